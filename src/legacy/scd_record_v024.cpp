@@ -17,7 +17,7 @@
 #include "media/machine_boot.h"
 #include "media/system_roms.h"
 #include "memory/memory.h"
-#include "segacd/scd_graphics.h"
+#include "segacd/scd_drive.h"
 #include "segacd/segacd.h"
 
 namespace varn {
@@ -48,10 +48,10 @@ void sub_cpu_start() {
 
 void sub_cpu_irq(u32 level) { m68k_set_irq_v024(s68k_context_v024, level); }
 
-// The disc side: the older drive reads the table at power-on and steps once per sub-CPU
-// slice, at the end of the unit's tick.
+// The disc side: the drive reads the table at power-on and ticks once per sub-CPU slice, at
+// the end of the unit's tick.
 void disc_reset() {
-    cdd_cdc_reset_regs_v024();
+    cdd_cdc_reset_regs();
     cdd_reset_v024();
 }
 
@@ -96,12 +96,12 @@ void scd_init_v024() {
     scd_install_registers_v024();
     scd_sub_cpu_slots = {sub_cpu_irq, sub_cpu_start};
     scd_bios_loader   = load_bios;
-    // The older drive and CD access in place of the main program's disc road; the drive's
-    // command and controller registers are only stored.
-    scd_disc_slots                = ScdDiscSlots{};
-    scd_disc_slots.reset          = disc_reset;
-    scd_disc_slots.drive_tick     = cdd_tick_v024;
-    scd_disc_slots.graphics_start = scd_graphics_start;
+    // The drive's commands and the controller are the main program's; the drive's power-on and
+    // tick are the older ones, and it reaches the disc through the older CD access.
+    scd_disc_slots.reset      = disc_reset;
+    scd_disc_slots.drive_tick = cdd_tick_v024;
+    cdd_bind_road_v024();
+    scd_word_ram_main_owns_v024 = scd_main_owns_word_ram_v024;
 }
 
 MachineRecord legacy_segacd_record() {

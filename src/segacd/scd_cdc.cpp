@@ -51,21 +51,28 @@ void cdd_cdc_reset_regs() {
     scd_ga.transfer_countdown  = 0;
 }
 
-void cdc_load_sector() {
+u32 cdc_begin_sector() {
     scd_raise_irq(5);
     cdc.header_ptr     = static_cast<u16>(cdc.write_addr + 12);
     cdc.write_addr     = static_cast<u16>(cdc.header_ptr + 2340);
     const u8 header[4] = {bcd_minute(), bcd_second(), bcd_frame(), 0x01};
     for (u32 i = 0; i < 4; ++i) scd_cdc_buffer[(cdc.header_ptr + i) & kRingMask] = header[i];
+    return cdc.header_ptr + 4u;
+}
 
+void cdc_store_user_data(u32 at, std::span<const u8, kCdUserDataBytes> user) {
+    for (u32 i = 0; i < kCdUserDataBytes; ++i) scd_cdc_buffer[(at + i) & kRingMask] = user[i];
+}
+
+void cdc_load_sector() {
+    const u32 data = cdc_begin_sector();
     // Frames before image sector 0 hold nothing of the image: they read as zeros.
     std::array<u8, kCdRawSectorBytes> raw{};
     const bool in_image = cdd.position >= kCdLeadInFrames;
     const u32 sector    = in_image ? cdd.position - kCdLeadInFrames : 0;
     if (in_image && !cd_read_sector_cached(sector, raw)) return;  // the machine is stopping
-    const u32 data = cdc.header_ptr + 4u;
-    for (u32 i = 0; i < kCdUserDataBytes; ++i)
-        scd_cdc_buffer[(data + i) & kRingMask] = raw[kCdUserDataStart + i];
+    cdc_store_user_data(data, std::span<const u8, kCdUserDataBytes>(raw.data() + kCdUserDataStart,
+                                                                    kCdUserDataBytes));
     if (in_image) cd_request_sector(sector + 3);
 }
 

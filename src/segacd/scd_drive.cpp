@@ -11,7 +11,8 @@
 namespace varn {
 
 CddState cdd;
-u32 cd_tray_word = 0;
+u32 cd_tray_word          = 0;
+CddDiscRoad cdd_disc_road = cdd_front_end_road();
 
 namespace {
 
@@ -22,7 +23,7 @@ u8& status(u32 i) { return scd_ga.regs[kStatus + i]; }
 u8 command_value(u32 i) { return scd_ga.regs[kCommand + i] & 0x0F; }
 u8 param(u32 i) { return cdd.params[i - 1]; }  // command values 1-8 as latched
 
-void post(u32 code, u32 argument = 0) { gui_post_to_frame(argument, code); }
+void post(u32 code, u32 argument = 0) { cdd_disc_road.request(code, argument); }
 
 void clear_values() {
     for (u32 i = 1; i <= 8; ++i) status(i) = 0;
@@ -144,10 +145,7 @@ void phase_two(u8 code) {
             if (cdd.data_track == 0) {
                 post(kRequestCdPlayAudio, cdd.abs_time);
             } else {
-                for (u32 ahead = 0; ahead < 3; ++ahead) {
-                    const u32 frame = cdd.position + ahead;
-                    if (frame >= kCdLeadInFrames) cd_request_sector(frame - kCdLeadInFrames);
-                }
+                cdd_disc_road.read_ahead(cdd.position);
             }
             step_back();
             report(2);
@@ -197,7 +195,9 @@ void phase_two(u8 code) {
     cdd_status_checksum();
 }
 
-void sector_step() {
+}  // namespace
+
+void cdd_sector_step() {
     ++cdd.position;
     cdd.abs_time = frames_to_bcd_msf(cdd.position);
     // The next track begins where this one ends; past the last track's end (the lead-out)
@@ -214,10 +214,23 @@ void sector_step() {
     update_relative_time();
     if (cdd.position == cdd.track_start && cdd.data_track == 0)
         post(kRequestCdPlayAudio, cdd.abs_time);
-    if (cdd.data_track != 0) cdc_load_sector();
+    if (cdd.data_track != 0) cdd_disc_road.load_sector();
+}
+
+namespace {
+
+void post_to_frame(u32 code, u32 argument) { gui_post_to_frame(argument, code); }
+
+// The sector cache is asked for the first three sectors at once.
+void read_ahead_cached(u32 frame) {
+    for (u32 ahead = 0; ahead < 3; ++ahead) {
+        if (frame + ahead >= kCdLeadInFrames) cd_request_sector(frame + ahead - kCdLeadInFrames);
+    }
 }
 
 }  // namespace
+
+CddDiscRoad cdd_front_end_road() { return {post_to_frame, read_ahead_cached, cdc_load_sector}; }
 
 void cdd_reset() {
     cdd                  = CddState{};
@@ -316,11 +329,15 @@ void cdd_tick() {
     if (cdd.spinning != 0 && cdd.reading != 0) {
         if (cdd.sector_countdown == 0) {
             cdd.sector_countdown = kCddSectorReload;
-            sector_step();
+            cdd_sector_step();
         } else {
             --cdd.sector_countdown;
         }
     }
+    cdd_command_countdown();
+}
+
+void cdd_command_countdown() {
     if (cdd.command_countdown != 0 && --cdd.command_countdown == 0) {
         scd_raise_irq(4);
         phase_two(cdd.phase_two);
@@ -357,6 +374,7 @@ void scd_disc_init() {
     h.transfer_step      = cdc_transfer_step;
     h.drive_tick         = cdd_tick;
     h.drive_status_bit   = cdd_status_bit;
+    cdd_disc_road        = cdd_front_end_road();
 }
 
 }  // namespace varn

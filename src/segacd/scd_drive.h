@@ -18,6 +18,7 @@
 //   0x30000006 close the tray  0x30000007 open the tray
 
 #include <array>
+#include <span>
 
 #include "base/types.h"
 #include "runtime/thread_link.h"
@@ -66,7 +67,20 @@ extern CdcState cdc;
 // The front end's tray word: 1 while its tray is open (it calls the notices below).
 extern u32 cd_tray_word;
 
-// Binds the drive and the controller to the unit's register slots (start-up).
+// How the drive reaches the disc and the audio. The main program's drive asks the front end:
+// requests posted to the user-interface thread, data sectors through the cache. The earlier
+// program's drive carries them out itself on the emulation thread.
+struct CddDiscRoad {
+    void (*request)(u32 code, u32 argument);  // audio and tray requests (0x30000002-0x30000007)
+    void (*read_ahead)(u32 frame);            // a read of a data track begins at `frame`
+    void (*load_sector)();                    // the data sector at the position, into the ring
+};
+extern CddDiscRoad cdd_disc_road;
+// The main program's road (the default).
+CddDiscRoad cdd_front_end_road();
+
+// Binds the drive and the controller to the unit's register slots and the main road
+// (start-up).
 void scd_disc_init();
 
 // Power-on.
@@ -77,6 +91,11 @@ void cdd_reset();
 void cdd_command_latched();
 // One tick of the drive: the sector step, then the command countdown.
 void cdd_tick();
+// Its two halves: one step of the play position (a frame on, into the next track at the end
+// of one, a data sector into the controller); one tick of the command countdown (at its end
+// interrupt level 4 and the command's second phase).
+void cdd_sector_step();
+void cdd_command_countdown();
 void cdd_update_status();
 void cdd_status_checksum();
 // The stopped, no-track state.
@@ -92,6 +111,12 @@ void cd_tray_close();
 
 // Controller.
 void cdc_load_sector();
+// The first half of a sector's arrival: interrupt level 5, the ring's pointers a sector on and
+// the header (the position's BCD time, mode 1) written; gives the ring offset of the 2048 user
+// bytes.
+u32 cdc_begin_sector();
+// Copies the user bytes into the ring from `at` on, wrapping at 64 KB.
+void cdc_store_user_data(u32 at, std::span<const u8, 2048> user);
 void cdc_transfer_step();
 u8 cdc_register_read();
 void cdc_register_write(u8 v);

@@ -186,6 +186,8 @@ void scd_memory_mode_write_v024(u8 v) {
     }
 }
 
+bool scd_main_owns_word_ram_v024() { return scd_ga.wram_1m != 0 || (scd_ga.regs[3] & 0x02) == 0; }
+
 void scd_install_registers_v024() {
     auto& t = scd_register_tables_v024;
     t       = {};

@@ -35,6 +35,10 @@ extern std::array<u8, 0x40000> scd_wram_cell_image_v024;
 // sub-CPU's page tables (after s68k_build_memory_map, which they take the main routines from).
 void scd_install_registers_v024();
 
+// True while the main CPU may reach word RAM: always in 1 Mbit mode (each CPU holds a bank),
+// in 2 Mbit mode unless it gave word RAM to the sub-CPU (DMNA set, RET not yet).
+bool scd_main_owns_word_ram_v024();
+
 // The older routines themselves.
 void pcm_write_control_v024(u8 v);
 void pcm_write_on_off_v024(u8 v);

@@ -6,7 +6,11 @@
 |      0x040000, sectors 10-19 by transfer into word RAM at 0;
 |   2. pauses, then reads image sectors 156-157 from 00:04:06 through the host-data
 |      register into PRG-RAM at 0x060000;
-|   3. stops the drive and reports 0x600D in communication status word 0xFF8020.
+|   3. stops the drive;
+|   4. records the long sums of what arrived into backup RAM (byte n at 0xFE0001 + 2n, each
+|      sum big-endian): bytes 0-3 sectors 0-9, 4-7 sectors 10-19 (word RAM, 2M at 0x080000),
+|      8-11 sectors 156-157; bytes 12-13 0x60 0x0D;
+|   5. reports 0x600D in communication status word 0xFF8020.
 | Every command waits for the drive's status code to show it done. Interrupts stay off:
 | a sector's arrival shows as a new header pointer in controller registers 8 and 9.
 
@@ -76,10 +80,24 @@ host:   move.w  CDC_HOST,(%a3)+
         dbf     %d2,host
         dbf     %d7,sector2
 
-        | 3. stop and report
+        | 3. stop
         lea     cmd_stop(%pc),%a0
         moveq   #0,%d0
         bsr     command
+
+        | 4. record, 5. report
+        movea.l #0xFE0001,%a1
+        movea.l #0x040000,%a2
+        move.w  #10*512-1,%d2
+        bsr     sum
+        movea.l #0x080000,%a2
+        move.w  #10*512-1,%d2
+        bsr     sum
+        movea.l #0x060000,%a2
+        move.w  #2*512-1,%d2
+        bsr     sum
+        move.b  #0x60,(%a1)
+        move.b  #0x0D,2(%a1)
         move.w  #0x600D,COMM_STAT
 sidle:  bra.s   sidle
 
@@ -124,6 +142,17 @@ transfer:
         lsr.w   #8,%d3
         move.b  %d3,CDC_RS1
         move.b  #0,CDC_RS1              | register 6: go
+        rts
+
+| Adds the d2 + 1 longs from a2 and stores the sum at a1 (four odd bytes); a1 moves on.
+sum:    moveq   #0,%d0
+sum1:   add.l   (%a2)+,%d0
+        dbf     %d2,sum1
+        moveq   #3,%d1
+sum2:   rol.l   #8,%d0
+        move.b  %d0,(%a1)
+        addq.l  #2,%a1
+        dbf     %d1,sum2
         rts
 
 | Command values 0-9; the last is the checksum (the drive does not check it).
