@@ -55,12 +55,9 @@ void disc_reset() {
     cdd_reset_v024();
 }
 
-// The boot's disc steps: the notices may be posted again, the table is read, and sector 0
-// is read directly (the earlier program has no sector cache).
-void disc_boot() {
-    cd_access_boot_v024();
-    aspi_read_toc_v024();
-}
+// The boot's disc steps: the notices may be posted again, and sector 0 is read directly (the
+// earlier program has no sector cache). The table is read once, by the drive's power-on.
+void disc_boot() { cd_access_boot_v024(); }
 
 u32 read_sector0(std::span<u8, 2048> user_data) {
     return aspi_read_sector_v024(0, user_data) ? 1 : 0;
