@@ -349,13 +349,17 @@ void cd_tray_open() {
     cd_tray_word = 1;
 }
 
+void cdd_tray_closed() {
+    cdd.tray_open            = 0;
+    cdd.tray_closed          = 1;
+    cdd.disc_length_reported = 0;
+    cdd_reset_track_state();
+}
+
 void cd_tray_close() {
     if (cd_tray_word == 1) {
         gui_post_to_frame(2, kRequestReboot);
-        cdd.tray_open            = 0;
-        cdd.tray_closed          = 1;
-        cdd.disc_length_reported = 0;
-        cdd_reset_track_state();
+        cdd_tray_closed();
     }
     cd_tray_word = 0;
 }

@@ -100,6 +100,8 @@ void cdd_update_status();
 void cdd_status_checksum();
 // The stopped, no-track state.
 void cdd_reset_track_state();
+// The tray has closed: the drive reports it once (status 12), then a stopped drive.
+void cdd_tray_closed();
 // Spins up paused at the first track (already spinning: only stops reading).
 void cdd_spin_up_paused();
 // Bit 0 of 0xFF8037: data track, not spinning, or reading.

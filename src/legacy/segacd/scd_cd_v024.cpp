@@ -33,7 +33,10 @@ void carry_out(u32 code, u32 argument) {
             mci_play_cd_track_at_v024();
             break;
         case kRequestCdCloseTray:
+            // No front end answers this machine's tray requests: the drive learns here that
+            // its tray is shut, or it would report an open tray until the next boot.
             mci_door_close_v024();
+            cdd_tray_closed();
             break;
         case kRequestCdOpenTray:
             mci_door_open_v024();

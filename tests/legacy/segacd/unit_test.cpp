@@ -155,6 +155,18 @@ TEST_F(LegacySegaCd, CommandsReadPauseAndPlayTheDisc) {
     EXPECT_EQ(scd_ga.regs[0x3D], 2);
 }
 
+// No front end tells this machine's drive that its tray shut: the close command itself does,
+// so the drive stops reporting an open tray.
+TEST_F(LegacySegaCd, TheTrayOpensAndClosesOnCommand) {
+    command({13, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(status0(), 5) << "open";
+    command({12, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    command({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(status0(), 12) << "closed, reported once";
+    command({0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(status0(), 0) << "then a stopped drive";
+}
+
 // With a drive chosen the table, the sectors and the audio come from the drive itself, through
 // the drive layer (here its fake drive), at the moment the drive emulation needs them.
 TEST_F(LegacySegaCd, WithADriveTheCommandsReachIt) {
