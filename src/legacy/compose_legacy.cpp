@@ -1,6 +1,7 @@
 #include "legacy/compose_legacy.h"
 
 #include "genesis/runtime/power_on.h"
+#include "legacy/emu_thread_v024.h"
 #include "legacy/genesis_v024.h"
 #include "legacy/m68k/m68k_v024.h"
 #include "legacy/m68k_map_v024.h"
@@ -42,6 +43,8 @@ void compose_varn_legacy() {
     // The older Z80: the core's tables with the older instructions.
     z80_build_tables_v024();
     genesis_reset_records_v024();
+    // Its emulation thread and controller devices.
+    emu_thread_bind_v024();
     // The media boot: the thread link's reboot and RAM-file writes.
     media_bind_slots();
 
