@@ -36,10 +36,8 @@ inline constexpr u8 kMouseSequenceV024[11] = {0x10, 0x00, 0x1F, 0x0F, 0x1F, 0x00
 void input_source_joystick_v024(u32 slot, const HostInputState& host, ButtonBlock& block);
 // Device routines of port types 2 (Sega Mouse: the fixed sequence, then the demo hook with
 // an idle mouse) and 3 (the fixed sequence alone).
-void input_device_mouse_v024(u32 port, u32 player, ButtonBlock& block,
-                             const HostInputState& host);
-void input_device_type3_v024(u32 port, u32 player, ButtonBlock& block,
-                             const HostInputState& host);
+void input_device_mouse_v024(u32 port, u32 player, ButtonBlock& block, const HostInputState& host);
+void input_device_type3_v024(u32 port, u32 player, ButtonBlock& block, const HostInputState& host);
 
 // Places the earlier program's thread procedure and input routines (the composition).
 void emu_thread_bind_v024();

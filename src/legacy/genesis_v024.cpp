@@ -163,15 +163,15 @@ void machine_power_on_tail_v024() {
     // machine's: the VDP interrupts the older 68000, whose halts and the Z80's withdraw
     // the run entry.
     emu_bind_slots();
-    input_runtime_slots           = InputRuntimeSlots{};  // no fast-forward: F12 is a key
-    vdp_cpu_links                 = {&m68k_context_v024.irq_pending, &m68k_context_v024.irq_check,
-                                     &m68k_context_v024.cycle_counter, &m68k_context_v024.slice_cycles};
-    m68k_successor_v024           = nullptr;  // the frame loop runs the chain itself
-    m68k_z80_successor_v024       = nullptr;
-    m68k_z80_bus_held_v024        = z80_bus_held;
-    m68k_halt_slot_v024           = withdraw_run_entry;
-    z80_halt_slot_v024            = withdraw_run_entry;
-    scanline_masks_v024           = scanline_masks_for_v024(cfg(cfg_scanlines));
+    input_runtime_slots     = InputRuntimeSlots{};  // no fast-forward: F12 is a key
+    vdp_cpu_links           = {&m68k_context_v024.irq_pending, &m68k_context_v024.irq_check,
+                               &m68k_context_v024.cycle_counter, &m68k_context_v024.slice_cycles};
+    m68k_successor_v024     = nullptr;  // the frame loop runs the chain itself
+    m68k_z80_successor_v024 = nullptr;
+    m68k_z80_bus_held_v024  = z80_bus_held;
+    m68k_halt_slot_v024     = withdraw_run_entry;
+    z80_halt_slot_v024      = withdraw_run_entry;
+    scanline_masks_v024     = scanline_masks_for_v024(cfg(cfg_scanlines));
 
     std::fill(m68k_ram.begin(), m68k_ram.end(), u8{0});
     vdp_clear_memories();

@@ -143,7 +143,6 @@ void record_pad(u32 player, bool six_button, const ButtonBlock& b) {
     }
 }
 
-
 // ---- Device routines by port type ----
 
 void device_pad(u32 port, u32 player, ButtonBlock& b, const HostInputState&) {

@@ -45,10 +45,10 @@ TEST_F(LegacyInputTest, JoystickDirectionsAgainstTheCentreWithoutDeadZoneOrMovem
         u8 h;  // the pad's TH-high byte: 0x40 | C B Right Left Down Up, active low
     };
     const Case cases[] = {
-        {0x8000, 0x8000, 0x7F},  // at the centre: nothing
-        {0x8000, 0x7FFF, 0x7E},  // one below: Up
-        {0x8001, 0x8000, 0x77},  // one right: Right
-        {0x0000, 0xFFFF, 0x79},  // Left and Down
+        {0x8000, 0x8000, 0x7F},   // at the centre: nothing
+        {0x8000, 0x7FFF, 0x7E},   // one below: Up
+        {0x8001, 0x8000, 0x77},   // one right: Right
+        {0x0000, 0xFFFF, 0x79},   // Left and Down
         {0x18000, 0x8000, 0x7F},  // only the low 16 bits count
     };
     for (const Case& c : cases) {

@@ -38,8 +38,8 @@ class LegacyThreadTest : public LegacyMachineFixture {
         put_long(4, 0x00000200);
         put_words(0x200, {0x60FE});
         image_loader.image_size = 0x400;
-        machine_kind = kMachineGenesis;
-        thread       = emu_thread_start();
+        machine_kind            = kMachineGenesis;
+        thread                  = emu_thread_start();
     }
     void TearDown() override {
         emu_thread_end(thread);
