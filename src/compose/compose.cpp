@@ -9,6 +9,7 @@
 #include "genesis/sound/ym2612_tables.h"
 #include "genesis/state/save_state.h"
 #include "genesis/z80/genesis_z80.h"
+#include "media/file_commands.h"
 #include "media/image_loader.h"
 #include "media/machine_boot.h"
 #include "media/system_roms.h"
@@ -140,6 +141,7 @@ void compose_varn() {
     // composition, when it ran before in this process, placed its own).
     emu_components_init();
     emu_thread_procedure = emu_thread_main;
+    demo_restart_slot    = nullptr;  // a demo starts from a reboot of the loaded image
     // The media boot: the thread link's reboot and RAM-file writes.
     media_bind_slots();
     // The 32X: both SH-2 cores, their boot ROMs as the targets of the system ROM files.

@@ -8,6 +8,7 @@
 #include "legacy/s32x_record_v024.h"
 #include "legacy/scd_record_v024.h"
 #include "legacy/z80_v024.h"
+#include "media/file_commands.h"
 #include "media/machine_boot.h"
 
 namespace varn {
@@ -47,6 +48,8 @@ void compose_varn_legacy() {
     emu_thread_bind_v024();
     // The media boot: the thread link's reboot and RAM-file writes.
     media_bind_slots();
+    // A demo starts from the power-on of the machine in memory.
+    demo_restart_slot = emu_power_on_by_system_v024;
 
     machine_table_clear();
     static const MachineRecord genesis = legacy_genesis_side(kMachineGenesis);

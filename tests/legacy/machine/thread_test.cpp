@@ -6,11 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "genesis/io/demo_stream.h"
 #include "genesis/io/input_update.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/vdp/render_output.h"
 #include "legacy/emu_thread_v024.h"
 #include "legacy_machine_support.h"
+#include "media/file_commands.h"
 #include "media/image_loader.h"
 #include "runtime/machine_table.h"
 #include "runtime/pacing.h"
@@ -118,6 +120,26 @@ TEST_F(LegacyThreadTest, RebootRestartsTheRunningMachineWithoutHanging) {
     EXPECT_EQ(emu_thread_state.load(), kThreadRunning);
     EXPECT_EQ(emu_pause_req.load(), 0u);
     EXPECT_EQ(emu_pause_ack.load(), 0u);
+}
+
+TEST_F(LegacyThreadTest, RecordDemoStartsFromThePowerOnOfTheMachineInMemory) {
+    genesis_power_on_v024();
+    wait_frames(2);
+    emu_pause_request(kPauseUser);
+    m68k_ram[0x100] = 0x55;
+    cart_rom[0x300] = 0x66;  // the image in memory is kept, not loaded again
+    emu_resume_request(kPauseUser);
+    demo_save_dialog();  // the first use starts recording
+    wait_frames(2);
+    emu_pause_request(kPauseUser);
+    EXPECT_EQ(demo_recording.load(), 1u);
+    EXPECT_EQ(m68k_ram[0x100], 0);
+    EXPECT_EQ(cart_rom[0x300], 0x66);
+    EXPECT_EQ(emu_thread_target.load(), nullptr) << "the running thread took the power-on";
+    demo_recording.store(0);
+    emu_resume_request(kPauseUser);
+    wait_frames(1);
+    EXPECT_EQ(emu_thread_state.load(), kThreadRunning);
 }
 
 TEST_F(LegacyThreadTest, F12IsNoFastForward) {
