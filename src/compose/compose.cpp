@@ -9,10 +9,12 @@
 #include "genesis/sound/ym2612_tables.h"
 #include "genesis/state/save_state.h"
 #include "genesis/z80/genesis_z80.h"
+#include "media/file_commands.h"
 #include "media/image_loader.h"
 #include "media/machine_boot.h"
 #include "media/system_roms.h"
 #include "runtime/machine_table.h"
+#include "runtime/thread_link.h"
 #include "s32x/s32x.h"
 #include "segacd/scd_state.h"
 #include "segacd/segacd.h"
@@ -134,8 +136,12 @@ MachineRecord sms_record() {
 }  // namespace
 
 void compose_varn() {
-    // The Genesis: the 68000's opcode table and maps, the FM tables, and its slots.
+    // The Genesis: the 68000's opcode table and maps, the FM tables, its slots and its
+    // controller devices; and the emulation thread's procedure (the earlier program's
+    // composition, when it ran before in this process, placed its own).
     emu_components_init();
+    emu_thread_procedure = emu_thread_main;
+    demo_restart_slot    = nullptr;  // a demo starts from a reboot of the loaded image
     // The media boot: the thread link's reboot and RAM-file writes.
     media_bind_slots();
     // The 32X: both SH-2 cores, their boot ROMs as the targets of the system ROM files.

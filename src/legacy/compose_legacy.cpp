@@ -1,12 +1,14 @@
 #include "legacy/compose_legacy.h"
 
 #include "genesis/runtime/power_on.h"
+#include "legacy/emu_thread_v024.h"
 #include "legacy/genesis_v024.h"
 #include "legacy/m68k/m68k_v024.h"
 #include "legacy/m68k_map_v024.h"
 #include "legacy/s32x_record_v024.h"
 #include "legacy/scd_record_v024.h"
 #include "legacy/z80_v024.h"
+#include "media/file_commands.h"
 #include "media/machine_boot.h"
 
 namespace varn {
@@ -42,8 +44,12 @@ void compose_varn_legacy() {
     // The older Z80: the core's tables with the older instructions.
     z80_build_tables_v024();
     genesis_reset_records_v024();
+    // Its emulation thread and controller devices.
+    emu_thread_bind_v024();
     // The media boot: the thread link's reboot and RAM-file writes.
     media_bind_slots();
+    // A demo starts from the power-on of the machine in memory.
+    demo_restart_slot = emu_power_on_by_system_v024;
 
     machine_table_clear();
     static const MachineRecord genesis = legacy_genesis_side(kMachineGenesis);

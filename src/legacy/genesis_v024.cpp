@@ -16,6 +16,7 @@
 #include "genesis/vdp/vdp_links.h"
 #include "genesis/vdp/vdp_render.h"
 #include "genesis/z80/genesis_z80.h"
+#include "legacy/emu_thread_v024.h"
 #include "legacy/m68k/m68k_v024.h"
 #include "legacy/m68k_map_v024.h"
 #include "legacy/vdp_v024.h"
@@ -26,6 +27,7 @@
 #include "runtime/machine_table.h"
 #include "runtime/pacing.h"
 #include "runtime/thread_link.h"
+#include "sh2/sh2.h"
 
 namespace varn {
 
@@ -66,7 +68,7 @@ void frame_end() {
     frame_pos.slice_phase   = kPhaseVblank;
     vdp_vint_raise_v024();
     call(frame_slots.s32x_vint_frame);
-    const bool skipped = frame_pace();
+    const bool skipped = frame_pace_v024();
     Host& host         = emu_host();
     if (!skipped) {
         frame_copy_v024(render_surface);
@@ -161,15 +163,15 @@ void machine_power_on_tail_v024() {
     // machine's: the VDP interrupts the older 68000, whose halts and the Z80's withdraw
     // the run entry.
     emu_bind_slots();
-    vdp_cpu_links                 = {&m68k_context_v024.irq_pending, &m68k_context_v024.irq_check,
-                                     &m68k_context_v024.cycle_counter, &m68k_context_v024.slice_cycles};
-    m68k_successor_v024           = nullptr;  // the frame loop runs the chain itself
-    m68k_z80_successor_v024       = nullptr;
-    m68k_z80_bus_held_v024        = z80_bus_held;
-    m68k_halt_slot_v024           = withdraw_run_entry;
-    z80_halt_slot_v024            = withdraw_run_entry;
-    frame_slots.clear_addon_halts = clear_cpu_halts_v024;
-    scanline_masks_v024           = scanline_masks_for_v024(cfg(cfg_scanlines));
+    input_runtime_slots     = InputRuntimeSlots{};  // no fast-forward: F12 is a key
+    vdp_cpu_links           = {&m68k_context_v024.irq_pending, &m68k_context_v024.irq_check,
+                               &m68k_context_v024.cycle_counter, &m68k_context_v024.slice_cycles};
+    m68k_successor_v024     = nullptr;  // the frame loop runs the chain itself
+    m68k_z80_successor_v024 = nullptr;
+    m68k_z80_bus_held_v024  = z80_bus_held;
+    m68k_halt_slot_v024     = withdraw_run_entry;
+    z80_halt_slot_v024      = withdraw_run_entry;
+    scanline_masks_v024     = scanline_masks_for_v024(cfg(cfg_scanlines));
 
     std::fill(m68k_ram.begin(), m68k_ram.end(), u8{0});
     vdp_clear_memories();
@@ -290,8 +292,10 @@ void emu_reboot_sequence_v024() {
 
 void clear_cpu_halts_v024() {
     m68k_context_v024.status &= ~kHaltBits;
-    s68k_context_v024.status &= ~kHaltBits;
     z80_context_v024.status &= ~kHaltBits;
+    sh2_context.status &= ~kHaltBits;
+    sh2s_context.status &= ~kHaltBits;
+    s68k_context_v024.status &= ~kHaltBits;
 }
 
 void genesis_reset_records_v024() {

@@ -83,8 +83,8 @@ void emu_power_on_by_system_v024();
 // left alone), stores the run entry and lets the thread go on.
 void emu_reboot_sequence_v024();
 
-// Clears the halt bits of the earlier machine's CPUs (the emulation thread, when it takes
-// a run entry).
+// Clears the halt bits of the earlier machine's five CPUs: the 68000, the Z80, both SH-2s
+// and the Sega CD's 68000 (the emulation thread, when it takes a run entry).
 void clear_cpu_halts_v024();
 
 // Program-start values of this file's records and of the slots it binds (tests).

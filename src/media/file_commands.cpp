@@ -176,6 +176,21 @@ void screenshot_save_dialog(const FrameSurface& picture) {
                            cfg(cfg_png_compression_level), zlib));
 }
 
+void (*demo_restart_slot)() = nullptr;
+
+namespace {
+
+// Under the file command's pause.
+void demo_restart() {
+    if (demo_restart_slot != nullptr) {
+        demo_restart_slot();
+    } else {
+        emu_reboot_sequence(0);
+    }
+}
+
+}  // namespace
+
 void demo_load_dialog() {
     FilePause pause;
     const auto path =
@@ -186,7 +201,7 @@ void demo_load_dialog() {
     }
     const auto playing = demo_file_play(*path, emu_host());
     report(playing);
-    if (playing) emu_reboot_sequence(0);
+    if (playing) demo_restart();
 }
 
 void demo_save_dialog() {
@@ -195,7 +210,7 @@ void demo_save_dialog() {
         demo_mode      = 0;
         demo_recording = 1;
         demo_record_start();
-        emu_reboot_sequence(0);
+        demo_restart();
         return;
     }
     demo_recording = 0;

@@ -22,12 +22,17 @@ void patch_load_dialog();
 // Save Screenshot of `picture`: its pixels start at the picture's top-left corner and
 // `width` x `height` are the picture's size.
 void screenshot_save_dialog(const FrameSurface& picture);
-// Load Demo: the demo plays from a reboot.
+// Load Demo: the demo plays from a restart.
 void demo_load_dialog();
-// Record Demo, a toggle: the first use starts recording from a reboot, the second asks for
+// Record Demo, a toggle: the first use starts recording from a restart, the second asks for
 // the file and writes the recording.
 void demo_save_dialog();
 // Record Wave, a toggle: the first use starts the sound log, the second ends it.
 void wav_log_start_dialog();
+
+// The restart a demo starts from, playing or recording. Null (the main program): the
+// loaded image is rebooted. The earlier program's composition names its power-on of the
+// machine in memory by system code, which keeps the image and the save RAM file as they are.
+extern void (*demo_restart_slot)();
 
 }  // namespace varn

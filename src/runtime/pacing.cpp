@@ -14,9 +14,13 @@ void pace_rebase(u32 now_ms) {
 
 bool frame_pace() {
     const bool fast_forward = emu_fast_forward();
-    if (fast_forward || cfg(cfg_frame_skip) == kFrameSkipAuto) {
-        const u32 frame = fast_forward ? kFastForwardFrameTime : kFrameTime;
-        u32 now         = sys_time_ms();
+    return frame_pace_period(fast_forward ? kFastForwardFrameTime : kFrameTime,
+                             fast_forward || cfg(cfg_frame_skip) == kFrameSkipAuto);
+}
+
+bool frame_pace_period(u32 frame, bool paced) {
+    if (paced) {
+        u32 now = sys_time_ms();
         if (now - pace.pace_base_ms > kStaleBaseMs) {
             // The thread stood still for seconds (a debugger, a suspended host): start
             // counting again from here instead of skipping or waiting for the gap.

@@ -35,8 +35,14 @@ extern PaceState pace;
 // True when the frame under way is drawn (its lines rendered and presented).
 inline bool frame_drawn() { return pace.frame_skip_count >= pace.frame_skip_level; }
 
-// Paces and counts the frame that just ended; returns true when it was not drawn.
+// Paces and counts the frame that just ended; returns true when it was not drawn. Paces
+// with the normal period under automatic frame skip, with the fast-forward period while F12
+// is held whatever the setting.
 bool frame_pace();
+// The same with the period and the choice to pace given: `paced` false only counts the
+// frame (a fixed frame-skip setting). A program without fast-forward calls this with the
+// normal period.
+bool frame_pace_period(u32 frame_time, bool paced);
 
 // Takes a new base at `now_ms`: the next frame end is due one frame later.
 void pace_rebase(u32 now_ms);

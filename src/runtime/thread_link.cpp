@@ -54,12 +54,16 @@ RunEntry emu_running_entry() { return running_entry; }
 
 void emu_thread_exit() {}
 
+int (*emu_thread_procedure)() = emu_thread_main;
+
 std::thread emu_thread_start() {
     thread_alive.store(true);
-    return std::thread(emu_thread_main);
+    return std::thread(emu_thread_procedure);
 }
 
-int emu_thread_main() {
+int emu_thread_main() { return emu_thread_run({emu_clear_cpu_halts, true}); }
+
+int emu_thread_run(const EmuThreadSteps& steps) {
     thread_alive.store(true);
     for (;;) {
         // Idle loop: acknowledge every request while waiting for a run entry.
@@ -70,7 +74,7 @@ int emu_thread_main() {
             emu_stop_ack.store(emu_stop_req.load());
         }
         set_thread_state(kThreadRunning);
-        emu_clear_cpu_halts();
+        if (steps.clear_halts != nullptr) steps.clear_halts();
         // The stop words are cleared before the entry is taken: a stop-and-wait that reads
         // the target empty and then the acknowledgement set knows the thread came back to
         // this loop after taking it.
@@ -82,7 +86,7 @@ int emu_thread_main() {
             return 0;
         }
         // A machine started after a long idle must neither freeze nor skip.
-        pace_rebase(sys_time_ms());
+        if (steps.rebase_pacing) pace_rebase(sys_time_ms());
         running_entry = entry;
         entry();
         running_entry = nullptr;

@@ -83,10 +83,24 @@ u32 sys_time_ms();
 
 // ---- Emulation-thread side ----
 
-// The thread procedure: runs the idle loop until it accepts `emu_thread_exit`.
+// What a program's thread does beside the shared protocol when it takes a run entry.
+struct EmuThreadSteps {
+    void (*clear_halts)() = nullptr;  // clears the halt bits of the program's CPUs
+    // The main program's thread takes a new pacing base for every entry; the earlier
+    // program's run entries take their own.
+    bool rebase_pacing = true;
+};
+
+// The thread procedure over a program's steps: runs the idle loop until it accepts
+// `emu_thread_exit`.
+int emu_thread_run(const EmuThreadSteps& steps);
+// The main program's thread procedure.
 int emu_thread_main();
-// Starts a thread on `emu_thread_main`; the user-interface requests wait for it from the
-// moment this returns.
+// The procedure `emu_thread_start` runs: the program's composition names it (the main
+// program's by default). Set it while no emulation thread runs.
+extern int (*emu_thread_procedure)();
+// Starts a thread on `emu_thread_procedure`; the user-interface requests wait for it from
+// the moment this returns.
 std::thread emu_thread_start();
 // The exit entry; the front end stores it in `emu_thread_target` at exit.
 void emu_thread_exit();

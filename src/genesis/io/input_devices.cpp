@@ -35,7 +35,9 @@ void source_keyboard(u32 slot, const HostInputState& host, ButtonBlock& b) {
     b.move_h = static_cast<s16>(h);
 }
 
-void source_joystick(u32 slot, const HostInputState& host, ButtonBlock& b) {
+}  // namespace
+
+void input_source_joystick(u32 slot, const HostInputState& host, ButtonBlock& b) {
     const KeyMap& map       = cfg_key_maps[slot];
     const HostJoystick& joy = host.joystick;
     const u32 y             = joy.y & 0xFFFF;
@@ -61,7 +63,9 @@ void source_joystick(u32 slot, const HostInputState& host, ButtonBlock& b) {
             down(joy.record_byte(map.joy_buttons[i].load(std::memory_order_relaxed))));
 }
 
-void source_mouse(const HostInputState& host, ButtonBlock& b) {
+namespace {
+
+void source_mouse(u32, const HostInputState& host, ButtonBlock& b) {
     // Settings allow 1-8; anything larger only saturates sooner.
     const s64 mult       = std::min<u32>(cfg(cfg_mouse_sensitivity_multiplier), 0x10000);
     b.move_h             = saturate16(s64{host.mouse.dx} * mult);
@@ -139,23 +143,45 @@ void record_pad(u32 player, bool six_button, const ButtonBlock& b) {
     }
 }
 
+// ---- Device routines by port type ----
+
+void device_pad(u32 port, u32 player, ButtonBlock& b, const HostInputState&) {
+    build_pad_sequence(port, b);
+    record_pad(player, port_type(port) == kPortPad6, b);
+}
+
+void device_mouse(u32 port, u32 player, ButtonBlock& b, const HostInputState&) {
+    build_mouse_sequence(port, b);
+    demo_record_mouse(player, mouse_payload(b));
+}
+
+void device_gun(u32 port, u32, ButtonBlock& b, const HostInputState&) {
+    run_gun(port, port_type(port), b);
+}
+
+void device_multitap(u32 port, u32 player, ButtonBlock& block, const HostInputState& host) {
+    std::array<ButtonBlock, kSubPortsPerTap> blocks{};
+    blocks[0] = block;
+    for (u32 k = 1; k < kSubPortsPerTap; ++k)
+        input_source_read(port * kSubPortsPerTap + k, host, blocks[k]);
+    build_multitap_sequence(port, blocks);
+    for (u32 k = 0; k < kSubPortsPerTap; ++k) {
+        const u32 sub = sub_port_type(port, k);
+        if (sub == kSubMouse) {
+            demo_record_mouse(player + k, mouse_payload(blocks[k]));
+        } else if (sub == kSubPad3 || sub == kSubPad6) {
+            record_pad(player + k, sub == kSubPad6, blocks[k]);
+        }
+    }
+}
+
 }  // namespace
 
 void input_source_read(u32 slot, const HostInputState& host, ButtonBlock& block) {
     if (slot >= kPlayerSlots) return;
-    switch (cfg(cfg_input_device[slot])) {
-        case kSourceKeyboard:
-            source_keyboard(slot, host, block);
-            break;
-        case kSourceJoystick:
-            source_joystick(slot, host, block);
-            break;
-        case kSourceMouse:
-            source_mouse(host, block);
-            break;
-        default:
-            break;  // none
-    }
+    const u32 source = cfg(cfg_input_device[slot]);
+    if (source < input_source_table.size() && input_source_table[source] != nullptr)
+        input_source_table[source](slot, host, block);
 }
 
 void build_pad_sequence(u32 port, const ButtonBlock& b) {
@@ -275,39 +301,24 @@ ButtonBlock block_from_mouse_payload(u32 payload) {
 
 void input_device_run(u32 port, u32 player, ButtonBlock& block, const HostInputState& host) {
     port &= 1;
-    switch (const u32 type = port_type(port)) {
-        case kPortPad3:
-        case kPortPad6:
-            build_pad_sequence(port, block);
-            record_pad(player, type == kPortPad6, block);
-            break;
-        case kPortMouse:
-            build_mouse_sequence(port, block);
-            demo_record_mouse(player, mouse_payload(block));
-            break;
-        case kPortGunB:
-        case kPortGunC:
-            run_gun(port, type, block);
-            break;
-        case kPortMultitap: {
-            std::array<ButtonBlock, kSubPortsPerTap> blocks{};
-            blocks[0] = block;
-            for (u32 k = 1; k < kSubPortsPerTap; ++k)
-                input_source_read(port * kSubPortsPerTap + k, host, blocks[k]);
-            build_multitap_sequence(port, blocks);
-            for (u32 k = 0; k < kSubPortsPerTap; ++k) {
-                const u32 sub = sub_port_type(port, k);
-                if (sub == kSubMouse) {
-                    demo_record_mouse(player + k, mouse_payload(blocks[k]));
-                } else if (sub == kSubPad3 || sub == kSubPad6) {
-                    record_pad(player + k, sub == kSubPad6, blocks[k]);
-                }
-            }
-            break;
-        }
-        default:
-            break;
-    }
+    const u32 type = port_type(port);
+    if (type < input_device_table.size() && input_device_table[type] != nullptr)
+        input_device_table[type](port, player, block, host);
+}
+
+namespace {
+constexpr std::array<InputSourceFn, 4> kMainSources = {source_keyboard, input_source_joystick,
+                                                       source_mouse, nullptr};
+constexpr std::array<InputDeviceFn, kPortTypes> kMainDevices = {
+    device_pad, device_pad, device_mouse, device_gun, device_multitap, device_gun};
+}  // namespace
+
+std::array<InputSourceFn, 4> input_source_table = kMainSources;
+std::array<InputDeviceFn, 6> input_device_table = kMainDevices;
+
+void input_tables_reset() {
+    input_source_table = kMainSources;
+    input_device_table = kMainDevices;
 }
 
 }  // namespace varn

@@ -46,6 +46,20 @@ inline constexpr u32 kSourceNone     = 3;
 // Fills `block` (which the caller has cleared) from the source chosen for `slot`.
 void input_source_read(u32 slot, const HostInputState& host, ButtonBlock& block);
 
+// The routines by input source (`cfg_input_device`: keyboard, joystick, mouse, none) and by
+// port type (three-button pad, six-button pad, mouse, gun with trigger B, multitap, gun
+// with trigger C). They start as the main program's; a program's composition may replace
+// entries. Null entries do nothing.
+using InputSourceFn = void (*)(u32 slot, const HostInputState& host, ButtonBlock& block);
+using InputDeviceFn = void (*)(u32 port, u32 player, ButtonBlock& block,
+                               const HostInputState& host);
+extern std::array<InputSourceFn, 4> input_source_table;
+extern std::array<InputDeviceFn, 6> input_device_table;
+// The main program's tables back (program start, its composition, tests).
+void input_tables_reset();
+// The main program's joystick source, which the earlier program's builds on.
+void input_source_joystick(u32 slot, const HostInputState& host, ButtonBlock& block);
+
 // Screen area the gun cursor stays in: the picture of the running machine (320 x 224 on
 // the Genesis). The cursor keeps 5 pixels from the right and 8 from the bottom edge so
 // that its glyph stays inside.

@@ -72,8 +72,9 @@ void input_read_joystick_axes(const HostInputState& state, JoystickRange& range)
 }
 
 void input_update_reset() {
-    input_host_state      = HostInputState{};
-    input_runtime_slots   = InputRuntimeSlots{};
+    input_host_state    = HostInputState{};
+    input_runtime_slots = InputRuntimeSlots{};
+    input_tables_reset();
     fast_forward_key_down = 0;
     gun_screen            = GunScreen{};
 }

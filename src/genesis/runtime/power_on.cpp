@@ -7,6 +7,7 @@
 #include "genesis/bus/bus.h"
 #include "genesis/bus/eeprom.h"
 #include "genesis/io/controller_ports.h"
+#include "genesis/io/input_devices.h"
 #include "genesis/io/input_update.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/sound/psg.h"
@@ -83,6 +84,7 @@ void emu_components_init() {
     ym2612_tables_init_env_a();
     ym2612_tables_init_env_c();
     emu_bind_slots();
+    input_tables_reset();
     // The table builders leave the floating-point environment as they found it only by
     // convention; start the program from the default one.
     std::fesetenv(FE_DFL_ENV);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "runtime_fixture.h"
+#include "support/emu_thread.h"
 
 namespace varn::test {
 namespace {
@@ -52,16 +53,10 @@ class ThreadLinkTest : public MachineTest {
         thread = emu_thread_start();
     }
     void TearDown() override {
-        emu_stop_and_wait();
-        emu_thread_target.store(emu_thread_exit);
-        thread.join();
-        EXPECT_FALSE(emu_thread_alive());
+        emu_thread_end(thread);
         MachineTest::TearDown();
     }
 
-    static void wait_until(auto done) {
-        while (!done()) std::this_thread::yield();
-    }
     static void wait_frames(u32 n) {
         const u32 target = frames_run.load() + n;
         wait_until([&] { return frames_run.load() >= target; });
