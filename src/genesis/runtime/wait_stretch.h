@@ -74,6 +74,44 @@ bool wait_stretch_cpus_rest(bool m68k_done);
     return !z80_may_run();
 }
 
+// Slices run as one: up to `n` slices in which both CPUs follow their chains, none followed by
+// a slice the 68000's counter skips but the last. Gives the slices taken (0 when the chains do
+// not go on); the CPUs then stand at the last one's end, with their records left behind.
+[[gnu::always_inline]] inline u32 wait_stretch_cpus_run(u32 n) {
+    const bool z80 = wait_stretch.z80_runs;
+    if (z80 != z80_may_run()) return 0;
+    M68kWaitReplay& m       = m68k_wait_replay;
+    Z80WaitReplay& z        = z80_wait_replay;
+    const M68kKeptSlice* mk = m.cur;
+    const Z80KeptSlice* zk  = z.cur;
+    u8 r_steps              = z.r_steps;
+    u32 done                = 0;
+    while (done < n) {
+        const M68kKeptSlice* mn = mk->next;
+        if (mn == nullptr || mn->stamp != mk->next_stamp) break;
+        if (z80) {
+            const Z80KeptSlice* zn = zk->next;
+            if (zn == nullptr || zn->stamp != zk->next_stamp) break;
+            zk      = zn;
+            r_steps = static_cast<u8>(r_steps + zn->r_delta);
+        }
+        mk = mn;
+        ++done;
+        if (mn->next_skipped) break;
+    }
+    if (done == 0) return 0;
+    m.cur    = mk;
+    m.behind = true;
+    m68k_wait_stats.replayed += done;
+    if (z80) {
+        z.cur     = zk;
+        z.r_steps = r_steps;
+        z.behind  = true;
+        z80_wait_stats.replayed += done;
+    }
+    return done;
+}
+
 // After the rest of a stretch's slice (the chain, the sample, the phase change): true while
 // the stretch holds for the next slice. `ym_moved`: the YM2612's timers reached an event in
 // this slice, the only thing that changes its status while nothing writes. The six-button

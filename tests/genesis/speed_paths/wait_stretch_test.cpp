@@ -33,8 +33,9 @@ std::vector<u8> shared_cartridge(const std::string& name) {
 }
 
 // A sound driver that waits for its command byte and the YM2612's timer B while the 68000
-// waits for its frame interrupt: most slices are replayed, and the machine is the same as
-// plain execution at every slice end, through the timer's ticks and the notes the pad plays.
+// waits for its frame interrupt: most slices are replayed, many between line events run as
+// one, and the machine is the same as plain execution at every slice end it is in step at,
+// through the timer's ticks and the notes the pad plays.
 TEST(WaitStretchTest, ReplayedSlicesLeaveTheMachineWherePlainExecutionHasIt) {
     const auto image = shared_cartridge("minimusic-sample.bin");
     if (image.empty()) GTEST_SKIP() << "shared test images not found";
@@ -55,6 +56,7 @@ TEST(WaitStretchTest, ReplayedSlicesLeaveTheMachineWherePlainExecutionHasIt) {
     EXPECT_EQ(r.frames, 240u);
     EXPECT_GT(m68k_replayed, r.slices / 4) << "the 68000's waiting slices are replayed";
     EXPECT_GT(z80_replayed, r.slices / 4) << "the Z80's waiting slices are replayed";
+    EXPECT_GT(r.as_one, r.slices / 8) << "slices between line events are run as one";
 }
 
 // The 68000 waits on work RAM while the H interrupt comes every fourth line: a stretch must
