@@ -154,7 +154,7 @@ struct StretchRun {
     }
     return wait_stretch_cpus_run(n);
 }
-template <bool kChecked>
+template <bool kChecked, bool kStatus>
 [[gnu::noinline]] StretchRun run_wait_stretch(u32 sample_step, u32 phase_left, void (*probe)()) {
     StretchRun run{phase_left, 0, false, false};
     for (;;) {
@@ -211,8 +211,8 @@ template <bool kChecked>
             run.frame_ended = true;
             return run;
         }
-        if (!holds || !(whole_test ? wait_stretch_holds(ym_moved)
-                                   : wait_stretch_holds_chained(ym_moved))) [[unlikely]] {
+        if (!holds || !(whole_test ? wait_stretch_holds<kStatus>(ym_moved)
+                                   : wait_stretch_holds_chained<kStatus>(ym_moved))) [[unlikely]] {
             wait_stretch_catch_up();
             return run;
         }
@@ -267,7 +267,10 @@ template <bool kChecked>
     bool begins = stretch_first;
     for (;;) {
         if (begins) {
-            const StretchRun run = run_wait_stretch<kChecked>(sample_step, w.phase_left, probe);
+            const StretchRun run =
+                wait_stretch.reads_status
+                    ? run_wait_stretch<kChecked, true>(sample_step, w.phase_left, probe)
+                    : run_wait_stretch<kChecked, false>(sample_step, w.phase_left, probe);
             w.slices += run.slices;
             w.phase_left = run.phase_left;
             w.stretched  = true;
