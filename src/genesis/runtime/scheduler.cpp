@@ -1,9 +1,9 @@
 #include "genesis/runtime/scheduler.h"
 
 #include <algorithm>
+
 #include "base/config.h"
 #include "base/speed_paths.h"
-
 #include "genesis/bus/pad_timeout.h"
 #include "genesis/io/input_update.h"
 #include "genesis/io/lightgun.h"

@@ -9,10 +9,8 @@ namespace varn {
 WaitStretch wait_stretch{};
 
 namespace {
-constexpr u32 kMaxBackOff = 1024;
-}  // namespace
 
-namespace {
+constexpr u32 kMaxBackOff = 1024;
 
 // The loop reads the video chip's status port (a steady read there is nothing else).
 bool loop_reads_status() {
@@ -23,7 +21,7 @@ bool loop_reads_status() {
 // work RAM, which nothing writes while the machine waits, or on the status port, whose word
 // is worked out instead of read. A status read clears a pending command word, which a kept
 // slice would not: with one pending the loop's next read must be made.
-bool m68k_loop_begins() {
+bool loop_begins() {
     wait_stretch.reads_status = false;
     if (m68k_wait_reads_work_ram()) return m68k_wait_replay_start();
     if (!loop_reads_status() || vdp_control_state.second_word_pending) return false;
@@ -37,7 +35,7 @@ bool m68k_loop_begins() {
 
 bool wait_stretch_begin_slow() {
     WaitStretch& s = wait_stretch;
-    bool begins    = lightgun_latch.armed == 0 && m68k_loop_begins();
+    bool begins    = lightgun_latch.armed == 0 && loop_begins();
     if (begins) {
         s.z80_runs = z80_may_run();
         begins     = !s.z80_runs || z80_wait_loop_prove();
