@@ -8,7 +8,7 @@
 # frames a second of each build and their ratio (working tree / base; above 1 is faster).
 #
 # Usage: bench/compare_speed.sh [--base COMMIT] [--rounds R] [--cpu C] [--scale X]
-#                               [--only PATTERN] [--dir DIR]
+#                               [--only PATTERN] [--dir DIR] [--callgrind]
 #   --base    the commit to compare against (default 25395c1)
 #   --rounds  interleaved rounds, the median is taken over them (default 5, at least 5
 #             for figures worth quoting)
@@ -18,6 +18,10 @@
 #             expression, e.g. 'minimusic|stereo')
 #   --dir     where the base source and both builds are kept between runs (default
 #             $TMPDIR/varn-compare-speed); a second run rebuilds only what changed
+#   --callgrind  counts instructions a frame under valgrind's callgrind instead of timing:
+#             the count of a run of 3F frames less that of F frames, over 2F (F a twentieth
+#             of the image's frames times the scale), once per build (the counts repeat);
+#             the ratio is then base / working tree, above 1 still faster
 #
 # A developer tool, not part of CI. Wall-clock figures depend on the machine's load: say
 # how loaded it was when quoting them.
@@ -28,6 +32,7 @@ rounds=5
 cpu=$(($(nproc) - 1))
 scale=1
 only=
+callgrind=0
 work_dir=${TMPDIR:-/tmp}/varn-compare-speed
 
 while [ $# -gt 0 ]; do
@@ -42,12 +47,14 @@ while [ $# -gt 0 ]; do
         --scale) scale=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
         --dir) work_dir=$2; shift 2 ;;
-        -h|--help) sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --callgrind) callgrind=1; shift ;;
+        -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "compare_speed.sh: unknown option: $1" >&2; exit 2 ;;
     esac
 done
 case $rounds in ''|*[!0-9]*) echo "compare_speed.sh: --rounds takes a number" >&2; exit 2 ;; esac
 [ "$rounds" -ge 1 ] || { echo "compare_speed.sh: --rounds must be at least 1" >&2; exit 2; }
+((callgrind == 0)) || rounds=1  # the counts repeat
 
 root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 testdata=${VARN_TESTDATA:-/work/shared/testdata}/roms
@@ -124,6 +131,20 @@ fps_of() {  # binary, image: frames a second, or "-" when the run printed none
     out=$(taskset -c "$cpu" "$1" --frames "$frames" --fake-clock --bench $opts "$2" 2>/dev/null || true)
     awk '/^fps / { print $2; found = 1 } END { if (!found) print "-" }' <<<"$out"
 }
+irs_of() {  # binary, image, frames: the instructions callgrind counted, or nothing
+    local opts
+    opts=$(image_options "$2")
+    # shellcheck disable=SC2086  # the options are words
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" --frames "$3" --fake-clock \
+        --bench $opts "$2" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+ipf_of() {  # binary, image: instructions a frame, or "-"
+    local f a b
+    f=$(awk -v n="$(image_frames "$2")" -v s="$scale" 'BEGIN { f = int(n * s / 20); print f < 1 ? 1 : f }')
+    a=$(irs_of "$1" "$2" "$f")
+    b=$(irs_of "$1" "$2" $((3 * f)))
+    if [ -n "$a" ] && [ -n "$b" ]; then echo $(((b - a) / (2 * f))); else echo "-"; fi
+}
 
 echo "pinned to core $cpu, $rounds rounds, load before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 for ((r = 1; r <= rounds; r++)); do
@@ -134,7 +155,11 @@ for ((r = 1; r <= rounds; r++)); do
         for which in $order; do
             bin=$base_run
             [ "$which" = work ] && bin=$work_run
-            echo "$which $(basename "$img") $(fps_of "$bin" "$img")" >>"$results"
+            if ((callgrind)); then
+                echo "$which $(basename "$img") $(ipf_of "$bin" "$img")" >>"$results"
+            else
+                echo "$which $(basename "$img") $(fps_of "$bin" "$img")" >>"$results"
+            fi
         done
     done
 done
@@ -142,10 +167,11 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
 # ---- the table --------------------------------------------------------------------------
 
+((callgrind)) && echo "instructions a frame (callgrind); ratio base / working" >&2
 printf '%-30s %10s %10s %7s\n' image "${base_sha:0:7}" "working" ratio
 for img in "${images[@]}"; do
     name=$(basename "$img")
-    awk -v name="$name" '
+    awk -v name="$name" -v inverse="$callgrind" '
         function median(a, n,    i, j, t) {
             for (i = 2; i <= n; i++)
                 for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
@@ -155,6 +181,6 @@ for img in "${images[@]}"; do
         END {
             if (nb == 0 || nw == 0) { printf "%-30s %10s %10s %7s\n", name, "-", "-", "-"; exit }
             mb = median(b, nb); mw = median(w, nw)
-            printf "%-30s %10.0f %10.0f %6.2fx\n", name, mb, mw, mw / mb
+            printf "%-30s %10.0f %10.0f %6.2fx\n", name, mb, mw, inverse ? mb / mw : mw / mb
         }' "$results"
 done

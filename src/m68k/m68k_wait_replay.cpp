@@ -98,13 +98,19 @@ bool read_value(u32& value) {
 
 }  // namespace
 
-bool m68k_wait_replay_start() {
+bool m68k_wait_replay_start(const u32* port_value) {
     const M68kWaitStop& w = m68k_wait_stop;
     if (w.goes_round == nullptr || (w.size != 1 && w.size != 2) || !only_the_loop_is_due())
         return false;
     if (m68k::wait_loop_code(w.start) != w.code) return false;
     u32 value = 0;
-    if (!read_value(value) || !w.goes_round(value)) return false;
+    if (port_value != nullptr) {
+        if (!m68k_read_is_steady(w.address, w.size)) return false;
+        value = *port_value;
+    } else if (!read_value(value)) {
+        return false;
+    }
+    if (!w.goes_round(value)) return false;
     m68k_wait_replay.value  = value;
     m68k_wait_replay.reg    = w.reg & 15;
     m68k_wait_replay.cur    = &kM68kNoKeptSlice;
@@ -138,8 +144,8 @@ bool m68k_wait_slice_run() {
         return false;
     M68kWaitReplay& rp = m68k_wait_replay;
     const u32 r        = rp.reg;
-    const u32 slot =
-        m68k_kept_slot(static_cast<u32>(before.cycle_counter), before.fetch_pos, rp.value);
+    const u32 slot     = m68k_kept_slot(static_cast<u32>(before.cycle_counter), before.fetch_pos,
+                                        rp.value, before.regs[r]);
     if (++rp.stamps == 0) ++rp.stamps;
     if (rp.cur == &rp.kept[slot]) rp.cur = &kM68kNoKeptSlice;  // its slice is gone
     rp.kept[slot] = {before.cycle_counter,
@@ -190,7 +196,8 @@ bool m68k_wait_slice_slow() {
 const M68kKeptSlice* m68k_wait_find() {
     M68kWaitReplay& rp      = m68k_wait_replay;
     const M68kCpuContext& c = m68k_context;
-    const u32 slot = m68k_kept_slot(static_cast<u32>(c.cycle_counter), c.fetch_pos, rp.value);
+    const u32 slot =
+        m68k_kept_slot(static_cast<u32>(c.cycle_counter), c.fetch_pos, rp.value, c.regs[rp.reg]);
     const M68kKeptSlice& k = rp.kept[slot];
     if (k.stamp == 0 || k.counter != c.cycle_counter || k.pos != c.fetch_pos ||
         k.value != rp.value || k.reg != c.regs[rp.reg] || k.sr_n != c.sr.n || k.sr_z != c.sr.z ||
@@ -198,6 +205,14 @@ const M68kKeptSlice* m68k_wait_find() {
         return nullptr;
     link_to(slot);
     return &k;
+}
+
+bool m68k_wait_value_moved(u32 value) {
+    m68k_wait_catch_up();
+    if (!m68k_wait_stop.goes_round(value)) return false;
+    m68k_wait_replay.value = value;
+    m68k_wait_replay.cur   = &kM68kNoKeptSlice;
+    return true;
 }
 
 void m68k_wait_replay_reset() {

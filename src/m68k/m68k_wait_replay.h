@@ -20,9 +20,11 @@ namespace varn {
 
 // True when the main CPU stands in a wait loop whose read is steady and keeps it going, and
 // nothing else is due at its next slice (no interrupt to look at, no halt, no skipped slice).
-// The loop's code, the value read and the parts of the record the loop depends on without
-// changing them hold for the whole stretch (nothing else writes while the machine waits).
-bool m68k_wait_replay_start();
+// The loop's code and the parts of the record the loop depends on without changing them hold
+// for the whole stretch (nothing else writes while the machine waits). `port_value`, for a
+// loop on a port, is what the loop's read would give now (the port is not read here: a read
+// may have effects); a loop on memory is read.
+bool m68k_wait_replay_start(const u32* port_value = nullptr);
 
 // Whether the loop reads work RAM, which only a CPU's write changes.
 bool m68k_wait_reads_work_ram();
@@ -71,8 +73,10 @@ struct M68kWaitStats {
 };
 extern M68kWaitStats m68k_wait_stats;
 
-inline u32 m68k_kept_slot(u32 counter, u32 pos, u32 value) {
-    const u32 h = (counter * 0x9E3779B1u) ^ (pos * 0x85EBCA77u) ^ (value << 7);
+// A poll loop's register holds what the last round read: a slice kept for each.
+inline u32 m68k_kept_slot(u32 counter, u32 pos, u32 value, u32 reg) {
+    const u32 h =
+        (counter * 0x9E3779B1u) ^ (pos * 0x85EBCA77u) ^ (value << 7) ^ (reg * 0xC2B2AE3Du);
     return (h * 0x9E3779B1u) >> (32 - kM68kKeptBits);
 }
 
@@ -122,6 +126,15 @@ inline bool m68k_wait_only_loop_due() {
     const u32 before = static_cast<u32>(c.cycle_counter);
     const u32 after  = before + static_cast<u32>(c.slice_cycles);
     return !(after < before && static_cast<s32>(before) >= 0);
+}
+
+// Within a stretch on a port whose value moves with the position (the video chip's status),
+// with `value` what the loop's next read gives: true while the loop goes round on it. A new
+// value is taken as the loop's from here on, the record brought up to date and the chain left
+// (its slices were kept for the old value); the slices are then found by the new one.
+bool m68k_wait_value_moved(u32 value);
+[[gnu::always_inline]] inline bool m68k_wait_value_holds(u32 value) {
+    return value == m68k_wait_replay.value || m68k_wait_value_moved(value);
 }
 
 // Forgets the kept slices (power-on, tests).

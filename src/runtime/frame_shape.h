@@ -96,11 +96,15 @@ inline u32 sample_step_for_option(u32 option) {
 // through `PhaseEnd(phase, counter)`, which returns true at the frame end. After a phase
 // change `phase_left` holds the slices to the next phase end.
 enum class SliceEnd { kPhaseGoesOn, kPhaseChanged, kFrameEnded };
-template <auto MakeSample, auto PhaseEnd>
-[[gnu::always_inline]] inline SliceEnd slice_clock_tail(u32 sample_step, u32& phase_left) {
+template <auto MakeSample>
+[[gnu::always_inline]] inline void sample_clock_step(u32 sample_step) {
     const u32 before = frame_pos.sound_sample_clock;
     frame_pos.sound_sample_clock += sample_step;
     if (frame_pos.sound_sample_clock < before) MakeSample();
+}
+template <auto MakeSample, auto PhaseEnd>
+[[gnu::always_inline]] inline SliceEnd slice_clock_tail(u32 sample_step, u32& phase_left) {
+    sample_clock_step<MakeSample>(sample_step);
     ++frame_pos.slice_counter;
     if (--phase_left != 0) [[likely]]
         return SliceEnd::kPhaseGoesOn;

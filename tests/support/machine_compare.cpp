@@ -1,5 +1,6 @@
 #include "machine_compare.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -300,17 +301,30 @@ struct RunState {
 };
 RunState run;
 
+// The slices a call stood for but the machine was not in step at (slices run as one), in
+// the record of the run with the paths on: they are not compared.
+constexpr u64 kNotInStep = ~u64{0};
+u64 recorded_digest() {
+    const u64 d = combined(machine_digest(), extra_digest());
+    return d == kNotInStep ? d ^ 1 : d;
+}
+
 void probe() {
-    const u64 i = run.slice++;
+    const u64 span = slice_end_span;
+    const u64 i    = run.slice + span - 1;
+    run.slice += span;
     switch (run.mode) {
         case Mode::kRecord:
-            run.recorded.push_back(combined(machine_digest(), extra_digest()));
+            run.recorded.insert(run.recorded.end(), span - 1, kNotInStep);
+            run.recorded.push_back(recorded_digest());
             break;
         case Mode::kCompare:
             if (run.first_differs != ~u64{0}) return;
-            if (i >= run.recorded.size() ||
-                combined(machine_digest(), extra_digest()) != run.recorded[i])
+            if (i >= run.recorded.size()) {
                 run.first_differs = i;
+            } else if (run.recorded[i] != kNotInStep && recorded_digest() != run.recorded[i]) {
+                run.first_differs = i;
+            }
             break;
         case Mode::kCapture: {
             const MachineDigest m = machine_digest();  // every slice: the watches keep up
@@ -379,11 +393,12 @@ SpeedPathComparison compare_speed_paths(const std::function<void()>& start, u64 
                                         const std::function<void(u64)>& before_frame,
                                         const ExtraParts& extra) {
     SpeedPathComparison out;
-    run               = RunState{};
-    extra_parts       = extra;
-    const auto a      = run_once(start, frames, before_frame, true, Mode::kRecord);
-    out.frames        = a.frames;
-    out.halted        = a.halted;
+    run          = RunState{};
+    extra_parts  = extra;
+    const auto a = run_once(start, frames, before_frame, true, Mode::kRecord);
+    out.frames   = a.frames;
+    out.halted   = a.halted;
+    out.as_one = static_cast<u64>(std::count(run.recorded.begin(), run.recorded.end(), kNotInStep));
     run.first_differs = ~u64{0};
     run_once(start, frames, before_frame, false, Mode::kCompare);
     const u64 differs = run.first_differs != ~u64{0} ? run.first_differs

@@ -7,7 +7,10 @@
 // counts, the sound made so far and the picture drawn.
 //
 // The first run keeps one digest of the whole machine per slice end; the second compares its
-// own with them as it goes. Where they part, both runs are made again up to that slice and
+// own with them as it goes. Where the first run took slices as one (a wait stretch between
+// line events), the machine is in step only at the last one's end: the slices before it are
+// not compared, and what they did shows in the next one compared (the sound made so far, both
+// CPUs' records, everything else). Where they part, both runs are made again up to that slice and
 // the parts that differ are named.
 
 #include <array>
@@ -42,6 +45,7 @@ const char* machine_part_name(u32 part);
 struct SpeedPathComparison {
     bool same   = true;
     u64 slices  = 0;  // slice ends compared
+    u64 as_one  = 0;  // slices the first run took as one, whose ends it was not in step at
     u64 frames  = 0;  // frames run by the first run
     bool halted = false;
     std::string what;  // where and what differed; empty when the runs agree

@@ -1,7 +1,10 @@
 #include "genesis/runtime/scheduler.h"
 
+#include <algorithm>
+
 #include "base/config.h"
 #include "base/speed_paths.h"
+#include "genesis/bus/pad_timeout.h"
 #include "genesis/io/input_update.h"
 #include "genesis/io/lightgun.h"
 #include "genesis/runtime/wait_stretch.h"
@@ -21,6 +24,7 @@ namespace varn {
 
 FrameSlots frame_slots{};
 void (*slice_end_slot)() = nullptr;
+u32 slice_end_span       = 1;
 
 namespace {
 
@@ -135,10 +139,46 @@ struct StretchRun {
     bool frame_ended;  // the frame ended within it, or a CPU halted
     bool halted;
 };
-template <bool kChecked>
+//
+// Between the line events, where neither a light gun nor a pad's time-out is counting and no
+// FM timer reaches an event, the slices in which both CPUs follow their chains are run as one
+// (wait_stretch_cpus_run): the sample clock and the position step through them, samples made
+// where they fall, and nothing else in them has an effect.
+[[gnu::always_inline]] inline u32 slices_as_one(u32 phase_left) {
+    if ((lightgun_latch.armed | pad_timeout[0] | pad_timeout[1]) != 0 || phase_left <= 2) return 0;
+    u32 n             = phase_left - 1;  // the phase's last slice runs alone
+    const u32 ym_wait = ym2612_state.timer_wait;
+    if (ym_wait != 0) {
+        if (ym_wait <= 2) return 0;
+        n = std::min(n, ym_wait - 1);  // the slice of the timer's event runs alone
+    }
+    return wait_stretch_cpus_run(n);
+}
+template <bool kChecked, bool kStatus>
 [[gnu::noinline]] StretchRun run_wait_stretch(u32 sample_step, u32 phase_left, void (*probe)()) {
     StretchRun run{phase_left, 0, false, false};
     for (;;) {
+        if (const u32 n = slices_as_one(run.phase_left)) {
+            run.slices += n;
+            if (ym2612_state.timer_wait != 0) ym2612_state.timer_wait -= n;
+            // The probe comes where it comes in a slice: before the last one's clock.
+            for (u32 i = 1; i < n; ++i) sample_clock_step<make_sample<false>>(sample_step);
+            frame_pos.slice_counter += n - 1;
+            if constexpr (kChecked) {
+                wait_stretch_catch_up();
+                slice_end_span = n;
+                call(probe);
+                slice_end_span = 1;
+            }
+            sample_clock_step<make_sample<false>>(sample_step);
+            ++frame_pos.slice_counter;
+            run.phase_left -= n;
+            if (m68k_wait_replay.cur->next_skipped) {
+                wait_stretch_catch_up();
+                return run;
+            }
+            continue;
+        }
         ++run.slices;
         // A slice done the slow way, or one that changes the phase, is followed by the whole
         // test of wait_stretch_holds; a chained slice within a phase by the quick one.
@@ -171,8 +211,8 @@ template <bool kChecked>
             run.frame_ended = true;
             return run;
         }
-        if (!holds || !(whole_test ? wait_stretch_holds(ym_moved)
-                                   : wait_stretch_holds_chained(ym_moved))) [[unlikely]] {
+        if (!holds || !(whole_test ? wait_stretch_holds<kStatus>(ym_moved)
+                                   : wait_stretch_holds_chained<kStatus>(ym_moved))) [[unlikely]] {
             wait_stretch_catch_up();
             return run;
         }
@@ -227,7 +267,10 @@ template <bool kChecked>
     bool begins = stretch_first;
     for (;;) {
         if (begins) {
-            const StretchRun run = run_wait_stretch<kChecked>(sample_step, w.phase_left, probe);
+            const StretchRun run =
+                wait_stretch.reads_status
+                    ? run_wait_stretch<kChecked, true>(sample_step, w.phase_left, probe)
+                    : run_wait_stretch<kChecked, false>(sample_step, w.phase_left, probe);
             w.slices += run.slices;
             w.phase_left = run.phase_left;
             w.stretched  = true;

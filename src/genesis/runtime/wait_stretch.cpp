@@ -2,20 +2,40 @@
 
 #include <algorithm>
 
+#include "m68k/m68k_bus.h"
+
 namespace varn {
 
 WaitStretch wait_stretch{};
 
 namespace {
+
 constexpr u32 kMaxBackOff = 1024;
+
+// The loop reads the video chip's status port (a steady read there is nothing else).
+bool loop_reads_status() {
+    return (m68k::m68k_wait_stop.address & kM68kAddressMask) - 0xC00004u < 4;
+}
+
+// The loop may start a stretch, with the 68000's kept slices made ready for it: a loop on
+// work RAM, which nothing writes while the machine waits, or on the status port, whose word
+// is worked out instead of read. A status read clears a pending command word, which a kept
+// slice would not: with one pending the loop's next read must be made.
+bool loop_begins() {
+    wait_stretch.reads_status = false;
+    if (m68k_wait_reads_work_ram()) return m68k_wait_replay_start();
+    if (!loop_reads_status() || vdp_control_state.second_word_pending) return false;
+    const u32 word = wait_stretch_status_word();
+    if (!m68k_wait_replay_start(&word)) return false;
+    wait_stretch.reads_status = true;
+    return true;
+}
+
 }  // namespace
 
 bool wait_stretch_begin_slow() {
     WaitStretch& s = wait_stretch;
-    // A loop on a port (the video chip's status) reads a value that may change with the
-    // position: only loops on work RAM, which nothing writes while the machine waits.
-    bool begins =
-        lightgun_latch.armed == 0 && m68k_wait_replay_start() && m68k_wait_reads_work_ram();
+    bool begins    = lightgun_latch.armed == 0 && loop_begins();
     if (begins) {
         s.z80_runs = z80_may_run();
         begins     = !s.z80_runs || z80_wait_loop_prove();
@@ -38,6 +58,8 @@ bool wait_stretch_cpus_rest(bool m68k_done) {
     if ((m68k_context.status & kM68kStatusHalted) != 0) return false;
     if (!z80_may_run()) return holds && !wait_stretch.z80_runs;
     if (holds && wait_stretch.z80_runs) {
+        // The Z80's chain holds across a 68000 slice done the slow way: it ran the loop alone.
+        if (z80_wait_chain_step()) return true;
         m68k_wait_catch_up();
         return z80_wait_slice_slow();
     }

@@ -15,10 +15,17 @@
 // exactly where plain execution has it at every slice end; the stretch ends at the first slice
 // after which a CPU's read could give another value or an interrupt is due, or when a light gun is
 // armed.
+//
+// The 68000 may also wait on the video chip's status, whose word moves with the position (the
+// blanking bits at phase changes, the V blank bit in one slice of line 223, the interrupt and
+// sprite bits at line and frame events) but not with anything the waiting CPUs do. Its word is
+// then worked out after every slice without reading the port; the stretch goes on while the
+// loop goes round on it, the 68000's slices kept for each word apart.
 
 #include "base/types.h"
 #include "genesis/bus/pad_timeout.h"
 #include "genesis/io/lightgun.h"
+#include "genesis/vdp/vdp.h"
 #include "genesis/z80/genesis_z80.h"
 #include "genesis/z80/z80_wait_loop.h"
 #include "m68k/m68k.h"
@@ -28,7 +35,8 @@
 namespace varn {
 
 struct WaitStretch {
-    bool z80_runs = false;  // the Z80 runs its slices (in a loop that only reads)
+    bool z80_runs     = false;  // the Z80 runs its slices (in a loop that only reads)
+    bool reads_status = false;  // the 68000's loop reads the video chip's status
     // After a try that found the Z80 doing more than wait, the next tries are spaced out
     // (doubling up to a limit), so that a machine whose 68000 waits while its Z80 works pays
     // little for them.
@@ -74,6 +82,50 @@ bool wait_stretch_cpus_rest(bool m68k_done);
     return !z80_may_run();
 }
 
+// Slices run as one: up to `n` slices in which both CPUs follow their chains, none followed by
+// a slice the 68000's counter skips but the last. Gives the slices taken (0 when the chains do
+// not go on); the CPUs then stand at the last one's end, with their records left behind.
+[[gnu::always_inline]] inline u32 wait_stretch_cpus_run(u32 n) {
+    const bool z80 = wait_stretch.z80_runs;
+    if (z80 != z80_may_run()) return 0;
+    M68kWaitReplay& m       = m68k_wait_replay;
+    Z80WaitReplay& z        = z80_wait_replay;
+    const M68kKeptSlice* mk = m.cur;
+    const Z80KeptSlice* zk  = z.cur;
+    u8 r_steps              = z.r_steps;
+    u32 done                = 0;
+    while (done < n) {
+        const M68kKeptSlice* mn = mk->next;
+        if (mn == nullptr || mn->stamp != mk->next_stamp) break;
+        if (z80) {
+            const Z80KeptSlice* zn = zk->next;
+            if (zn == nullptr || zn->stamp != zk->next_stamp) break;
+            zk      = zn;
+            r_steps = static_cast<u8>(r_steps + zn->r_delta);
+        }
+        mk = mn;
+        ++done;
+        if (mn->next_skipped) break;
+    }
+    if (done == 0) return 0;
+    m.cur    = mk;
+    m.behind = true;
+    m68k_wait_stats.replayed += done;
+    if (z80) {
+        z.cur     = zk;
+        z.r_steps = r_steps;
+        z.behind  = true;
+        z80_wait_stats.replayed += done;
+    }
+    return done;
+}
+
+// The word the 68000's loop on the status port would read now (a byte read gives the low byte).
+inline u32 wait_stretch_status_word() {
+    const u32 word = vdp_status_word();
+    return m68k::m68k_wait_stop.size == 1 ? word & 0xFF : word;
+}
+
 // After the rest of a stretch's slice (the chain, the sample, the phase change): true while
 // the stretch holds for the next slice. `ym_moved`: the YM2612's timers reached an event in
 // this slice, the only thing that changes its status while nothing writes. The six-button
@@ -81,14 +133,20 @@ bool wait_stretch_cpus_rest(bool m68k_done);
 // Interrupts, halts and the Z80's booked cycles change only at a phase change or in a slice
 // run the slow way, so within a phase a chained slice needs only the quick test: the 68000's
 // next slice is not one the counter skips, and the Z80's reads of the status still hold.
+// `kStatus`: the 68000's loop reads the status port, whose word both tests look at (it may
+// change in a slice of a phase as well as at a phase change).
+template <bool kStatus>
 inline bool wait_stretch_holds(bool ym_moved) {
     if (lightgun_latch.armed != 0) return false;
     if (!m68k_wait_only_loop_due()) return false;
+    if (kStatus && !m68k_wait_value_holds(wait_stretch_status_word())) return false;
     if (!wait_stretch.z80_runs) return true;
     return z80_wait_no_irq_due() && (!ym_moved || z80_wait_ym_holds());
 }
+template <bool kStatus>
 [[gnu::always_inline]] inline bool wait_stretch_holds_chained(bool ym_moved) {
     if (m68k_wait_replay.cur->next_skipped) return false;
+    if (kStatus && !m68k_wait_value_holds(wait_stretch_status_word())) return false;
     return !ym_moved || !wait_stretch.z80_runs || z80_wait_ym_holds();
 }
 

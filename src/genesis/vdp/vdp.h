@@ -212,21 +212,28 @@ inline bool vdp_status_read_is_steady() {
 
 // Status: bits 0 (50 Hz console), 2-3 (H and V blank, by the scheduler's phase; the V blank
 // bit already in the horizontal blank of line 223), 4 (odd field while interlaced), 7
-// (V interrupt pending), 1, 5 and 6 as held, 9-10 and 12-13 set. Reading clears a pending
-// second command word and reports DMA busy once. Games poll it in tight loops, so it is
-// read inline by the bus.
-inline u16 vdp_read_status() {
+// (V interrupt pending), 1, 5 and 6 as held, 9-10 and 12-13 set. The word a read made now
+// gives, without the read's effects (the wait stretches look at it between slices).
+inline u16 vdp_status_word() {
     // By phase (draw, horizontal blank, vertical blank); the scheduler's phase is 0-2.
     static constexpr u8 kPhaseBlank[4] = {0x00, 0x04, 0x08, 0x00};
-    VdpControlState& s                 = vdp_control_state;
-    s.second_word_pending              = false;
+    const VdpControlState& s           = vdp_control_state;
     const u32 phase                    = *vdp_runtime_slots.slice_phase;
     u32 status = 0x3600 | (*vdp_runtime_slots.pal_flag & 1) | (s.status & 0x62) |
                  (s.vint_pending << 7) | ((s.interlace & s.odd_field) << 4);
-    s.status &= static_cast<u8>(~kVdpStatusClearedByRead);
     status |= kPhaseBlank[phase & 3];
     if (phase == 1 && *vdp_runtime_slots.slice_counter == ((223u << 4) | 1)) status |= 0x08;
     return static_cast<u16>(status);
+}
+
+// A status read: the word above. Reading clears a pending second command word and reports
+// DMA busy once. Games poll it in tight loops, so it is read inline by the bus.
+inline u16 vdp_read_status() {
+    VdpControlState& s    = vdp_control_state;
+    const u16 status      = vdp_status_word();
+    s.second_word_pending = false;
+    s.status &= static_cast<u8>(~kVdpStatusClearedByRead);
+    return status;
 }
 
 // ---------------------------------------------------------------------------------------

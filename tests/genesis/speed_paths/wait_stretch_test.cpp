@@ -33,8 +33,9 @@ std::vector<u8> shared_cartridge(const std::string& name) {
 }
 
 // A sound driver that waits for its command byte and the YM2612's timer B while the 68000
-// waits for its frame interrupt: most slices are replayed, and the machine is the same as
-// plain execution at every slice end, through the timer's ticks and the notes the pad plays.
+// waits for its frame interrupt: most slices are replayed, many between line events run as
+// one, and the machine is the same as plain execution at every slice end it is in step at,
+// through the timer's ticks and the notes the pad plays.
 TEST(WaitStretchTest, ReplayedSlicesLeaveTheMachineWherePlainExecutionHasIt) {
     const auto image = shared_cartridge("minimusic-sample.bin");
     if (image.empty()) GTEST_SKIP() << "shared test images not found";
@@ -55,6 +56,7 @@ TEST(WaitStretchTest, ReplayedSlicesLeaveTheMachineWherePlainExecutionHasIt) {
     EXPECT_EQ(r.frames, 240u);
     EXPECT_GT(m68k_replayed, r.slices / 4) << "the 68000's waiting slices are replayed";
     EXPECT_GT(z80_replayed, r.slices / 4) << "the Z80's waiting slices are replayed";
+    EXPECT_GT(r.as_one, r.slices / 8) << "slices between line events are run as one";
 }
 
 // The 68000 waits on work RAM while the H interrupt comes every fourth line: a stretch must
@@ -76,6 +78,34 @@ TEST(WaitStretchTest, EndsWhereALineInterruptBecomesDue) {
     EXPECT_EQ(r.frames, 30u);
     EXPECT_GT(m68k_replayed, 0u) << "the waiting slices are replayed";
     EXPECT_GT(load_be32(&m68k_ram[0x10]), 30u) << "the loop went round";
+}
+
+// The 68000 polls the V blank bit of the video chip's status with interrupts masked while the
+// Z80 jumps to itself: the word it reads changes at every phase of every line and at the frame
+// end, and the stretch must follow it, so that the loop leaves each wait in the slice where
+// plain execution leaves it.
+TEST(WaitStretchTest, FollowsTheStatusWordThroughTheLines) {
+    const auto image = read_program("speed_paths_wait_on_status");
+    ASSERT_FALSE(image.empty());
+    u32 starts                  = 0;
+    u64 m68k_replayed           = 0;
+    u64 z80_replayed            = 0;
+    const SpeedPathComparison r = compare_speed_paths(
+        [&] {
+            if (starts++ == 1) {
+                m68k_replayed = m68k_wait_stats.replayed;
+                z80_replayed  = z80_wait_stats.replayed;
+            }
+            e2e_power_on(image);
+        },
+        30);
+    e2e_power_off();
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_EQ(r.frames, 30u);
+    EXPECT_GT(m68k_replayed, r.slices / 2) << "the waiting slices are replayed";
+    EXPECT_GT(z80_replayed, r.slices / 2) << "the Z80's slices are replayed";
+    EXPECT_GT(r.as_one, r.slices / 4) << "slices between line events are run as one";
+    EXPECT_GE(load_be32(&m68k_ram[0x10]), 28u) << "a frame counted at each V blank";
 }
 
 // The proof runs the Z80's loop on its record and puts the record and the stack back; it takes
