@@ -6,6 +6,7 @@
 
 #include "base/endian.h"
 #include "memory/memory.h"
+#include "memory/store_marks.h"
 
 namespace varn {
 
@@ -35,6 +36,7 @@ Sh2RegisterTables sh2s_register_tables = unmapped<Sh2RegisterTables>();
 
 void sh2_memory_clear() {
     std::fill(std::begin(sh2_memory), std::end(sh2_memory), u8{0});
+    mark_all_stores();
     s32x_fb_display = 0;
 }
 
@@ -243,7 +245,10 @@ struct SdramRead {
 };
 template <u32 N>
 struct SdramWrite {
-    static void fn(u32 a, u32 v) { write_masked<kS32xSdramOffset, kS32xSdramSize - 1, N>(a, v); }
+    static void fn(u32 a, u32 v) {
+        write_masked<kS32xSdramOffset, kS32xSdramSize - 1, N>(a, v);
+        mark_sdram_store(a & (kS32xSdramSize - 1), N);
+    }
 };
 template <bool S>
 struct ForCore {

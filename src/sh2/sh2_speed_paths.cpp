@@ -7,6 +7,8 @@
 
 #include "base/bits.h"
 #include "base/endian.h"
+#include "memory/memory.h"
+#include "memory/store_marks.h"
 #include "sh2/sh2_bus.h"
 
 namespace varn {
@@ -25,6 +27,13 @@ Sh2LoopState state_of(const Sh2CpuContext& c) {
     return {c.r, c.sr, c.gbr, c.vbr, c.mach, c.macl, c.pr, c.div_q, c.div_m, c.status};
 }
 
+// Whether the core's registers are `s` (state_of(c) == s, without building the copy).
+bool in_state(const Sh2CpuContext& c, const Sh2LoopState& s) {
+    return std::memcmp(c.r.data(), s.r.data(), sizeof s.r) == 0 && c.sr == s.sr && c.gbr == s.gbr &&
+           c.vbr == s.vbr && c.mach == s.mach && c.macl == s.macl && c.pr == s.pr &&
+           c.div_q == s.div_q && c.div_m == s.div_m && c.status == s.status;
+}
+
 // SDRAM (pages 0x060 and 0x0C0 of either half of the map) is plain memory, the place most
 // waiting loops read and store: reached straight in its image, the rest through the bus.
 u8* sdram_at(u32 a) {
@@ -33,21 +42,48 @@ u8* sdram_at(u32 a) {
     return s32x_sdram.data() + (a & (kS32xSdramSize - 1));
 }
 
-u32 bus_read(u32 core, u32 a, u32 size) {
-    if (const u8* p = sdram_at(a)) {
-        return size == 1 ? *p : size == 2 ? load_be16(p) : load_be32(p);
+u32 size_mask(u32 size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
+
+u32 load_sized(const u8* p, u32 size) {
+    return size == 1 ? *p : size == 2 ? load_be16(p) : load_be32(p);
+}
+
+void store_sized(u8* p, u32 size, u32 v) {
+    if (size == 1) *p = static_cast<u8>(v);
+    if (size == 2) store_be16(p, static_cast<u16>(v));
+    if (size == 4) store_be32(p, v);
+}
+
+// The bytes a read of [a, a + size) gives as they stand: SDRAM, or the cartridge within the
+// loaded image. Null for every other area (reached through the bus).
+u8* read_image_at(u32 a, u32 size) {
+    if (u8* p = sdram_at(a)) return p;
+    const u32 page = a >> 20;
+    if (page < 0x400 && (page & 0x1FF) >= 0x020 && (page & 0x1FF) < 0x024) {
+        const u32 off = a & 0x3FFFFF;
+        if (off + size <= sh2_cart_size) return memory_arena + kCartRomOffset + off;
     }
+    return nullptr;
+}
+
+u32 bus_read(u32 core, u32 a, u32 size) {
+    if (const u8* p = sdram_at(a)) return load_sized(p, size);
     if (core == 0) {
         return size == 1 ? sh2_read_byte(a) : size == 2 ? sh2_read_word(a) : sh2_read_long(a);
     }
     return size == 1 ? sh2s_read_byte(a) : size == 2 ? sh2s_read_word(a) : sh2s_read_long(a);
 }
 
+// A store into SDRAM's image, its block's store mark moved when it changes what is there.
+void store_sdram(u8* p, u32 size, u32 v) {
+    if (load_sized(p, size) == (v & size_mask(size))) return;
+    store_sized(p, size, v);
+    mark_sdram_store(static_cast<u32>(p - s32x_sdram.data()), size);
+}
+
 void bus_write(u32 core, u32 a, u32 size, u32 v) {
     if (u8* p = sdram_at(a)) {
-        if (size == 1) *p = static_cast<u8>(v);
-        if (size == 2) store_be16(p, static_cast<u16>(v));
-        if (size == 4) store_be32(p, v);
+        store_sdram(p, size, v);
         return;
     }
     if (core == 0) {
@@ -60,8 +96,6 @@ void bus_write(u32 core, u32 a, u32 size, u32 v) {
     if (size == 2) sh2s_write_word(a, v);
     if (size == 4) sh2s_write_long(a, v);
 }
-
-u32 size_mask(u32 size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
 
 // Whether reading [a, a + size) changes nothing. Only the DREQ FIFO (system register 0x12,
 // popped by a word read; its neighbours are kept clear too) and the on-chip modules act on
@@ -333,6 +367,54 @@ bool stores_into_code(const Sh2LoopWatch& w, const Sh2LoopAccess& s) {
 
 bool is_sr_load(u32 ir) { return (ir & 0xF0FF) == 0x400E || (ir & 0xF0FF) == 0x4007; }
 
+// Whether `a` lies in the communication words (0x4020-0x402F of page 0, either core's view).
+bool in_comm_words(u32 a) {
+    const u32 page = a >> 20;
+    if (page >= 0x400 || (page & 0x1FF) != 0) return false;
+    const u32 low = a & 0xFFFFF;
+    return (low & 0x4000) != 0 && ((low >> 8) & 3) == 0 && (a & 0x30) == 0x20;
+}
+
+bool add_mark(Sh2LoopWatch& w, u32 m) {
+    for (u32 k = 0; k < w.marks; ++k) {
+        if (w.mark[k] == m) return true;
+    }
+    if (w.marks == kSh2LoopMarks) return false;
+    w.mark[w.marks++] = static_cast<u16>(m);
+    return true;
+}
+
+bool add_sdram_marks(Sh2LoopWatch& w, u32 index, u32 bytes) {
+    return add_mark(w, sdram_mark_of(index)) && add_mark(w, sdram_mark_of(index + bytes - 1));
+}
+
+// The store marks of the loop's code and filed reads (see Sh2LoopWatch::marked), and the
+// reads left to read again at each resume.
+void file_marks(Sh2LoopWatch& w) {
+    w.marks        = 0;
+    w.other_reads  = 0;
+    w.marked       = true;
+    const u32 area = w.region >> 24;
+    if (area == 0x06 || area == 0x26) {
+        for (u32 i = 0; i < w.steps && w.marked; ++i) {
+            w.marked = add_sdram_marks(w, w.trace[i].cur, 2);
+        }
+    } else if (area != 0x00 && area != 0x02 && area != 0x22) {
+        w.marked = false;  // the cache array: its stores carry no marks
+    }
+    for (u32 i = 0; i < w.reads && w.marked; ++i) {
+        const Sh2LoopAccess& r = w.read[i];
+        if (sdram_at(r.addr) != nullptr) {
+            w.marked = add_sdram_marks(w, r.addr & (kS32xSdramSize - 1), r.size);
+        } else if (in_comm_words(r.addr) && in_comm_words(r.addr + r.size - 1)) {
+            w.marked = add_mark(w, kCommMark + ((r.addr >> 1) & 7)) &&
+                       add_mark(w, kCommMark + (((r.addr + r.size - 1) >> 1) & 7));
+        } else if (r.image == nullptr) {  // (the cartridge never changes)
+            w.other_read[w.other_reads++] = static_cast<u8>(i);
+        }
+    }
+}
+
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
 bool qualifies(Sh2LoopWatch& w) {
@@ -353,6 +435,7 @@ bool qualifies(Sh2LoopWatch& w) {
                 if (shares({w.counter[k].addr, w.counter[k].size, 0, 0}, {hb.addr, hb.size, 0, 0}))
                     return false;
             }
+            hb.image                = sdram_at(hb.addr);
             w.counter[w.counters++] = hb;
             in_counter[i] = in_counter[i + 2] = true;
             // Between the load and the overwrite the counting register holds the heartbeat
@@ -365,7 +448,7 @@ bool qualifies(Sh2LoopWatch& w) {
     for (u32 i = 0; i < w.steps; ++i) {
         const Sh2LoopStep& s = w.trace[i];
         if (s.kind == kNone || in_counter[i]) continue;
-        const Sh2LoopAccess a{s.addr, s.size, s.value, i};
+        Sh2LoopAccess a{s.addr, s.size, s.value, i};
         for (u32 k = 0; k < w.counters; ++k) {
             if (shares(a, {w.counter[k].addr, w.counter[k].size, 0, 0})) return false;
         }
@@ -375,6 +458,7 @@ bool qualifies(Sh2LoopWatch& w) {
             if (shares(w.store[j], a) && !agree(w.store[j], a)) return false;
         }
         if (w.stores == kSh2LoopAccesses) return false;
+        a.image             = sdram_at(a.addr);
         w.store[w.stores++] = a;
     }
     // A read that a store of the round overlaps reads exactly what is stored: before the
@@ -382,7 +466,7 @@ bool qualifies(Sh2LoopWatch& w) {
     for (u32 i = 0; i < w.steps; ++i) {
         const Sh2LoopStep& s = w.trace[i];
         if (s.kind != kLoad || in_counter[i]) continue;
-        const Sh2LoopAccess a{s.addr, s.size, s.value, i};
+        Sh2LoopAccess a{s.addr, s.size, s.value, i};
         for (u32 j = 0; j < w.stores; ++j) {
             if (shares(w.store[j], a) && !agree(w.store[j], a)) return false;
         }
@@ -397,8 +481,10 @@ bool qualifies(Sh2LoopWatch& w) {
         }
         if (again) continue;
         if (w.reads == kSh2LoopAccesses) return false;
+        a.image           = read_image_at(a.addr, a.size);
         w.read[w.reads++] = a;
     }
+    file_marks(w);
     w.sr_loads  = 0;
     w.code_runs = 0;
     for (u32 i = 0; i < w.steps; ++i) {
@@ -472,16 +558,30 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
     w.rounds_counted += full + (s + ran_count) / n;  // the rounds ended, the last one's too
     for (u32 k = 0; k < w.stores; ++k) {
         const Sh2LoopAccess& a = w.store[k];
-        if (runs(a.step)) bus_write(core, a.addr, a.size, a.value);
+        if (!runs(a.step)) continue;
+        if (a.image != nullptr) {
+            store_sdram(a.image, a.size, a.value);
+        } else {
+            bus_write(core, a.addr, a.size, a.value);
+        }
     }
-    Sh2LoopState out = w.trace[i].state;
-    w.exit_holds     = 0;
+    Sh2LoopState& out = w.exit_state;
+    out               = w.trace[i].state;
+    w.exit_holds      = 0;
     for (u32 k = 0; k < w.counters; ++k) {
         const Sh2LoopCounter& h = w.counter[k];
         const u32 mask          = size_mask(h.size);
         const u32 times         = full + (ran(h.store) ? 1 : 0);
-        const u32 v             = (bus_read(core, h.addr, h.size) + times * h.step) & mask;
-        if (times != 0) bus_write(core, h.addr, h.size, v);
+        const u32 was =
+            h.image != nullptr ? load_sized(h.image, h.size) : bus_read(core, h.addr, h.size);
+        const u32 v = (was + times * h.step) & mask;
+        if (times != 0) {
+            if (h.image != nullptr) {
+                store_sdram(h.image, h.size, v);
+            } else {
+                bus_write(core, h.addr, h.size, v);
+            }
+        }
         if (i <= h.load || i > h.overwrite) continue;
         // The slice ends inside the heartbeat: its register holds the count as plain
         // execution leaves it. Before the store, the last load read the count as it stands
@@ -495,14 +595,13 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
         } else {
             reg = as_loaded((v - h.step) & mask, h.size) + h.step;
         }
-        if (i <= h.store) w.exit_hold[w.exit_holds++] = {h.addr, h.size, v, 0};
+        if (i <= h.store) w.exit_hold[w.exit_holds++] = {h.addr, h.size, v, 0, h.image};
     }
     for (u32 k = 0; k < w.sr_loads; ++k) {
         if (runs(w.sr_load[k])) c.irq_check = 1;
     }
     w.exit_step   = i;
     w.exit_serial = w.serial;
-    w.exit_state  = out;
     c.r           = out.r;
     c.sr          = out.sr;
     c.gbr         = out.gbr;
@@ -513,22 +612,34 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
     c.div_q       = out.div_q;
     c.div_m       = out.div_m;
     c.branch_carry += carry;
+    for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
     return {counter - x, w.trace[i].cur};
 }
 
-// Whether `n` bytes (a few dozen at most) at `a` and `b` are the same, eight at a time.
+template <class T>
+bool same_at(const u8* a, const u8* b, u32 at) {
+    T x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x == y;
+}
+
+// Whether `n` bytes (an even count, a few hundred at most) at `a` and `b` are the same: eight
+// at a time, the last eight (or four, or two) overlapping what came before.
 bool same_bytes(const u8* a, const u8* b, u32 n) {
-    u32 i = 0;
-    for (; i + 8 <= n; i += 8) {
-        u64 x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return false;
+    if (n >= 8) {
+        for (u32 i = 0; i + 8 < n; i += 8) {
+            if (!same_at<u64>(a, b, i)) return false;
+        }
+        return same_at<u64>(a, b, n - 8);
     }
-    for (; i < n; ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
+    if (n >= 4) return same_at<u32>(a, b, 0) && same_at<u32>(a, b, n - 4);
+    return same_at<u16>(a, b, 0);
+}
+
+// What reading a filed location gives now.
+u32 read_now(u32 core, const Sh2LoopAccess& r) {
+    return r.image != nullptr ? load_sized(r.image, r.size) : bus_read(core, r.addr, r.size);
 }
 
 // Whether the loop's code and every location it reads (the heartbeats aside) are as recorded.
@@ -539,7 +650,26 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
     }
     for (u32 i = 0; i < w.reads; ++i) {
         const Sh2LoopAccess& r = w.read[i];
-        if (bus_read(core, r.addr, r.size) != r.value) return false;
+        if (read_now(core, r) != r.value) return false;
+    }
+    return true;
+}
+
+// Whether no store has reached the blocks of the loop's code and reads since its last count
+// off ended.
+bool marks_stand(const Sh2LoopWatch& w) {
+    if (!w.marked) return false;
+    for (u32 k = 0; k < w.marks; ++k) {
+        if (w.mark_seen[k] != s32x_store_marks[w.mark[k]]) return false;
+    }
+    return true;
+}
+
+// Whether the reads the store marks do not cover hold.
+bool others_hold(u32 core, const Sh2LoopWatch& w) {
+    for (u32 k = 0; k < w.other_reads; ++k) {
+        const Sh2LoopAccess& r = w.read[w.other_read[k]];
+        if (read_now(core, r) != r.value) return false;
     }
     return true;
 }
@@ -600,7 +730,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     // stopped where none resumes): at its start with the registers the round started with,
     // and reading what it read, it is the round recorded.
     if (w.mode == Sh2LoopMode::kIdle && w.known && same && counter < 0 &&
-        state_of(c) == w.trace[0].state && still_holds(core, c, w)) {
+        in_state(c, w.trace[0].state) && still_holds(core, c, w)) {
         w.mode          = Sh2LoopMode::kAsleep;
         w.asleep_serial = w.serial;
         return advance(core, c, w, 0, counter);
@@ -612,7 +742,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             w.mode = Sh2LoopMode::kIdle;
             return {0, head};
         }
-        if (state_of(c) != w.start) {
+        if (!in_state(c, w.start)) {
             // Not yet settled (the first round after an SR load, say): record once more.
             if (++w.attempts > 1) {
                 reject(w);
@@ -692,7 +822,7 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
         // A record the last slice's end cut: going on where it stopped, the counter's new
         // budget kept out of the round's cycles.
         if (pending != 0 || c.fetch_start != w.region || cur != w.leave_cur ||
-            state_of(c) != w.leave_state) {
+            !in_state(c, w.leave_state)) {
             w.mode = Sh2LoopMode::kIdle;
         } else {
             w.started_at += counter - w.leave_counter;
@@ -706,12 +836,12 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
     // heartbeats aside) holding what the round read.
     const u32 at = w.exit_step;
     if (pending != 0 || w.asleep_serial + 1 != w.serial || c.fetch_start != w.region ||
-        w.trace[at].cur != cur || state_of(c) != w.exit_state)
+        w.trace[at].cur != cur || !in_state(c, w.exit_state))
         return {0, cur};
-    if (!still_holds(core, c, w)) return {0, cur};
+    if (!(marks_stand(w) ? others_hold(core, w) : still_holds(core, c, w))) return {0, cur};
     for (u32 k = 0; k < w.exit_holds; ++k) {
         const Sh2LoopAccess& h = w.exit_hold[k];
-        if (bus_read(core, h.addr, h.size) != h.value) return {0, cur};
+        if (read_now(core, h) != h.value) return {0, cur};
     }
     w.mode          = Sh2LoopMode::kAsleep;
     w.asleep_serial = w.serial;

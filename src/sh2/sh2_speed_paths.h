@@ -54,6 +54,7 @@ struct Sh2LoopAccess {
     u32 size  = 0;
     u32 value = 0;
     u32 step  = 0;
+    u8* image = nullptr;  // the location's bytes where it is plain memory (SDRAM, cartridge)
 };
 
 // A heartbeat: the location, the step each round adds, and the places in the round of its
@@ -63,6 +64,7 @@ struct Sh2LoopCounter {
     u32 size = 0;
     u32 step = 0;
     u32 load = 0, store = 0, overwrite = 0;
+    u8* image = nullptr;  // its bytes in SDRAM, when it lies there
 };
 
 // Where the dispatch goes on after an entry point: the cycles to add to the counter and the offset
@@ -75,6 +77,7 @@ struct Sh2LoopJump {
 
 inline constexpr u32 kSh2LoopSteps    = 128;  // instructions of a round the record holds
 inline constexpr u32 kSh2LoopAccesses = 32;   // reads and stores of a round
+inline constexpr u32 kSh2LoopMarks    = 16;   // store marks a loop may keep
 
 enum class Sh2LoopMode : u8 {
     kIdle,       // nothing watched
@@ -166,6 +169,17 @@ struct Sh2LoopWatch {
     std::array<Sh2LoopAccess, 2> exit_hold{};
     std::array<s32, kSh2LoopSteps> at{};  // cycles from the round's start to each step
     u64 rounds_counted = 0;               // rounds counted off since power-on (tests)
+    // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
+    // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
+    // SDRAM, the cartridge or the communication words); the reads of any other area are
+    // read again at each resume (`other_read`, indices into `read`). The counts are taken as
+    // a count off ends: while they stand at the next slice, the code and those reads hold.
+    bool marked = false;
+    u32 marks   = 0;
+    std::array<u16, kSh2LoopMarks> mark{};
+    std::array<u32, kSh2LoopMarks> mark_seen{};
+    u32 other_reads = 0;
+    std::array<u8, kSh2LoopAccesses> other_read{};
 };
 extern std::array<Sh2LoopWatch, 2> sh2_loop_watch;  // master, slave
 
