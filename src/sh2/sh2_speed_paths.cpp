@@ -296,10 +296,10 @@ bool overwrites(u32 ir, u32 x) {
 u32 place_hash(const Sh2LoopPlace& p) { return ((p.head ^ p.end) >> 1) & 63; }
 u64 rejected_bit(const Sh2LoopPlace& p) { return u64{1} << place_hash(p); }
 
-// A loop that did not qualify is left alone for kSh2LoopRejectSlices slices of its core.
-void reject(Sh2LoopWatch& w) {
+// A loop that did not qualify is left alone for `slices` slices of its core.
+void reject(Sh2LoopWatch& w, u32 slices = kSh2LoopRejectSlices) {
     w.rejected[w.rejected_next++ % w.rejected.size()] = {{w.region, w.head, w.end},
-                                                         w.serial + kSh2LoopRejectSlices};
+                                                         w.serial + slices};
     w.mode                                            = Sh2LoopMode::kIdle;
     w.rejected_bits                                   = 0;
     for (const Sh2LoopReject& r : w.rejected) w.rejected_bits |= rejected_bit(r.place);
@@ -689,11 +689,25 @@ u32 step_at(const Sh2LoopWatch& w, u32 cur, const Sh2LoopState& now) {
 
 }  // namespace
 
+namespace {
+
+bool ran_out(const Sh2LoopWatch& w) {
+    for (u32 i = 0; i < w.steps; ++i) {
+        if (w.trace[i].cur == w.end) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     complete_last_store(core, w);
     if (w.steps == kSh2LoopSteps) {
-        reject(w);  // longer than a record holds
+        // Longer than a record holds. A loop whose record ran on past the branch that closes
+        // it (the record holds the instruction after that branch) ended while recorded: it is
+        // left alone only briefly. Any other for the usual while.
+        reject(w, ran_out(w) ? kSh2LoopRanOutSlices : kSh2LoopRejectSlices);
         return;
     }
     const u32 ir    = load_be16(c.fetch_image + cur);

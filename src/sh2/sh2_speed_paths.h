@@ -92,6 +92,7 @@ struct Sh2LoopPlace {
 };
 
 inline constexpr u32 kSh2LoopRejectSlices = 4096;
+inline constexpr u32 kSh2LoopRanOutSlices = 512;  // a loop that ended while it was recorded
 
 struct Sh2LoopReject {
     Sh2LoopPlace place;
