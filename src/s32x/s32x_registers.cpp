@@ -272,6 +272,7 @@ void fill_sh2_register_tables(Sh2RegisterTables& t) {
 void s32x_detail::fill_sh2_register_tables() {
     fill_sh2_register_tables<0>(sh2_register_tables);
     fill_sh2_register_tables<1>(sh2s_register_tables);
+    sh2_comm_bytes = R().comm.data();
 }
 
 namespace s32x_detail {

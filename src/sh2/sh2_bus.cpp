@@ -326,9 +326,22 @@ void build(Sh2PageTables& pages, Sh2RegisterTables& regs) {
     regs.sysregs.clear();
     regs.vdpregs.clear();
     regs.onchip.clear();
+    sh2_comm_bytes = nullptr;
 }
 
 }  // namespace
+
+u8* sh2_comm_bytes = nullptr;
+
+u8* sh2_comm_bytes_at(u32 core, u32 a, u32 size) {
+    if (sh2_comm_bytes == nullptr || (a & (size - 1)) != 0 || ((a >> 20) & 0xDFF) != 0) {
+        return nullptr;
+    }
+    const bool sysregs = core == 0 ? Page0<false>::area(a) == Page0<false>::Area::kSysRegs
+                                   : Page0<true>::area(a) == Page0<true>::Area::kSysRegs;
+    const u32 o        = a & 0x3F;
+    return sysregs && o >= 0x20 && o + size <= 0x30 ? sh2_comm_bytes + (o & 0x0F) : nullptr;
+}
 
 void sh2_build_memory_map() { build<false>(sh2_page_tables, sh2_register_tables); }
 void sh2s_build_memory_map() { build<true>(sh2s_page_tables, sh2s_register_tables); }

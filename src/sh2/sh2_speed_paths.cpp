@@ -54,10 +54,18 @@ void store_sized(u8* p, u32 size, u32 v) {
     if (size == 4) store_be32(p, v);
 }
 
-// The bytes a read of [a, a + size) gives as they stand: SDRAM, or the cartridge within the
-// loaded image. Null for every other area (reached through the bus).
-u8* read_image_at(u32 a, u32 size) {
+// The bytes a store to [a, a + size) by core `core` reaches, where they are plain memory with
+// store marks: SDRAM and the communication words. Null for every other area (reached through
+// the bus).
+u8* store_image_at(u32 core, u32 a, u32 size) {
     if (u8* p = sdram_at(a)) return p;
+    return sh2_comm_bytes_at(core, a, size);
+}
+
+// The bytes a read of [a, a + size) gives as they stand: those a store reaches, or the
+// cartridge within the loaded image.
+u8* read_image_at(u32 core, u32 a, u32 size) {
+    if (u8* p = store_image_at(core, a, size)) return p;
     const u32 page = a >> 20;
     if (page < 0x400 && (page & 0x1FF) >= 0x020 && (page & 0x1FF) < 0x024) {
         const u32 off = a & 0x3FFFFF;
@@ -74,16 +82,24 @@ u32 bus_read(u32 core, u32 a, u32 size) {
     return size == 1 ? sh2s_read_byte(a) : size == 2 ? sh2s_read_word(a) : sh2s_read_long(a);
 }
 
-// A store into SDRAM's image, its block's store mark moved when it changes what is there.
-void store_sdram(u8* p, u32 size, u32 v) {
+// A store into SDRAM or the communication words (a place store_image_at gives), its store
+// marks moved when it changes what is there.
+void store_image(u8* p, u32 size, u32 v) {
     if (load_sized(p, size) == (v & size_mask(size))) return;
     store_sized(p, size, v);
-    mark_sdram_store(static_cast<u32>(p - s32x_sdram.data()), size);
+    const u32 index = static_cast<u32>(p - s32x_sdram.data());
+    if (index < kS32xSdramSize) {
+        mark_sdram_store(index, size);
+    } else {
+        const u32 o = static_cast<u32>(p - sh2_comm_bytes);
+        mark_comm_store(o);
+        mark_comm_store(o + size - 1);
+    }
 }
 
 void bus_write(u32 core, u32 a, u32 size, u32 v) {
     if (u8* p = sdram_at(a)) {
-        store_sdram(p, size, v);
+        store_image(p, size, v);
         return;
     }
     if (core == 0) {
@@ -367,14 +383,6 @@ bool stores_into_code(const Sh2LoopWatch& w, const Sh2LoopAccess& s) {
 
 bool is_sr_load(u32 ir) { return (ir & 0xF0FF) == 0x400E || (ir & 0xF0FF) == 0x4007; }
 
-// Whether `a` lies in the communication words (0x4020-0x402F of page 0, either core's view).
-bool in_comm_words(u32 a) {
-    const u32 page = a >> 20;
-    if (page >= 0x400 || (page & 0x1FF) != 0) return false;
-    const u32 low = a & 0xFFFFF;
-    return (low & 0x4000) != 0 && ((low >> 8) & 3) == 0 && (a & 0x30) == 0x20;
-}
-
 bool add_mark(Sh2LoopWatch& w, u32 m) {
     for (u32 k = 0; k < w.marks; ++k) {
         if (w.mark[k] == m) return true;
@@ -390,7 +398,7 @@ bool add_sdram_marks(Sh2LoopWatch& w, u32 index, u32 bytes) {
 
 // The store marks of the loop's code and filed reads (see Sh2LoopWatch::marked), and the
 // reads left to read again at each resume.
-void file_marks(Sh2LoopWatch& w) {
+void file_marks(u32 core, Sh2LoopWatch& w) {
     w.marks        = 0;
     w.other_reads  = 0;
     w.marked       = true;
@@ -406,9 +414,10 @@ void file_marks(Sh2LoopWatch& w) {
         const Sh2LoopAccess& r = w.read[i];
         if (sdram_at(r.addr) != nullptr) {
             w.marked = add_sdram_marks(w, r.addr & (kS32xSdramSize - 1), r.size);
-        } else if (in_comm_words(r.addr) && in_comm_words(r.addr + r.size - 1)) {
-            w.marked = add_mark(w, kCommMark + ((r.addr >> 1) & 7)) &&
-                       add_mark(w, kCommMark + (((r.addr + r.size - 1) >> 1) & 7));
+        } else if (r.image != nullptr && sh2_comm_bytes_at(core, r.addr, r.size) == r.image) {
+            const u32 o = static_cast<u32>(r.image - sh2_comm_bytes);
+            w.marked =
+                add_mark(w, kCommMark + o / 2) && add_mark(w, kCommMark + (o + r.size - 1) / 2);
         } else if (r.image == nullptr) {  // (the cartridge never changes)
             w.other_read[w.other_reads++] = static_cast<u8>(i);
         }
@@ -417,7 +426,7 @@ void file_marks(Sh2LoopWatch& w) {
 
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
-bool qualifies(Sh2LoopWatch& w) {
+bool qualifies(u32 core, Sh2LoopWatch& w) {
     w.reads = w.stores = w.counters = 0;
     std::array<bool, kSh2LoopSteps> in_counter{};
     std::array<u8, kSh2LoopSteps> resumable{};
@@ -435,7 +444,7 @@ bool qualifies(Sh2LoopWatch& w) {
                 if (shares({w.counter[k].addr, w.counter[k].size, 0, 0}, {hb.addr, hb.size, 0, 0}))
                     return false;
             }
-            hb.image                = sdram_at(hb.addr);
+            hb.image                = store_image_at(core, hb.addr, hb.size);
             w.counter[w.counters++] = hb;
             in_counter[i] = in_counter[i + 2] = true;
             // Between the load and the overwrite the counting register holds the heartbeat
@@ -458,7 +467,7 @@ bool qualifies(Sh2LoopWatch& w) {
             if (shares(w.store[j], a) && !agree(w.store[j], a)) return false;
         }
         if (w.stores == kSh2LoopAccesses) return false;
-        a.image             = sdram_at(a.addr);
+        a.image             = store_image_at(core, a.addr, a.size);
         w.store[w.stores++] = a;
     }
     // A read that a store of the round overlaps reads exactly what is stored: before the
@@ -481,10 +490,10 @@ bool qualifies(Sh2LoopWatch& w) {
         }
         if (again) continue;
         if (w.reads == kSh2LoopAccesses) return false;
-        a.image           = read_image_at(a.addr, a.size);
+        a.image           = read_image_at(core, a.addr, a.size);
         w.read[w.reads++] = a;
     }
-    file_marks(w);
+    file_marks(core, w);
     w.sr_loads  = 0;
     w.code_runs = 0;
     for (u32 i = 0; i < w.steps; ++i) {
@@ -560,7 +569,7 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
         const Sh2LoopAccess& a = w.store[k];
         if (!runs(a.step)) continue;
         if (a.image != nullptr) {
-            store_sdram(a.image, a.size, a.value);
+            store_image(a.image, a.size, a.value);
         } else {
             bus_write(core, a.addr, a.size, a.value);
         }
@@ -577,7 +586,7 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
         const u32 v = (was + times * h.step) & mask;
         if (times != 0) {
             if (h.image != nullptr) {
-                store_sdram(h.image, h.size, v);
+                store_image(h.image, h.size, v);
             } else {
                 bus_write(core, h.addr, h.size, v);
             }
@@ -762,7 +771,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
                 reject(w);
                 return {0, head};
             }
-        } else if (!qualifies(w)) {
+        } else if (!qualifies(core, w)) {
             reject(w);
             return {0, head};
         } else if (still_holds(core, c, w)) {
