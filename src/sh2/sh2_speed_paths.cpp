@@ -3,6 +3,7 @@
 #include "sh2/sh2_speed_paths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/bits.h"
@@ -27,11 +28,19 @@ Sh2LoopState state_of(const Sh2CpuContext& c) {
     return {c.r, c.sr, c.gbr, c.vbr, c.mach, c.macl, c.pr, c.div_q, c.div_m, c.status};
 }
 
-// Whether the core's registers are `s` (state_of(c) == s, without building the copy).
+// Whether the core's registers are `s` (state_of(c) == s, without building the copy or
+// branching on each register).
 bool in_state(const Sh2CpuContext& c, const Sh2LoopState& s) {
-    return std::memcmp(c.r.data(), s.r.data(), sizeof s.r) == 0 && c.sr == s.sr && c.gbr == s.gbr &&
-           c.vbr == s.vbr && c.mach == s.mach && c.macl == s.macl && c.pr == s.pr &&
-           c.div_q == s.div_q && c.div_m == s.div_m && c.status == s.status;
+    u64 d = 0;
+    for (u32 k = 0; k < 16; k += 2) {
+        u64 x, y;
+        std::memcpy(&x, &c.r[k], 8);
+        std::memcpy(&y, &s.r[k], 8);
+        d |= x ^ y;
+    }
+    d |= (c.sr ^ s.sr) | (c.gbr ^ s.gbr) | (c.vbr ^ s.vbr) | (c.mach ^ s.mach) | (c.macl ^ s.macl) |
+         (c.pr ^ s.pr) | (c.div_q ^ s.div_q) | (c.div_m ^ s.div_m) | (c.status ^ s.status);
+    return d == 0;
 }
 
 // SDRAM (pages 0x060 and 0x0C0 of either half of the map) is plain memory, the place most
@@ -527,19 +536,18 @@ s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
     return 2 * static_cast<s32>(w.round);
 }
 
-// The rounds from step `s` of the loop, the counter `x` (below zero) before it, up to where
-// plain execution stops the slice: whole rounds first, then the last one instruction by
-// instruction, a delayed branch whose cycles reach the end running its slot all the same
-// (the cycles past the end carried to the next slice). The core is left as plain execution
-// leaves it there: the round's registers at that instruction, the stores of the instructions
-// run, each heartbeat moved on once for each of its stores (and its register, where that
-// instruction lies between its load and the overwrite of the register, holding the count).
-Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
-    const u32 n    = w.steps;
-    const u32 full = static_cast<u32>(-(x + 1)) / w.round;
-    s32 counter    = x + static_cast<s32>(full * w.round);
-    // The last round: the first step whose cycles bring the counter to zero or above (the
-    // cycles from `s` grow step by step, so a bisection finds it).
+// Where a count off from step `s`, the counter `x` (below zero) before it, ends: whole rounds
+// first, then the last one instruction by instruction up to the first step whose cycles bring
+// the counter to zero or above (the cycles from `s` grow step by step, so a bisection finds
+// it), a delayed branch there running its slot all the same (the cycles past the end carried
+// to the next slice).
+Sh2LoopEnd find_end(const Sh2LoopWatch& w, u32 s, s32 x) {
+    const u32 n = w.steps;
+    Sh2LoopEnd e;
+    e.x            = x;
+    e.s            = s;
+    e.full         = static_cast<u32>(-(x + 1)) / w.round;
+    s32 counter    = x + static_cast<s32>(e.full * w.round);
     const s32 need = -counter;
     const s32 from = two_round_at(w, s);
     u32 lo = s + 1, hi = s + n;
@@ -553,21 +561,41 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
     }
     u32 ran_count = lo - s;  // steps run in the last round
     counter += two_round_at(w, lo) - from;
-    s32 carry = 0;
-    u32 i     = lo % n;
+    e.i = lo % n;
     if (w.delayed[(lo - 1) % n] != 0) {
-        // The step that reached the end is a delayed branch: its slot runs in this slice.
-        carry += counter + 1;
+        e.carry = counter + 1;
         counter = -1 + (two_round_at(w, lo + 1) - two_round_at(w, lo));
         ++ran_count;
-        i = (lo + 1) % n;
+        e.i = (lo + 1) % n;
     }
-    const auto ran  = [&](u32 step) { return (step >= s ? step - s : step + n - s) < ran_count; };
-    const auto runs = [&](u32 step) { return full != 0 || ran(step); };
-    w.rounds_counted += full + (s + ran_count) / n;  // the rounds ended, the last one's too
+    e.cycles       = counter - x;
+    e.rounds       = e.full + (s + ran_count) / n;  // the rounds ended, the last one's too
+    const auto ran = [&](u32 step) {
+        return e.full != 0 || (step >= s ? step - s : step + n - s) < ran_count;
+    };
     for (u32 k = 0; k < w.stores; ++k) {
-        const Sh2LoopAccess& a = w.store[k];
-        if (!runs(a.step)) continue;
+        if (ran(w.store[k].step)) e.stores_run |= 1u << k;
+    }
+    for (u32 k = 0; k < w.counters; ++k) {
+        const u32 step = w.counter[k].store;
+        if ((step >= s ? step - s : step + n - s) < ran_count) e.counted |= 1u << k;
+    }
+    for (u32 k = 0; k < w.sr_loads; ++k) e.sr_loaded = e.sr_loaded || ran(w.sr_load[k]);
+    return e;
+}
+
+// A count off from step `s`, the counter `x` before it, to where plain execution stops the
+// slice. The core is left as plain execution leaves it there: the round's registers at that
+// instruction, the stores of the instructions run, each heartbeat moved on once for each of
+// its stores (and its register, where that instruction lies between its load and the
+// overwrite of the register, holding the count).
+Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
+    Sh2LoopEnd& e = w.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % w.ends.size()];
+    if (e.x != x || e.s != s) e = find_end(w, s, x);
+    const u32 i = e.i;
+    w.rounds_counted += e.rounds;
+    for (u32 m = e.stores_run; m != 0; m &= m - 1) {
+        const Sh2LoopAccess& a = w.store[std::countr_zero(m)];
         if (a.image != nullptr) {
             store_image(a.image, a.size, a.value);
         } else {
@@ -580,7 +608,7 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
     for (u32 k = 0; k < w.counters; ++k) {
         const Sh2LoopCounter& h = w.counter[k];
         const u32 mask          = size_mask(h.size);
-        const u32 times         = full + (ran(h.store) ? 1 : 0);
+        const u32 times         = e.full + ((e.counted >> k) & 1);
         const u32 was =
             h.image != nullptr ? load_sized(h.image, h.size) : bus_read(core, h.addr, h.size);
         const u32 v = (was + times * h.step) & mask;
@@ -606,9 +634,7 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
         }
         if (i <= h.store) w.exit_hold[w.exit_holds++] = {h.addr, h.size, v, 0, h.image};
     }
-    for (u32 k = 0; k < w.sr_loads; ++k) {
-        if (runs(w.sr_load[k])) c.irq_check = 1;
-    }
+    if (e.sr_loaded) c.irq_check = 1;
     w.exit_step   = i;
     w.exit_serial = w.serial;
     c.r           = out.r;
@@ -620,9 +646,9 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
     c.pr          = out.pr;
     c.div_q       = out.div_q;
     c.div_m       = out.div_m;
-    c.branch_carry += carry;
+    c.branch_carry += e.carry;
     for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
-    return {counter - x, w.trace[i].cur};
+    return {e.cycles, w.trace[i].cur};
 }
 
 template <class T>
@@ -779,6 +805,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             // the round was recorded in: then it is recorded again from here.)
             w.known = true;
             w.round = static_cast<u32>(counter - w.started_at);
+            for (Sh2LoopEnd& e : w.ends) e.x = 1;
             for (u32 k = 0; k < w.steps; ++k) w.at[k] = w.trace[k].at - w.trace[0].at;
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;

@@ -116,6 +116,19 @@ struct Sh2LoopCodeRun {
     u32 cur = 0, bytes = 0, at = 0;
 };
 
+// Where a count off from step `s` with the counter `x` before it ends (sh2_speed_paths.cpp):
+// the whole rounds, the step the slice stops at, the cycles to add and to carry, which
+// stores and heartbeat stores run, and whether an SR load ran.
+struct Sh2LoopEnd {
+    s32 x    = 1;  // 1: no entry (a count off starts below zero)
+    u32 s    = 0;
+    u32 full = 0, rounds = 0, i = 0;
+    s32 cycles = 0, carry = 0;
+    u32 stores_run = 0;  // bit k: store k ran
+    u32 counted    = 0;  // bit k: heartbeat k's store ran in the last round
+    bool sr_loaded = false;
+};
+
 struct Sh2LoopWatch {
     Sh2LoopMode mode = Sh2LoopMode::kIdle;
     u32 serial       = 0;  // slices of this core run with the speed path
@@ -169,6 +182,7 @@ struct Sh2LoopWatch {
     u32 exit_holds = 0;
     std::array<Sh2LoopAccess, 2> exit_hold{};
     std::array<s32, kSh2LoopSteps> at{};  // cycles from the round's start to each step
+    std::array<Sh2LoopEnd, 64> ends{};    // count offs worked out lately, by `s` and `x`
     u64 rounds_counted = 0;               // rounds counted off since power-on (tests)
     // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
     // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
