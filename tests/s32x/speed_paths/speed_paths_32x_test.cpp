@@ -129,6 +129,48 @@ TEST(SpeedPaths32xRandomTest, ARoundLongerThanASliceIsCountedOffAndPlaysAlike) {
     e2e_power_off();
 }
 
+// Both cores wait on what only the 68000 stores: a communication byte, then an SDRAM word
+// through its window. Each store lands between slices while the loops sleep counted off, and
+// both cores must wake at the slice plain execution wakes them in.
+TEST(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1]         = 3;  // 48 bytes of 68000 code
+    const u16 m68k[] = {0x4A39, 0x0060, 0x1002, 0x67F8,          // until the SH-2s wait
+                        0x303C, 0x2000, 0x51C8, 0xFFFE,          // a while
+                        0x117C, 0x0001, 0x002C,                  // move.b #1,$2C(a0)
+                        0x303C, 0x2000, 0x51C8, 0xFFFE,          // a while
+                        0x33FC, 0x0001, 0x0060, 0x1000, 0x60FE,  // move.w #1,$601000; bra.s *
+                        0x4E71, 0x4E71, 0x4E71, 0x4E71};
+    for (const u16 w : m68k) put_be16(input, input.size(), w);
+    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                       0xE001, 0x8032,                  // @(2,R3) = 1: waiting
+                       0x6283, 0x722C,                  // R2 = communication byte 12
+                       0x6020, 0x2008, 0x89FC,          // until @R2 != 0
+                       0x6031, 0x2008, 0x89FC,          // until @R3 != 0
+                       0xAFFE, 0x0009, 0x0009};         // bra *
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image = fuzz::build_image(input.data(), input.size());
+    u64 counted[2]   = {};
+    const auto watch = [&](u64) {
+        for (u32 core = 0; core < 2; ++core) {
+            counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
+        }
+    };
+    const SpeedPathComparison r =
+        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 5, watch);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(counted[0], 100u);
+    EXPECT_GT(counted[1], 100u);
+    // (the plain run, compared alike, came second) Both cores went on past both waits.
+    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 14;
+    EXPECT_EQ(sh2_context.pc, kEnd);
+    EXPECT_EQ(sh2s_context.pc, kEnd);
+    s32x_set_fitted(false);
+    s32x_reset();
+    e2e_power_off();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shared, SpeedPaths32xTest,
     ::testing::Values(Image32x{"gema-soundtest_mars.32x", 150, {{40, 44, kPadC}}},
