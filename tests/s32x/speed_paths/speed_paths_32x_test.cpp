@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "base/speed_paths.h"
 #include "e2e/e2e_machine.h"
 #include "memory/memory.h"
 #include "s32x/s32x.h"
 #include "s32x/s32x_fuzz_image.h"
+#include "sh2/sh2_bus.h"
 #include "sh2/sh2_speed_paths.h"
 #include "support/machine_compare_32x.h"
 
@@ -134,7 +136,7 @@ TEST(SpeedPaths32xRandomTest, ARoundLongerThanASliceIsCountedOffAndPlaysAlike) {
 // both cores must wake at the slice plain execution wakes them in.
 TEST(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
     std::vector<u8> input(fuzz::kCodeIn, 0);
-    input[1]         = 3;  // 48 bytes of 68000 code
+    input[1]         = 3;                                        // 48 bytes of 68000 code
     const u16 m68k[] = {0x4A39, 0x0060, 0x1002, 0x67F8,          // until the SH-2s wait
                         0x303C, 0x2000, 0x51C8, 0xFFFE,          // a while
                         0x117C, 0x0001, 0x002C,                  // move.b #1,$2C(a0)
@@ -166,6 +168,48 @@ TEST(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
     constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 14;
     EXPECT_EQ(sh2_context.pc, kEnd);
     EXPECT_EQ(sh2s_context.pc, kEnd);
+    s32x_set_fitted(false);
+    s32x_reset();
+    e2e_power_off();
+}
+
+// Each core starts its DMA controller copying 2 KB from the cartridge into SDRAM and waits on
+// the last word it lands: the transfer runs between slices while the loop sleeps counted off.
+TEST(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1] = 1;
+    put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
+    input.resize(fuzz::kCodeIn + 16);
+    const u16 sh2[] = {0xD109, 0xD20A, 0xD30A, 0xD50B,  // R1, R2, R3, R5 = the longs below
+                       0xE480,                          // R4 = 0xFFFFFF80, channel 0
+                       0x1410, 0x1421,                  // SAR0 = R1, DAR0 = R2
+                       0xE004, 0x4018, 0x1402,          // TCR0 = 0x400 words
+                       0xE001, 0x140C,                  // DMAOR = 1
+                       0x1453,                          // CHCR0 = R5: started
+                       0x6031, 0x2008, 0x89FC,          // until @R3 != 0
+                       0xAFFE, 0x0009, 0x0009, 0x0009,  // bra *
+                       0x2200, 0x1878,                  // source: ends with the last long's word
+                       0x2600, 0x2000,                  // destination: SDRAM + 0x2000
+                       0x2600, 0x27FE,                  // its last word
+                       0x0000, 0x5601};                 // word units, both incrementing, auto
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image = fuzz::build_image(input.data(), input.size());
+    u64 counted[2]   = {};
+    const auto watch = [&](u64) {
+        for (u32 core = 0; core < 2; ++core) {
+            counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
+        }
+    };
+    const SpeedPathComparison r =
+        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 3, watch);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(counted[0], 10u);
+    EXPECT_GT(counted[1], 10u);
+    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 16;
+    EXPECT_EQ(sh2_context.pc, kEnd);
+    EXPECT_EQ(sh2s_context.pc, kEnd);
+    EXPECT_EQ(load_be16(&s32x_sdram[0x27FE]), 0x5601);
     s32x_set_fitted(false);
     s32x_reset();
     e2e_power_off();
