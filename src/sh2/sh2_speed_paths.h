@@ -182,7 +182,7 @@ struct Sh2LoopWatch {
     u32 exit_holds = 0;
     std::array<Sh2LoopAccess, 2> exit_hold{};
     std::array<s32, kSh2LoopSteps> at{};  // cycles from the round's start to each step
-    std::array<Sh2LoopEnd, 64> ends{};    // count offs worked out lately, by `s` and `x`
+    std::array<Sh2LoopEnd, 256> ends{};   // count offs worked out lately, by `s` and `x`
     u64 rounds_counted = 0;               // rounds counted off since power-on (tests)
     // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
     // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
