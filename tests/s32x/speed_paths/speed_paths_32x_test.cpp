@@ -215,6 +215,39 @@ TEST(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
     e2e_power_off();
 }
 
+// The first core to reach a TAS.B (the master: it runs first in each slice) counts a while in
+// a loop that is never counted off and then stores an SDRAM word; the other waits on that word
+// asleep, and must wake at the slice plain execution wakes it in.
+TEST(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1] = 1;
+    put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
+    input.resize(fuzz::kCodeIn + 16);
+    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                       0x431B, 0x8B07,                  // tas.b @R3; bf to the wait
+                       0xE540, 0x4518,                  // R5 = 0x4000
+                       0x4510, 0x8BFD,                  // until --R5 == 0
+                       0xE001, 0x8131,                  // @(2,R3) = 1
+                       0xA003, 0x0009,                  // bra to the end
+                       0x8531, 0x2008, 0x89FC,          // the wait: until @(2,R3) != 0
+                       0xAFFE, 0x0009, 0x0009};         // bra *
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image = fuzz::build_image(input.data(), input.size());
+    u64 counted      = 0;
+    const auto watch = [&](u64) { counted = std::max(counted, sh2_loop_watch[1].rounds_counted); };
+    const SpeedPathComparison r =
+        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 2, watch);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(counted, 100u);
+    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 17;
+    EXPECT_EQ(sh2_context.pc, kEnd);
+    EXPECT_EQ(sh2s_context.pc, kEnd);
+    s32x_set_fitted(false);
+    s32x_reset();
+    e2e_power_off();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shared, SpeedPaths32xTest,
     ::testing::Values(Image32x{"gema-soundtest_mars.32x", 150, {{40, 44, kPadC}}},
