@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "base/bits.h"
@@ -96,9 +97,11 @@ u32 bus_read(u32 core, u32 a, u32 size) {
 void store_image(u8* p, u32 size, u32 v) {
     if (load_sized(p, size) == (v & size_mask(size))) return;
     store_sized(p, size, v);
-    const u32 index = static_cast<u32>(p - s32x_sdram.data());
-    if (index < kS32xSdramSize) {
-        mark_sdram_store(index, size);
+    // (By address: the two places are different arrays.)
+    const auto at   = reinterpret_cast<std::uintptr_t>(p);
+    const auto base = reinterpret_cast<std::uintptr_t>(s32x_sdram.data());
+    if (at - base < kS32xSdramSize) {
+        mark_sdram_store(static_cast<u32>(at - base), size);
     } else {
         const u32 o = static_cast<u32>(p - sh2_comm_bytes);
         mark_comm_store(o);
