@@ -163,7 +163,7 @@ SH2_INLINE bool run_loop(u32 cycles) {
             c.next = next + 2;
         } else if (next < size) {
             if constexpr (P::kWatch) {
-                if (next < cur) {
+                if (next < cur && !sh2_loop_passes(watch, c.fetch_start, next, cur)) {
                     const Sh2LoopJump j =
                         sh2_loop_back(I::kCore, c, next, cur, counter + static_cast<s32>(r));
                     counter += j.cycles;

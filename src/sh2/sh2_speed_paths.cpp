@@ -331,19 +331,25 @@ void reject(Sh2LoopWatch& w, u32 slices = kSh2LoopRejectSlices) {
     w.mode                                            = Sh2LoopMode::kIdle;
     w.rejected_bits                                   = 0;
     for (const Sh2LoopReject& r : w.rejected) w.rejected_bits |= rejected_bit(r.place);
+    w.passing_until = w.serial;  // the ring changed: the entry may be gone
 }
 
 bool rejected(Sh2LoopWatch& w, const Sh2LoopPlace& p) {
     const auto active = [&](const Sh2LoopReject& r) {
         return r.place == p && static_cast<s32>(r.until - w.serial) > 0;
     };
+    const auto found = [&](const Sh2LoopReject& r) {
+        w.passing       = r.place;
+        w.passing_until = r.until;
+        return true;
+    };
     if ((w.rejected_bits & rejected_bit(p)) == 0) return false;
     u8& hint = w.rejected_hint[place_hash(p)];
-    if (active(w.rejected[hint])) return true;
+    if (active(w.rejected[hint])) return found(w.rejected[hint]);
     for (u32 k = 0; k < w.rejected.size(); ++k) {
         if (active(w.rejected[k])) {
             hint = static_cast<u8>(k);
-            return true;
+            return found(w.rejected[k]);
         }
     }
     return false;

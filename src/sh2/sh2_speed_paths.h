@@ -155,6 +155,10 @@ struct Sh2LoopWatch {
     // entry that matched last, and a bit set for every entry's place.
     std::array<u8, 64> rejected_hint{};
     u64 rejected_bits = 1;
+    // The entry found last, while it stands in `rejected` (any new rejection ends it): with
+    // nothing watched, a jump back there needs no look (sh2_loop_passes).
+    Sh2LoopPlace passing;
+    u32 passing_until = 0;
 
     // What the loop is, to resume it at the next slice or when it comes round again.
     bool known        = false;  // the record below is a qualified round
@@ -210,6 +214,14 @@ void sh2_loop_watch_reset();
 //   left      the region changed
 //   leave     the slice ended with the core at `cur`
 Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
+// Whether a jump back to `head` in the region at `region`, the instruction before `end` the
+// last one run, would find nothing to do in sh2_loop_back: nothing is watched and the place was
+// found left alone lately, as it still is. The dispatch loop then passes it by (which can only
+// leave a loop to plain execution, never change what the core does).
+inline bool sh2_loop_passes(const Sh2LoopWatch& w, u32 region, u32 head, u32 end) {
+    return w.mode == Sh2LoopMode::kIdle && w.passing.head == head && w.passing.end == end &&
+           w.passing.region == region && static_cast<s32>(w.passing_until - w.serial) > 0;
+}
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter);
 void sh2_loop_left(u32 core);
