@@ -190,7 +190,9 @@ SH2_INLINE bool run_loop(u32 cycles) {
     c.cur           = cur;
     c.cycle_counter = counter;
     c.pc            = sh2_current_pc(c);
-    if constexpr (P::kWatch) sh2_loop_leave(I::kCore, c, cur);
+    if constexpr (P::kWatch) {
+        if (!sh2_loop_left_as_counted(watch, cur)) sh2_loop_leave(I::kCore, c, cur);
+    }
     return true;
 }
 

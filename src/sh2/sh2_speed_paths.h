@@ -226,5 +226,11 @@ void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter);
 void sh2_loop_left(u32 core);
 void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur);
+// Whether sh2_loop_leave has nothing to do: the slice ended where this slice's count off of
+// an asleep loop left the core.
+inline bool sh2_loop_left_as_counted(const Sh2LoopWatch& w, u32 cur) {
+    return w.mode == Sh2LoopMode::kAsleep && w.exit_serial == w.serial &&
+           w.trace[w.exit_step].cur == cur;
+}
 
 }  // namespace varn
