@@ -10,6 +10,7 @@
 #include "genesis/vdp/vdp.h"
 #include "m68k/m68k.h"
 #include "memory/memory.h"
+#include "memory/store_marks.h"
 #include "runtime/machine_table.h"
 #include "runtime/region.h"
 #include "runtime/sound_output.h"
@@ -124,6 +125,7 @@ void s32x_reset() {
     s32x_regs           = {};
     s32x_fb_display     = 0;
     header_start_frames = 0;
+    mark_all_stores();
     s32x_vdp_regs_clear();
     s32x_pwm_regs_clear();
     sh2_reset_records();

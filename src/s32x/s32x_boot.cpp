@@ -10,6 +10,7 @@
 #include "genesis/vdp/vdp.h"
 #include "m68k/m68k.h"
 #include "memory/memory.h"
+#include "memory/store_marks.h"
 #include "runtime/machine_table.h"
 #include "runtime/region.h"
 #include "runtime/sound_output.h"
@@ -55,6 +56,7 @@ void s32x_boot_sh2_program() {
     std::copy_n("M_OKS_OK", 8, comm.begin());
     comm[8] = cart_rom[0x18E];
     comm[9] = cart_rom[0x18F];
+    mark_all_stores();
 
     // The 68000 vectors point into the cartridge's jump table at 0x880200.
     std::fill(s32x_m68k_bios.begin(), s32x_m68k_bios.end(), u8{0});

@@ -10,6 +10,7 @@
 #include "genesis/vdp/vdp.h"
 #include "m68k/m68k.h"
 #include "memory/memory.h"
+#include "memory/store_marks.h"
 #include "runtime/machine_table.h"
 #include "runtime/region.h"
 #include "runtime/sound_output.h"
@@ -106,7 +107,12 @@ void write_adapter(u8 v) {
     R().fen_busy = 2;
 }
 
-void write_comm_byte(u32 o, u8 v) { R().comm[o & 0x0F] = v; }
+void write_comm_byte(u32 o, u8 v) {
+    u8& b = R().comm[o & 0x0F];
+    if (b == v) return;
+    b = v;
+    mark_comm_store(o);
+}
 
 template <u32 Core>
 void sysreg_write_word(u32 a, u32 value) {
@@ -151,7 +157,10 @@ void sysreg_write_word(u32 a, u32 value) {
             break;
     }
     if (o >= 0x20 && o < 0x30) {
-        store_be16(&r.comm[o & 0x0E], v);
+        if (load_be16(&r.comm[o & 0x0E]) != static_cast<u16>(v)) {
+            store_be16(&r.comm[o & 0x0E], static_cast<u16>(v));
+            mark_comm_store(o);
+        }
     } else if (o >= 0x30 && o <= 0x38) {
         s32x_pwm_write(o, v);
     }
@@ -263,6 +272,7 @@ void fill_sh2_register_tables(Sh2RegisterTables& t) {
 void s32x_detail::fill_sh2_register_tables() {
     fill_sh2_register_tables<0>(sh2_register_tables);
     fill_sh2_register_tables<1>(sh2s_register_tables);
+    sh2_comm_bytes = R().comm.data();
 }
 
 namespace s32x_detail {

@@ -163,7 +163,7 @@ SH2_INLINE bool run_loop(u32 cycles) {
             c.next = next + 2;
         } else if (next < size) {
             if constexpr (P::kWatch) {
-                if (next < cur) {
+                if (next < cur && !sh2_loop_passes(watch, c.fetch_start, next, cur)) {
                     const Sh2LoopJump j =
                         sh2_loop_back(I::kCore, c, next, cur, counter + static_cast<s32>(r));
                     counter += j.cycles;
@@ -190,7 +190,9 @@ SH2_INLINE bool run_loop(u32 cycles) {
     c.cur           = cur;
     c.cycle_counter = counter;
     c.pc            = sh2_current_pc(c);
-    if constexpr (P::kWatch) sh2_loop_leave(I::kCore, c, cur);
+    if constexpr (P::kWatch) {
+        if (!sh2_loop_left_as_counted(watch, cur)) sh2_loop_leave(I::kCore, c, cur);
+    }
     return true;
 }
 

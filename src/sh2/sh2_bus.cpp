@@ -6,6 +6,7 @@
 
 #include "base/endian.h"
 #include "memory/memory.h"
+#include "memory/store_marks.h"
 
 namespace varn {
 
@@ -35,6 +36,7 @@ Sh2RegisterTables sh2s_register_tables = unmapped<Sh2RegisterTables>();
 
 void sh2_memory_clear() {
     std::fill(std::begin(sh2_memory), std::end(sh2_memory), u8{0});
+    mark_all_stores();
     s32x_fb_display = 0;
 }
 
@@ -243,7 +245,10 @@ struct SdramRead {
 };
 template <u32 N>
 struct SdramWrite {
-    static void fn(u32 a, u32 v) { write_masked<kS32xSdramOffset, kS32xSdramSize - 1, N>(a, v); }
+    static void fn(u32 a, u32 v) {
+        write_masked<kS32xSdramOffset, kS32xSdramSize - 1, N>(a, v);
+        mark_sdram_store(a & (kS32xSdramSize - 1), N);
+    }
 };
 template <bool S>
 struct ForCore {
@@ -321,9 +326,22 @@ void build(Sh2PageTables& pages, Sh2RegisterTables& regs) {
     regs.sysregs.clear();
     regs.vdpregs.clear();
     regs.onchip.clear();
+    sh2_comm_bytes = nullptr;
 }
 
 }  // namespace
+
+u8* sh2_comm_bytes = nullptr;
+
+u8* sh2_comm_bytes_at(u32 core, u32 a, u32 size) {
+    if (sh2_comm_bytes == nullptr || (a & (size - 1)) != 0 || ((a >> 20) & 0xDFF) != 0) {
+        return nullptr;
+    }
+    const bool sysregs = core == 0 ? Page0<false>::area(a) == Page0<false>::Area::kSysRegs
+                                   : Page0<true>::area(a) == Page0<true>::Area::kSysRegs;
+    const u32 o        = a & 0x3F;
+    return sysregs && o >= 0x20 && o + size <= 0x30 ? sh2_comm_bytes + (o & 0x0F) : nullptr;
+}
 
 void sh2_build_memory_map() { build<false>(sh2_page_tables, sh2_register_tables); }
 void sh2s_build_memory_map() { build<true>(sh2s_page_tables, sh2s_register_tables); }

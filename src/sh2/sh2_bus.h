@@ -142,6 +142,15 @@ inline void sh2_set_cart_size(u32 bytes) { sh2_cart_size = bytes < 0x400000u ? b
 // Zeroes every SH-2 memory and the frame-buffer select (tests start clean with it).
 void sh2_memory_clear();
 
+// The 32X unit's 16 communication bytes (system registers 0x20-0x2F, big-endian), which its
+// register entries read and store as plain bytes; bound by the unit with those entries, null
+// while they are unmapped.
+extern u8* sh2_comm_bytes;
+// Where [a, a + size) lies in `sh2_comm_bytes`, when core `core` (0 master, 1 slave) reaches
+// the communication words at `a` through its page 0 and `a` is a multiple of `size`; null
+// otherwise.
+u8* sh2_comm_bytes_at(u32 core, u32 a, u32 size);
+
 // ---------------------------------------------------------------------------------------
 // Building the maps and the accessors
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "base/endian.h"
 #include "memory/memory.h"
+#include "memory/store_marks.h"
 #include "sh2/sh2.h"
 
 namespace varn {
@@ -229,6 +230,11 @@ void channel_end(u32 core, u32 n) {
     if ((ch.chcr & 4) != 0) sh2_raise_irq(ctx(core), n == 0 ? kSh2IrqDma0 : kSh2IrqDma1);
 }
 
+// A store the DMA made at its memory end: one into SDRAM moves the block's store mark.
+void note_memory_store(const Sh2DmaEnd& e, u32 bytes) {
+    if (e.base == s32x_sdram.data()) mark_sdram_store(e.pos, bytes);
+}
+
 void transfer(u32 core, u32 n, u32 units) {
     auto& ch          = sh2_onchip[core].dma[n];
     const auto& board = sh2_dma_board_slots;
@@ -236,7 +242,10 @@ void transfer(u32 core, u32 n, u32 units) {
         if (ch.src.kind == Sh2DmaEndKind::kFifo) {
             const u16 w = board.fifo_read();
             if (ch.dst.kind == Sh2DmaEndKind::kMemory) {
-                if (ch.dst.pos + 2 <= ch.dst.size) store_be16(ch.dst.base + ch.dst.pos, w);
+                if (ch.dst.pos + 2 <= ch.dst.size) {
+                    store_be16(ch.dst.base + ch.dst.pos, w);
+                    note_memory_store(ch.dst, 2);
+                }
                 advance(ch.dst);
             }
             continue;
@@ -251,6 +260,7 @@ void transfer(u32 core, u32 n, u32 units) {
             case Sh2DmaEndKind::kMemory:
                 if (ch.dst.pos + ch.unit <= ch.dst.size) {
                     std::copy_n(bytes, ch.unit, ch.dst.base + ch.dst.pos);
+                    note_memory_store(ch.dst, ch.unit);
                 }
                 advance(ch.dst);
                 break;

@@ -3,10 +3,14 @@
 #include "sh2/sh2_speed_paths.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "base/bits.h"
 #include "base/endian.h"
+#include "memory/memory.h"
+#include "memory/store_marks.h"
 #include "sh2/sh2_bus.h"
 
 namespace varn {
@@ -25,6 +29,21 @@ Sh2LoopState state_of(const Sh2CpuContext& c) {
     return {c.r, c.sr, c.gbr, c.vbr, c.mach, c.macl, c.pr, c.div_q, c.div_m, c.status};
 }
 
+// Whether the core's registers are `s` (state_of(c) == s, without building the copy or
+// branching on each register).
+bool in_state(const Sh2CpuContext& c, const Sh2LoopState& s) {
+    u64 d = 0;
+    for (u32 k = 0; k < 16; k += 2) {
+        u64 x, y;
+        std::memcpy(&x, &c.r[k], 8);
+        std::memcpy(&y, &s.r[k], 8);
+        d |= x ^ y;
+    }
+    d |= (c.sr ^ s.sr) | (c.gbr ^ s.gbr) | (c.vbr ^ s.vbr) | (c.mach ^ s.mach) | (c.macl ^ s.macl) |
+         (c.pr ^ s.pr) | (c.div_q ^ s.div_q) | (c.div_m ^ s.div_m) | (c.status ^ s.status);
+    return d == 0;
+}
+
 // SDRAM (pages 0x060 and 0x0C0 of either half of the map) is plain memory, the place most
 // waiting loops read and store: reached straight in its image, the rest through the bus.
 u8* sdram_at(u32 a) {
@@ -33,21 +52,66 @@ u8* sdram_at(u32 a) {
     return s32x_sdram.data() + (a & (kS32xSdramSize - 1));
 }
 
-u32 bus_read(u32 core, u32 a, u32 size) {
-    if (const u8* p = sdram_at(a)) {
-        return size == 1 ? *p : size == 2 ? load_be16(p) : load_be32(p);
+u32 size_mask(u32 size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
+
+u32 load_sized(const u8* p, u32 size) {
+    return size == 1 ? *p : size == 2 ? load_be16(p) : load_be32(p);
+}
+
+void store_sized(u8* p, u32 size, u32 v) {
+    if (size == 1) *p = static_cast<u8>(v);
+    if (size == 2) store_be16(p, static_cast<u16>(v));
+    if (size == 4) store_be32(p, v);
+}
+
+// The bytes a store to [a, a + size) by core `core` reaches, where they are plain memory with
+// store marks: SDRAM and the communication words. Null for every other area (reached through
+// the bus).
+u8* store_image_at(u32 core, u32 a, u32 size) {
+    if (u8* p = sdram_at(a)) return p;
+    return sh2_comm_bytes_at(core, a, size);
+}
+
+// The bytes a read of [a, a + size) gives as they stand: those a store reaches, or the
+// cartridge within the loaded image.
+u8* read_image_at(u32 core, u32 a, u32 size) {
+    if (u8* p = store_image_at(core, a, size)) return p;
+    const u32 page = a >> 20;
+    if (page < 0x400 && (page & 0x1FF) >= 0x020 && (page & 0x1FF) < 0x024) {
+        const u32 off = a & 0x3FFFFF;
+        if (off + size <= sh2_cart_size) return memory_arena + kCartRomOffset + off;
     }
+    return nullptr;
+}
+
+u32 bus_read(u32 core, u32 a, u32 size) {
+    if (const u8* p = sdram_at(a)) return load_sized(p, size);
     if (core == 0) {
         return size == 1 ? sh2_read_byte(a) : size == 2 ? sh2_read_word(a) : sh2_read_long(a);
     }
     return size == 1 ? sh2s_read_byte(a) : size == 2 ? sh2s_read_word(a) : sh2s_read_long(a);
 }
 
+// A store into SDRAM or the communication words (a place store_image_at gives), its store
+// marks moved when it changes what is there.
+void store_image(u8* p, u32 size, u32 v) {
+    if (load_sized(p, size) == (v & size_mask(size))) return;
+    store_sized(p, size, v);
+    // (By address: the two places are different arrays.)
+    const auto at   = reinterpret_cast<std::uintptr_t>(p);
+    const auto base = reinterpret_cast<std::uintptr_t>(s32x_sdram.data());
+    if (at - base < kS32xSdramSize) {
+        mark_sdram_store(static_cast<u32>(at - base), size);
+    } else {
+        const u32 o = static_cast<u32>(p - sh2_comm_bytes);
+        mark_comm_store(o);
+        mark_comm_store(o + size - 1);
+    }
+}
+
 void bus_write(u32 core, u32 a, u32 size, u32 v) {
     if (u8* p = sdram_at(a)) {
-        if (size == 1) *p = static_cast<u8>(v);
-        if (size == 2) store_be16(p, static_cast<u16>(v));
-        if (size == 4) store_be32(p, v);
+        store_image(p, size, v);
         return;
     }
     if (core == 0) {
@@ -60,8 +124,6 @@ void bus_write(u32 core, u32 a, u32 size, u32 v) {
     if (size == 2) sh2s_write_word(a, v);
     if (size == 4) sh2s_write_long(a, v);
 }
-
-u32 size_mask(u32 size) { return size == 4 ? 0xFFFFFFFFu : (1u << (8 * size)) - 1; }
 
 // Whether reading [a, a + size) changes nothing. Only the DREQ FIFO (system register 0x12,
 // popped by a word read; its neighbours are kept clear too) and the on-chip modules act on
@@ -262,26 +324,32 @@ bool overwrites(u32 ir, u32 x) {
 u32 place_hash(const Sh2LoopPlace& p) { return ((p.head ^ p.end) >> 1) & 63; }
 u64 rejected_bit(const Sh2LoopPlace& p) { return u64{1} << place_hash(p); }
 
-// A loop that did not qualify is left alone for kSh2LoopRejectSlices slices of its core.
-void reject(Sh2LoopWatch& w) {
+// A loop that did not qualify is left alone for `slices` slices of its core.
+void reject(Sh2LoopWatch& w, u32 slices = kSh2LoopRejectSlices) {
     w.rejected[w.rejected_next++ % w.rejected.size()] = {{w.region, w.head, w.end},
-                                                         w.serial + kSh2LoopRejectSlices};
+                                                         w.serial + slices};
     w.mode                                            = Sh2LoopMode::kIdle;
     w.rejected_bits                                   = 0;
     for (const Sh2LoopReject& r : w.rejected) w.rejected_bits |= rejected_bit(r.place);
+    w.passing_until = w.serial;  // the ring changed: the entry may be gone
 }
 
 bool rejected(Sh2LoopWatch& w, const Sh2LoopPlace& p) {
     const auto active = [&](const Sh2LoopReject& r) {
         return r.place == p && static_cast<s32>(r.until - w.serial) > 0;
     };
+    const auto found = [&](const Sh2LoopReject& r) {
+        w.passing       = r.place;
+        w.passing_until = r.until;
+        return true;
+    };
     if ((w.rejected_bits & rejected_bit(p)) == 0) return false;
     u8& hint = w.rejected_hint[place_hash(p)];
-    if (active(w.rejected[hint])) return true;
+    if (active(w.rejected[hint])) return found(w.rejected[hint]);
     for (u32 k = 0; k < w.rejected.size(); ++k) {
         if (active(w.rejected[k])) {
             hint = static_cast<u8>(k);
-            return true;
+            return found(w.rejected[k]);
         }
     }
     return false;
@@ -333,9 +401,50 @@ bool stores_into_code(const Sh2LoopWatch& w, const Sh2LoopAccess& s) {
 
 bool is_sr_load(u32 ir) { return (ir & 0xF0FF) == 0x400E || (ir & 0xF0FF) == 0x4007; }
 
+bool add_mark(Sh2LoopWatch& w, u32 m) {
+    for (u32 k = 0; k < w.marks; ++k) {
+        if (w.mark[k] == m) return true;
+    }
+    if (w.marks == kSh2LoopMarks) return false;
+    w.mark[w.marks++] = static_cast<u16>(m);
+    return true;
+}
+
+bool add_sdram_marks(Sh2LoopWatch& w, u32 index, u32 bytes) {
+    return add_mark(w, sdram_mark_of(index)) && add_mark(w, sdram_mark_of(index + bytes - 1));
+}
+
+// The store marks of the loop's code and filed reads (see Sh2LoopWatch::marked), and the
+// reads left to read again at each resume.
+void file_marks(u32 core, Sh2LoopWatch& w) {
+    w.marks        = 0;
+    w.other_reads  = 0;
+    w.marked       = true;
+    const u32 area = w.region >> 24;
+    if (area == 0x06 || area == 0x26) {
+        for (u32 i = 0; i < w.steps && w.marked; ++i) {
+            w.marked = add_sdram_marks(w, w.trace[i].cur, 2);
+        }
+    } else if (area != 0x00 && area != 0x02 && area != 0x22) {
+        w.marked = false;  // the cache array: its stores carry no marks
+    }
+    for (u32 i = 0; i < w.reads && w.marked; ++i) {
+        const Sh2LoopAccess& r = w.read[i];
+        if (sdram_at(r.addr) != nullptr) {
+            w.marked = add_sdram_marks(w, r.addr & (kS32xSdramSize - 1), r.size);
+        } else if (r.image != nullptr && sh2_comm_bytes_at(core, r.addr, r.size) == r.image) {
+            const u32 o = static_cast<u32>(r.image - sh2_comm_bytes);
+            w.marked =
+                add_mark(w, kCommMark + o / 2) && add_mark(w, kCommMark + (o + r.size - 1) / 2);
+        } else if (r.image == nullptr) {  // (the cartridge never changes)
+            w.other_read[w.other_reads++] = static_cast<u8>(i);
+        }
+    }
+}
+
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
-bool qualifies(Sh2LoopWatch& w) {
+bool qualifies(u32 core, Sh2LoopWatch& w) {
     w.reads = w.stores = w.counters = 0;
     std::array<bool, kSh2LoopSteps> in_counter{};
     std::array<u8, kSh2LoopSteps> resumable{};
@@ -353,6 +462,7 @@ bool qualifies(Sh2LoopWatch& w) {
                 if (shares({w.counter[k].addr, w.counter[k].size, 0, 0}, {hb.addr, hb.size, 0, 0}))
                     return false;
             }
+            hb.image                = store_image_at(core, hb.addr, hb.size);
             w.counter[w.counters++] = hb;
             in_counter[i] = in_counter[i + 2] = true;
             // Between the load and the overwrite the counting register holds the heartbeat
@@ -365,7 +475,7 @@ bool qualifies(Sh2LoopWatch& w) {
     for (u32 i = 0; i < w.steps; ++i) {
         const Sh2LoopStep& s = w.trace[i];
         if (s.kind == kNone || in_counter[i]) continue;
-        const Sh2LoopAccess a{s.addr, s.size, s.value, i};
+        Sh2LoopAccess a{s.addr, s.size, s.value, i};
         for (u32 k = 0; k < w.counters; ++k) {
             if (shares(a, {w.counter[k].addr, w.counter[k].size, 0, 0})) return false;
         }
@@ -375,6 +485,7 @@ bool qualifies(Sh2LoopWatch& w) {
             if (shares(w.store[j], a) && !agree(w.store[j], a)) return false;
         }
         if (w.stores == kSh2LoopAccesses) return false;
+        a.image             = store_image_at(core, a.addr, a.size);
         w.store[w.stores++] = a;
     }
     // A read that a store of the round overlaps reads exactly what is stored: before the
@@ -382,7 +493,7 @@ bool qualifies(Sh2LoopWatch& w) {
     for (u32 i = 0; i < w.steps; ++i) {
         const Sh2LoopStep& s = w.trace[i];
         if (s.kind != kLoad || in_counter[i]) continue;
-        const Sh2LoopAccess a{s.addr, s.size, s.value, i};
+        Sh2LoopAccess a{s.addr, s.size, s.value, i};
         for (u32 j = 0; j < w.stores; ++j) {
             if (shares(w.store[j], a) && !agree(w.store[j], a)) return false;
         }
@@ -397,8 +508,10 @@ bool qualifies(Sh2LoopWatch& w) {
         }
         if (again) continue;
         if (w.reads == kSh2LoopAccesses) return false;
+        a.image           = read_image_at(core, a.addr, a.size);
         w.read[w.reads++] = a;
     }
+    file_marks(core, w);
     w.sr_loads  = 0;
     w.code_runs = 0;
     for (u32 i = 0; i < w.steps; ++i) {
@@ -432,19 +545,18 @@ s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
     return 2 * static_cast<s32>(w.round);
 }
 
-// The rounds from step `s` of the loop, the counter `x` (below zero) before it, up to where
-// plain execution stops the slice: whole rounds first, then the last one instruction by
-// instruction, a delayed branch whose cycles reach the end running its slot all the same
-// (the cycles past the end carried to the next slice). The core is left as plain execution
-// leaves it there: the round's registers at that instruction, the stores of the instructions
-// run, each heartbeat moved on once for each of its stores (and its register, where that
-// instruction lies between its load and the overwrite of the register, holding the count).
-Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
-    const u32 n    = w.steps;
-    const u32 full = static_cast<u32>(-(x + 1)) / w.round;
-    s32 counter    = x + static_cast<s32>(full * w.round);
-    // The last round: the first step whose cycles bring the counter to zero or above (the
-    // cycles from `s` grow step by step, so a bisection finds it).
+// Where a count off from step `s`, the counter `x` (below zero) before it, ends: whole rounds
+// first, then the last one instruction by instruction up to the first step whose cycles bring
+// the counter to zero or above (the cycles from `s` grow step by step, so a bisection finds
+// it), a delayed branch there running its slot all the same (the cycles past the end carried
+// to the next slice).
+Sh2LoopEnd find_end(const Sh2LoopWatch& w, u32 s, s32 x) {
+    const u32 n = w.steps;
+    Sh2LoopEnd e;
+    e.x            = x;
+    e.s            = s;
+    e.full         = static_cast<u32>(-(x + 1)) / w.round;
+    s32 counter    = x + static_cast<s32>(e.full * w.round);
     const s32 need = -counter;
     const s32 from = two_round_at(w, s);
     u32 lo = s + 1, hi = s + n;
@@ -458,30 +570,64 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
     }
     u32 ran_count = lo - s;  // steps run in the last round
     counter += two_round_at(w, lo) - from;
-    s32 carry = 0;
-    u32 i     = lo % n;
+    e.i = lo % n;
     if (w.delayed[(lo - 1) % n] != 0) {
-        // The step that reached the end is a delayed branch: its slot runs in this slice.
-        carry += counter + 1;
+        e.carry = counter + 1;
         counter = -1 + (two_round_at(w, lo + 1) - two_round_at(w, lo));
         ++ran_count;
-        i = (lo + 1) % n;
+        e.i = (lo + 1) % n;
     }
-    const auto ran  = [&](u32 step) { return (step >= s ? step - s : step + n - s) < ran_count; };
-    const auto runs = [&](u32 step) { return full != 0 || ran(step); };
-    w.rounds_counted += full + (s + ran_count) / n;  // the rounds ended, the last one's too
+    e.cycles       = counter - x;
+    e.rounds       = e.full + (s + ran_count) / n;  // the rounds ended, the last one's too
+    const auto ran = [&](u32 step) {
+        return e.full != 0 || (step >= s ? step - s : step + n - s) < ran_count;
+    };
     for (u32 k = 0; k < w.stores; ++k) {
-        const Sh2LoopAccess& a = w.store[k];
-        if (runs(a.step)) bus_write(core, a.addr, a.size, a.value);
+        if (ran(w.store[k].step)) e.stores_run |= 1u << k;
     }
-    Sh2LoopState out = w.trace[i].state;
-    w.exit_holds     = 0;
+    for (u32 k = 0; k < w.counters; ++k) {
+        const u32 step = w.counter[k].store;
+        if ((step >= s ? step - s : step + n - s) < ran_count) e.counted |= 1u << k;
+    }
+    for (u32 k = 0; k < w.sr_loads; ++k) e.sr_loaded = e.sr_loaded || ran(w.sr_load[k]);
+    return e;
+}
+
+// A count off from step `s`, the counter `x` before it, to where plain execution stops the
+// slice. The core is left as plain execution leaves it there: the round's registers at that
+// instruction, the stores of the instructions run, each heartbeat moved on once for each of
+// its stores (and its register, where that instruction lies between its load and the
+// overwrite of the register, holding the count).
+Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
+    Sh2LoopEnd& e = w.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % w.ends.size()];
+    if (e.x != x || e.s != s) e = find_end(w, s, x);
+    const u32 i = e.i;
+    w.rounds_counted += e.rounds;
+    for (u32 m = e.stores_run; m != 0; m &= m - 1) {
+        const Sh2LoopAccess& a = w.store[std::countr_zero(m)];
+        if (a.image != nullptr) {
+            store_image(a.image, a.size, a.value);
+        } else {
+            bus_write(core, a.addr, a.size, a.value);
+        }
+    }
+    Sh2LoopState& out = w.exit_state;
+    out               = w.trace[i].state;
+    w.exit_holds      = 0;
     for (u32 k = 0; k < w.counters; ++k) {
         const Sh2LoopCounter& h = w.counter[k];
         const u32 mask          = size_mask(h.size);
-        const u32 times         = full + (ran(h.store) ? 1 : 0);
-        const u32 v             = (bus_read(core, h.addr, h.size) + times * h.step) & mask;
-        if (times != 0) bus_write(core, h.addr, h.size, v);
+        const u32 times         = e.full + ((e.counted >> k) & 1);
+        const u32 was =
+            h.image != nullptr ? load_sized(h.image, h.size) : bus_read(core, h.addr, h.size);
+        const u32 v = (was + times * h.step) & mask;
+        if (times != 0) {
+            if (h.image != nullptr) {
+                store_image(h.image, h.size, v);
+            } else {
+                bus_write(core, h.addr, h.size, v);
+            }
+        }
         if (i <= h.load || i > h.overwrite) continue;
         // The slice ends inside the heartbeat: its register holds the count as plain
         // execution leaves it. Before the store, the last load read the count as it stands
@@ -495,14 +641,11 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
         } else {
             reg = as_loaded((v - h.step) & mask, h.size) + h.step;
         }
-        if (i <= h.store) w.exit_hold[w.exit_holds++] = {h.addr, h.size, v, 0};
+        if (i <= h.store) w.exit_hold[w.exit_holds++] = {h.addr, h.size, v, 0, h.image};
     }
-    for (u32 k = 0; k < w.sr_loads; ++k) {
-        if (runs(w.sr_load[k])) c.irq_check = 1;
-    }
+    if (e.sr_loaded) c.irq_check = 1;
     w.exit_step   = i;
     w.exit_serial = w.serial;
-    w.exit_state  = out;
     c.r           = out.r;
     c.sr          = out.sr;
     c.gbr         = out.gbr;
@@ -512,23 +655,35 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
     c.pr          = out.pr;
     c.div_q       = out.div_q;
     c.div_m       = out.div_m;
-    c.branch_carry += carry;
-    return {counter - x, w.trace[i].cur};
+    c.branch_carry += e.carry;
+    for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
+    return {e.cycles, w.trace[i].cur};
 }
 
-// Whether `n` bytes (a few dozen at most) at `a` and `b` are the same, eight at a time.
+template <class T>
+bool same_at(const u8* a, const u8* b, u32 at) {
+    T x, y;
+    std::memcpy(&x, a + at, sizeof x);
+    std::memcpy(&y, b + at, sizeof y);
+    return x == y;
+}
+
+// Whether `n` bytes (an even count, a few hundred at most) at `a` and `b` are the same: eight
+// at a time, the last eight (or four, or two) overlapping what came before.
 bool same_bytes(const u8* a, const u8* b, u32 n) {
-    u32 i = 0;
-    for (; i + 8 <= n; i += 8) {
-        u64 x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y) return false;
+    if (n >= 8) {
+        for (u32 i = 0; i + 8 < n; i += 8) {
+            if (!same_at<u64>(a, b, i)) return false;
+        }
+        return same_at<u64>(a, b, n - 8);
     }
-    for (; i < n; ++i) {
-        if (a[i] != b[i]) return false;
-    }
-    return true;
+    if (n >= 4) return same_at<u32>(a, b, 0) && same_at<u32>(a, b, n - 4);
+    return same_at<u16>(a, b, 0);
+}
+
+// What reading a filed location gives now.
+u32 read_now(u32 core, const Sh2LoopAccess& r) {
+    return r.image != nullptr ? load_sized(r.image, r.size) : bus_read(core, r.addr, r.size);
 }
 
 // Whether the loop's code and every location it reads (the heartbeats aside) are as recorded.
@@ -539,7 +694,26 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
     }
     for (u32 i = 0; i < w.reads; ++i) {
         const Sh2LoopAccess& r = w.read[i];
-        if (bus_read(core, r.addr, r.size) != r.value) return false;
+        if (read_now(core, r) != r.value) return false;
+    }
+    return true;
+}
+
+// Whether no store has reached the blocks of the loop's code and reads since its last count
+// off ended.
+bool marks_stand(const Sh2LoopWatch& w) {
+    if (!w.marked) return false;
+    for (u32 k = 0; k < w.marks; ++k) {
+        if (w.mark_seen[k] != s32x_store_marks[w.mark[k]]) return false;
+    }
+    return true;
+}
+
+// Whether the reads the store marks do not cover hold.
+bool others_hold(u32 core, const Sh2LoopWatch& w) {
+    for (u32 k = 0; k < w.other_reads; ++k) {
+        const Sh2LoopAccess& r = w.read[w.other_read[k]];
+        if (read_now(core, r) != r.value) return false;
     }
     return true;
 }
@@ -559,11 +733,25 @@ u32 step_at(const Sh2LoopWatch& w, u32 cur, const Sh2LoopState& now) {
 
 }  // namespace
 
+namespace {
+
+bool ran_out(const Sh2LoopWatch& w) {
+    for (u32 i = 0; i < w.steps; ++i) {
+        if (w.trace[i].cur == w.end) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     complete_last_store(core, w);
     if (w.steps == kSh2LoopSteps) {
-        reject(w);  // longer than a record holds
+        // Longer than a record holds. A loop whose record ran on past the branch that closes
+        // it (the record holds the instruction after that branch) ended while recorded: it is
+        // left alone only briefly. Any other for the usual while.
+        reject(w, ran_out(w) ? kSh2LoopRanOutSlices : kSh2LoopRejectSlices);
         return;
     }
     const u32 ir    = load_be16(c.fetch_image + cur);
@@ -600,7 +788,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     // stopped where none resumes): at its start with the registers the round started with,
     // and reading what it read, it is the round recorded.
     if (w.mode == Sh2LoopMode::kIdle && w.known && same && counter < 0 &&
-        state_of(c) == w.trace[0].state && still_holds(core, c, w)) {
+        in_state(c, w.trace[0].state) && still_holds(core, c, w)) {
         w.mode          = Sh2LoopMode::kAsleep;
         w.asleep_serial = w.serial;
         return advance(core, c, w, 0, counter);
@@ -612,13 +800,13 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             w.mode = Sh2LoopMode::kIdle;
             return {0, head};
         }
-        if (state_of(c) != w.start) {
+        if (!in_state(c, w.start)) {
             // Not yet settled (the first round after an SR load, say): record once more.
             if (++w.attempts > 1) {
                 reject(w);
                 return {0, head};
             }
-        } else if (!qualifies(w)) {
+        } else if (!qualifies(core, w)) {
             reject(w);
             return {0, head};
         } else if (still_holds(core, c, w)) {
@@ -626,6 +814,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             // the round was recorded in: then it is recorded again from here.)
             w.known = true;
             w.round = static_cast<u32>(counter - w.started_at);
+            for (Sh2LoopEnd& e : w.ends) e.x = 1;
             for (u32 k = 0; k < w.steps; ++k) w.at[k] = w.trace[k].at - w.trace[0].at;
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;
@@ -692,7 +881,7 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
         // A record the last slice's end cut: going on where it stopped, the counter's new
         // budget kept out of the round's cycles.
         if (pending != 0 || c.fetch_start != w.region || cur != w.leave_cur ||
-            state_of(c) != w.leave_state) {
+            !in_state(c, w.leave_state)) {
             w.mode = Sh2LoopMode::kIdle;
         } else {
             w.started_at += counter - w.leave_counter;
@@ -706,12 +895,12 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
     // heartbeats aside) holding what the round read.
     const u32 at = w.exit_step;
     if (pending != 0 || w.asleep_serial + 1 != w.serial || c.fetch_start != w.region ||
-        w.trace[at].cur != cur || state_of(c) != w.exit_state)
+        w.trace[at].cur != cur || !in_state(c, w.exit_state))
         return {0, cur};
-    if (!still_holds(core, c, w)) return {0, cur};
+    if (!(marks_stand(w) ? others_hold(core, w) : still_holds(core, c, w))) return {0, cur};
     for (u32 k = 0; k < w.exit_holds; ++k) {
         const Sh2LoopAccess& h = w.exit_hold[k];
-        if (bus_read(core, h.addr, h.size) != h.value) return {0, cur};
+        if (read_now(core, h) != h.value) return {0, cur};
     }
     w.mode          = Sh2LoopMode::kAsleep;
     w.asleep_serial = w.serial;

@@ -54,6 +54,7 @@ struct Sh2LoopAccess {
     u32 size  = 0;
     u32 value = 0;
     u32 step  = 0;
+    u8* image = nullptr;  // the location's bytes where it is plain memory (SDRAM, cartridge)
 };
 
 // A heartbeat: the location, the step each round adds, and the places in the round of its
@@ -63,6 +64,7 @@ struct Sh2LoopCounter {
     u32 size = 0;
     u32 step = 0;
     u32 load = 0, store = 0, overwrite = 0;
+    u8* image = nullptr;  // its bytes in SDRAM, when it lies there
 };
 
 // Where the dispatch goes on after an entry point: the cycles to add to the counter and the offset
@@ -75,6 +77,7 @@ struct Sh2LoopJump {
 
 inline constexpr u32 kSh2LoopSteps    = 128;  // instructions of a round the record holds
 inline constexpr u32 kSh2LoopAccesses = 32;   // reads and stores of a round
+inline constexpr u32 kSh2LoopMarks    = 16;   // store marks a loop may keep
 
 enum class Sh2LoopMode : u8 {
     kIdle,       // nothing watched
@@ -89,6 +92,7 @@ struct Sh2LoopPlace {
 };
 
 inline constexpr u32 kSh2LoopRejectSlices = 4096;
+inline constexpr u32 kSh2LoopRanOutSlices = 512;  // a loop that ended while it was recorded
 
 struct Sh2LoopReject {
     Sh2LoopPlace place;
@@ -110,6 +114,19 @@ struct Sh2LoopStep {
 // where its bytes start in `code_bytes`.
 struct Sh2LoopCodeRun {
     u32 cur = 0, bytes = 0, at = 0;
+};
+
+// Where a count off from step `s` with the counter `x` before it ends (sh2_speed_paths.cpp):
+// the whole rounds, the step the slice stops at, the cycles to add and to carry, which
+// stores and heartbeat stores run, and whether an SR load ran.
+struct Sh2LoopEnd {
+    s32 x    = 1;  // 1: no entry (a count off starts below zero)
+    u32 s    = 0;
+    u32 full = 0, rounds = 0, i = 0;
+    s32 cycles = 0, carry = 0;
+    u32 stores_run = 0;  // bit k: store k ran
+    u32 counted    = 0;  // bit k: heartbeat k's store ran in the last round
+    bool sr_loaded = false;
 };
 
 struct Sh2LoopWatch {
@@ -138,6 +155,10 @@ struct Sh2LoopWatch {
     // entry that matched last, and a bit set for every entry's place.
     std::array<u8, 64> rejected_hint{};
     u64 rejected_bits = 1;
+    // The entry found last, while it stands in `rejected` (any new rejection ends it): with
+    // nothing watched, a jump back there needs no look (sh2_loop_passes).
+    Sh2LoopPlace passing;
+    u32 passing_until = 0;
 
     // What the loop is, to resume it at the next slice or when it comes round again.
     bool known        = false;  // the record below is a qualified round
@@ -165,7 +186,19 @@ struct Sh2LoopWatch {
     u32 exit_holds = 0;
     std::array<Sh2LoopAccess, 2> exit_hold{};
     std::array<s32, kSh2LoopSteps> at{};  // cycles from the round's start to each step
+    std::array<Sh2LoopEnd, 256> ends{};   // count offs worked out lately, by `s` and `x`
     u64 rounds_counted = 0;               // rounds counted off since power-on (tests)
+    // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
+    // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
+    // SDRAM, the cartridge or the communication words); the reads of any other area are
+    // read again at each resume (`other_read`, indices into `read`). The counts are taken as
+    // a count off ends: while they stand at the next slice, the code and those reads hold.
+    bool marked = false;
+    u32 marks   = 0;
+    std::array<u16, kSh2LoopMarks> mark{};
+    std::array<u32, kSh2LoopMarks> mark_seen{};
+    u32 other_reads = 0;
+    std::array<u8, kSh2LoopAccesses> other_read{};
 };
 extern std::array<Sh2LoopWatch, 2> sh2_loop_watch;  // master, slave
 
@@ -181,9 +214,23 @@ void sh2_loop_watch_reset();
 //   left      the region changed
 //   leave     the slice ended with the core at `cur`
 Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
+// Whether a jump back to `head` in the region at `region`, the instruction before `end` the
+// last one run, would find nothing to do in sh2_loop_back: nothing is watched and the place was
+// found left alone lately, as it still is. The dispatch loop then passes it by (which can only
+// leave a loop to plain execution, never change what the core does).
+inline bool sh2_loop_passes(const Sh2LoopWatch& w, u32 region, u32 head, u32 end) {
+    return w.mode == Sh2LoopMode::kIdle && w.passing.head == head && w.passing.end == end &&
+           w.passing.region == region && static_cast<s32>(w.passing_until - w.serial) > 0;
+}
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter);
 void sh2_loop_left(u32 core);
 void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur);
+// Whether sh2_loop_leave has nothing to do: the slice ended where this slice's count off of
+// an asleep loop left the core.
+inline bool sh2_loop_left_as_counted(const Sh2LoopWatch& w, u32 cur) {
+    return w.mode == Sh2LoopMode::kAsleep && w.exit_serial == w.serial &&
+           w.trace[w.exit_step].cur == cur;
+}
 
 }  // namespace varn

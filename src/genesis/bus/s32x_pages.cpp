@@ -4,6 +4,7 @@
 #include "genesis/bus/bus_pages.h"
 #include "m68k/m68k.h"
 #include "memory/memory.h"
+#include "memory/store_marks.h"
 
 namespace varn {
 
@@ -76,6 +77,7 @@ struct Window {
         const u32 i = index(a);
         if (i >= view().size() || (keep_zero && (v & 0xFF) == 0)) return;
         view()[i] = static_cast<u8>(v);
+        if constexpr (Base == kSdramBase) mark_sdram_store(i, 1);
     }
     static u32 read_byte(u32 a) { return view().empty() ? a : byte(a); }
     static u32 read_word(u32 a) { return view().empty() ? a : u32{byte(a)} << 8 | byte(a + 1); }

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "base/speed_paths.h"
 #include "e2e/e2e_machine.h"
 #include "memory/memory.h"
 #include "s32x/s32x.h"
 #include "s32x/s32x_fuzz_image.h"
+#include "sh2/sh2_bus.h"
 #include "sh2/sh2_speed_paths.h"
 #include "support/machine_compare_32x.h"
 
@@ -124,6 +126,123 @@ TEST(SpeedPaths32xRandomTest, ARoundLongerThanASliceIsCountedOffAndPlaysAlike) {
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
     EXPECT_GT(counted[1], 100u);
+    s32x_set_fitted(false);
+    s32x_reset();
+    e2e_power_off();
+}
+
+// Both cores wait on what only the 68000 stores: a communication byte, then an SDRAM word
+// through its window. Each store lands between slices while the loops sleep counted off, and
+// both cores must wake at the slice plain execution wakes them in.
+TEST(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1]         = 3;                                        // 48 bytes of 68000 code
+    const u16 m68k[] = {0x4A39, 0x0060, 0x1002, 0x67F8,          // until the SH-2s wait
+                        0x303C, 0x2000, 0x51C8, 0xFFFE,          // a while
+                        0x117C, 0x0001, 0x002C,                  // move.b #1,$2C(a0)
+                        0x303C, 0x2000, 0x51C8, 0xFFFE,          // a while
+                        0x33FC, 0x0001, 0x0060, 0x1000, 0x60FE,  // move.w #1,$601000; bra.s *
+                        0x4E71, 0x4E71, 0x4E71, 0x4E71};
+    for (const u16 w : m68k) put_be16(input, input.size(), w);
+    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                       0xE001, 0x8032,                  // @(2,R3) = 1: waiting
+                       0x6283, 0x722C,                  // R2 = communication byte 12
+                       0x6020, 0x2008, 0x89FC,          // until @R2 != 0
+                       0x6031, 0x2008, 0x89FC,          // until @R3 != 0
+                       0xAFFE, 0x0009, 0x0009};         // bra *
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image = fuzz::build_image(input.data(), input.size());
+    u64 counted[2]   = {};
+    const auto watch = [&](u64) {
+        for (u32 core = 0; core < 2; ++core) {
+            counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
+        }
+    };
+    const SpeedPathComparison r =
+        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 5, watch);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(counted[0], 100u);
+    EXPECT_GT(counted[1], 100u);
+    // (the plain run, compared alike, came second) Both cores went on past both waits.
+    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 14;
+    EXPECT_EQ(sh2_context.pc, kEnd);
+    EXPECT_EQ(sh2s_context.pc, kEnd);
+    s32x_set_fitted(false);
+    s32x_reset();
+    e2e_power_off();
+}
+
+// Each core starts its DMA controller copying 2 KB from the cartridge into SDRAM and waits on
+// the last word it lands: the transfer runs between slices while the loop sleeps counted off.
+TEST(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1] = 1;
+    put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
+    input.resize(fuzz::kCodeIn + 16);
+    const u16 sh2[] = {0xD109, 0xD20A, 0xD30A, 0xD50B,  // R1, R2, R3, R5 = the longs below
+                       0xE480,                          // R4 = 0xFFFFFF80, channel 0
+                       0x1410, 0x1421,                  // SAR0 = R1, DAR0 = R2
+                       0xE004, 0x4018, 0x1402,          // TCR0 = 0x400 words
+                       0xE001, 0x140C,                  // DMAOR = 1
+                       0x1453,                          // CHCR0 = R5: started
+                       0x6031, 0x2008, 0x89FC,          // until @R3 != 0
+                       0xAFFE, 0x0009, 0x0009, 0x0009,  // bra *
+                       0x2200, 0x1878,                  // source: ends with the last long's word
+                       0x2600, 0x2000,                  // destination: SDRAM + 0x2000
+                       0x2600, 0x27FE,                  // its last word
+                       0x0000, 0x5601};                 // word units, both incrementing, auto
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image = fuzz::build_image(input.data(), input.size());
+    u64 counted[2]   = {};
+    const auto watch = [&](u64) {
+        for (u32 core = 0; core < 2; ++core) {
+            counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
+        }
+    };
+    const SpeedPathComparison r =
+        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 3, watch);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(counted[0], 10u);
+    EXPECT_GT(counted[1], 10u);
+    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 16;
+    EXPECT_EQ(sh2_context.pc, kEnd);
+    EXPECT_EQ(sh2s_context.pc, kEnd);
+    EXPECT_EQ(load_be16(&s32x_sdram[0x27FE]), 0x5601);
+    s32x_set_fitted(false);
+    s32x_reset();
+    e2e_power_off();
+}
+
+// The first core to reach a TAS.B (the master: it runs first in each slice) counts a while in
+// a loop that is never counted off and then stores an SDRAM word; the other waits on that word
+// asleep, and must wake at the slice plain execution wakes it in.
+TEST(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1] = 1;
+    put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
+    input.resize(fuzz::kCodeIn + 16);
+    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                       0x431B, 0x8B07,                  // tas.b @R3; bf to the wait
+                       0xE540, 0x4518,                  // R5 = 0x4000
+                       0x4510, 0x8BFD,                  // until --R5 == 0
+                       0xE001, 0x8131,                  // @(2,R3) = 1
+                       0xA003, 0x0009,                  // bra to the end
+                       0x8531, 0x2008, 0x89FC,          // the wait: until @(2,R3) != 0
+                       0xAFFE, 0x0009, 0x0009};         // bra *
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image = fuzz::build_image(input.data(), input.size());
+    u64 counted      = 0;
+    const auto watch = [&](u64) { counted = std::max(counted, sh2_loop_watch[1].rounds_counted); };
+    const SpeedPathComparison r =
+        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 2, watch);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(counted, 100u);
+    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 17;
+    EXPECT_EQ(sh2_context.pc, kEnd);
+    EXPECT_EQ(sh2s_context.pc, kEnd);
     s32x_set_fitted(false);
     s32x_reset();
     e2e_power_off();

@@ -1,0 +1,41 @@
+#pragma once
+// Store marks: counts of the stores into the 32X's shared memories, by block. A waiting SH-2
+// loop keeps the counts of the blocks it reads and runs from; while they stand, nothing has
+// stored there and what it read there still holds, without reading it again.
+//
+// Every store into SDRAM (either SH-2 through its bus, a count-off of a waiting loop, an SH-2
+// DMA, the 68000's window) moves the count of the block it reaches, and every store into the
+// communication words the count of the word it reaches (one that leaves the word as it was may
+// leave it); a bulk write (a clear, the boot copy) moves them all.
+// The counts only ever move on: two equal readings of one count mean no store in between
+// (wrapping aside, after 2^32 stores into one block between two readings).
+
+#include <array>
+
+#include "base/types.h"
+
+namespace varn {
+
+inline constexpr u32 kSdramMarkShift  = 10;                // 1 KB blocks
+inline constexpr u32 kSdramMarkBlocks = 256;               // of 256 KB
+inline constexpr u32 kCommMark        = kSdramMarkBlocks;  // the 8 communication words
+inline constexpr u32 kStoreMarks      = kSdramMarkBlocks + 8;
+
+extern std::array<u32, kStoreMarks> s32x_store_marks;
+
+// The mark of the SDRAM block holding byte `index` of the image.
+inline u32 sdram_mark_of(u32 index) { return (index >> kSdramMarkShift) & (kSdramMarkBlocks - 1); }
+
+// A store of `bytes` bytes at byte `index` of SDRAM (an unaligned one may reach two blocks).
+inline void mark_sdram_store(u32 index, u32 bytes) {
+    ++s32x_store_marks[sdram_mark_of(index)];
+    ++s32x_store_marks[sdram_mark_of(index + bytes - 1)];
+}
+
+// A store into the communication word holding byte `offset` (0-15) of them.
+inline void mark_comm_store(u32 offset) { ++s32x_store_marks[kCommMark + ((offset >> 1) & 7)]; }
+
+// Every block at once: a clear or a bulk copy.
+void mark_all_stores();
+
+}  // namespace varn
