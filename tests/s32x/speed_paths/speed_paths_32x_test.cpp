@@ -76,9 +76,38 @@ TEST_P(SpeedPaths32xTest, PlaysAlikeWithAndWithoutTheSpeedPaths) {
     EXPECT_GT(counted, 0u) << "no waiting loop was counted off: the comparison proved nothing";
 }
 
+// The cartridges below are built from fuzz inputs: the unit is switched off again after each.
+class SpeedPaths32xRandomTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        s32x_set_fitted(false);
+        s32x_reset();
+        e2e_power_off();
+    }
+};
+
+// One cartridge run with the speed paths and without them, compared at every slice end, with
+// the most rounds each core's waiting loops had counted off at a frame end (the plain run,
+// second, counts none).
+struct BothWays {
+    SpeedPathComparison comparison;
+    u64 counted[2] = {};
+};
+
+BothWays run_both_ways(const std::vector<u8>& image, u64 frames) {
+    BothWays both;
+    const auto watch = [&](u64) {
+        for (u32 core = 0; core < 2; ++core) {
+            both.counted[core] = std::max(both.counted[core], sh2_loop_watch[core].rounds_counted);
+        }
+    };
+    both.comparison = compare_speed_paths_32x([&] { e2e_power_on(image, true); }, frames, watch);
+    return both;
+}
+
 // Random code on both sides, as the 32X fuzz target builds it (a fixed seed): the speed path
 // must keep whatever the programs do, waiting loops or not.
-TEST(SpeedPaths32xRandomTest, RandomCartridgesRunAlike) {
+TEST_F(SpeedPaths32xRandomTest, RandomCartridgesRunAlike) {
     std::mt19937 random(0x32A);
     for (u32 round = 0; round < 24; ++round) {
         std::vector<u8> input(0x20 + 0x400);
@@ -89,16 +118,13 @@ TEST(SpeedPaths32xRandomTest, RandomCartridgesRunAlike) {
             compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 1 + (input[0] & 1));
         EXPECT_TRUE(r.same) << "input " << round << ": " << r.what;
     }
-    s32x_set_fitted(false);
-    s32x_reset();
-    e2e_power_off();
 }
 
 // Both cores in the same waiting loop, whose round takes longer than a slice: a heartbeat byte
 // in SDRAM that both bump (so each sees the other's counts between its slices), a poll of a
 // communication byte, and fifty 3-cycle multiplies. Its rounds are recorded across slices and
 // counted off; slices end everywhere in it, inside the heartbeat included.
-TEST(SpeedPaths32xRandomTest, ARoundLongerThanASliceIsCountedOffAndPlaysAlike) {
+TEST_F(SpeedPaths32xRandomTest, ARoundLongerThanASliceIsCountedOffAndPlaysAlike) {
     std::vector<u8> input(fuzz::kCodeIn + 16, 0);
     input[1] = 1;                                // 16 bytes of 68000 code
     put_be16(input, fuzz::kCodeIn, 0x60FE);      // bra.s * (the 68000 waits)
@@ -112,29 +138,18 @@ TEST(SpeedPaths32xRandomTest, ARoundLongerThanASliceIsCountedOffAndPlaysAlike) {
     put_be16(input, input.size(), 0xAFC6);                               // bra to the heartbeat
     put_be16(input, input.size(), 0x0009);                               // nop
     put_be16(input, input.size(), 0x0009);  // (the start copies whole longs)
-    const auto image = fuzz::build_image(input.data(), input.size());
-    u64 counted[2]   = {};
-    const auto watch = [&](u64) {
-        // (the plain run comes second and counts none)
-        for (u32 core = 0; core < 2; ++core) {
-            counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
-        }
-    };
-    const SpeedPathComparison r =
-        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 4, watch);
+    const auto image        = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted] = run_both_ways(image, 4);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
     EXPECT_GT(counted[1], 100u);
-    s32x_set_fitted(false);
-    s32x_reset();
-    e2e_power_off();
 }
 
 // Both cores wait on what only the 68000 stores: a communication byte, then an SDRAM word
 // through its window. Each store lands between slices while the loops sleep counted off, and
 // both cores must wake at the slice plain execution wakes them in.
-TEST(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
+TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
     std::vector<u8> input(fuzz::kCodeIn, 0);
     input[1]         = 3;                                        // 48 bytes of 68000 code
     const u16 m68k[] = {0x4A39, 0x0060, 0x1002, 0x67F8,          // until the SH-2s wait
@@ -151,15 +166,8 @@ TEST(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
                        0x6031, 0x2008, 0x89FC,          // until @R3 != 0
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image = fuzz::build_image(input.data(), input.size());
-    u64 counted[2]   = {};
-    const auto watch = [&](u64) {
-        for (u32 core = 0; core < 2; ++core) {
-            counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
-        }
-    };
-    const SpeedPathComparison r =
-        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 5, watch);
+    const auto image        = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted] = run_both_ways(image, 5);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -168,14 +176,11 @@ TEST(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
     constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 14;
     EXPECT_EQ(sh2_context.pc, kEnd);
     EXPECT_EQ(sh2s_context.pc, kEnd);
-    s32x_set_fitted(false);
-    s32x_reset();
-    e2e_power_off();
 }
 
 // Each core starts its DMA controller copying 2 KB from the cartridge into SDRAM and waits on
 // the last word it lands: the transfer runs between slices while the loop sleeps counted off.
-TEST(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
+TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
     std::vector<u8> input(fuzz::kCodeIn, 0);
     input[1] = 1;
     put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
@@ -193,15 +198,8 @@ TEST(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
                        0x2600, 0x27FE,                  // its last word
                        0x0000, 0x5601};                 // word units, both incrementing, auto
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image = fuzz::build_image(input.data(), input.size());
-    u64 counted[2]   = {};
-    const auto watch = [&](u64) {
-        for (u32 core = 0; core < 2; ++core) {
-            counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
-        }
-    };
-    const SpeedPathComparison r =
-        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 3, watch);
+    const auto image        = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted] = run_both_ways(image, 3);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 10u);
@@ -210,15 +208,12 @@ TEST(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
     EXPECT_EQ(sh2_context.pc, kEnd);
     EXPECT_EQ(sh2s_context.pc, kEnd);
     EXPECT_EQ(load_be16(&s32x_sdram[0x27FE]), 0x5601);
-    s32x_set_fitted(false);
-    s32x_reset();
-    e2e_power_off();
 }
 
 // The first core to reach a TAS.B (the master: it runs first in each slice) counts a while in
 // a loop that is never counted off and then stores an SDRAM word; the other waits on that word
 // asleep, and must wake at the slice plain execution wakes it in.
-TEST(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
+TEST_F(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
     std::vector<u8> input(fuzz::kCodeIn, 0);
     input[1] = 1;
     put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
@@ -232,20 +227,14 @@ TEST(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
                        0x8531, 0x2008, 0x89FC,          // the wait: until @(2,R3) != 0
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image = fuzz::build_image(input.data(), input.size());
-    u64 counted      = 0;
-    const auto watch = [&](u64) { counted = std::max(counted, sh2_loop_watch[1].rounds_counted); };
-    const SpeedPathComparison r =
-        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 2, watch);
+    const auto image        = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted] = run_both_ways(image, 2);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
-    EXPECT_GT(counted, 100u);
+    EXPECT_GT(counted[1], 100u);
     constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 17;
     EXPECT_EQ(sh2_context.pc, kEnd);
     EXPECT_EQ(sh2s_context.pc, kEnd);
-    s32x_set_fitted(false);
-    s32x_reset();
-    e2e_power_off();
 }
 
 INSTANTIATE_TEST_SUITE_P(
