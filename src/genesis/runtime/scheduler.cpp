@@ -323,6 +323,8 @@ FrameResult run_frame_loop() {
     u32 counted                            = 0;  // slices of the loop itself
     bool waits = false, stretch_first = false;
     if constexpr (!kAddons) waits = stretches && wait_stretch.ran_last_frame;
+    // A called poll loop pays only in a stretch; while the Z80 is held, none waits on its proof.
+    m68k::m68k_set_wait_call_loops(stretches && !z80_may_run());
     for (;;) {
         if constexpr (!kAddons) {
             if (waits) [[unlikely]] {
