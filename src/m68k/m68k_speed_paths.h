@@ -7,7 +7,8 @@
 //   instruction (chained), with the Bcc after a test or compare run in the test's step.
 // - The wait loops of the main CPU: a TST loop on a flag and a MOVE/BTST loop on a status bit
 //   whose read is steady run all their rounds up to the slice end at once, and the next slice
-//   resumes them (M68kWaitStop).
+//   resumes them (M68kWaitStop); so does the MOVE/BTST loop with a call at its head, once the
+//   machine has found the CPU in it between slices.
 // - Running off an image: the guard bytes behind every fetch region read as opcode 0x0000,
 //   whose table entry looks at the position before it runs the instruction, so that the
 //   dispatch step never has to.
@@ -453,53 +454,26 @@ M68K_INLINE u32 run_poll_loop(u32 ir) {
     return cycles;
 }
 
-template <class I>
-u32 run_call_poll_loop(u32 ir);
-
-// A MOVE (handler Move) with BEQ.S or BNE.S two instructions on (`bcc`, the condition's low
-// bit masked) back to it or to a call just before it. Whether its read is steady is asked before
-// the MOVE reads (see tst_wait_loop).
+// A MOVE (handler Move) with BEQ.S or BNE.S back to it two instructions on. Whether its read
+// is steady is asked before the MOVE reads (see tst_wait_loop).
 template <class I, M68kHandler Move>
-[[gnu::noinline, gnu::flatten]] u32 move_poll_loop(u32 ir, u32 bcc) {
+[[gnu::noinline, gnu::flatten]] u32 move_poll_loop(u32 ir) {
     if (!speed_paths_enabled()) return Move(ir);
     const u32 pos_move = I::cpu().fetch_pos;
     const bool steady  = m68k_read_is_steady(absolute_address<Mode::kAl>(ir, pos_move), 2);
     const u32 cycles   = Move(ir);
     if (steady) {
-        const u32 rounds = bcc == kPollBranch ? run_poll_loop<I>(ir) : run_call_poll_loop<I>(ir);
-        if (rounds != 0) return rounds;
+        if (const u32 rounds = run_poll_loop<I>(ir)) return rounds;
     }
     return cycles;
-}
-
-inline constexpr u32 kCallPollBranch = 0x66F2;  // BNE.S back to the call before the MOVE
-
-// What tells, in the word two instructions after a MOVE.W (xxx).L,Dn, a poll loop's branch
-// back (BNE.S or BEQ.S): its bits `bits` equal `match`. While called poll loops (below) are
-// taken too, the bits in which their branch's displacement differs (1 and 2) are left out.
-// They are taken as wait loops only then: a round of one is longer than a Genesis slice, so
-// outside a stretch in which the whole machine waits (genesis/runtime/wait_stretch.h)
-// looking at the loop costs more than running it, and the machine turns them on only while
-// such a stretch can follow (off by default).
-struct PollBranchTest {
-    u16 bits;
-    u16 match;
-};
-inline constexpr PollBranchTest kPollBranchOnly{0xFEFF, kPollBranch};
-inline constexpr PollBranchTest kPollBranchOrCall{0xFEF9, kPollBranch & 0xFEF9};
-static_assert((kCallPollBranch & kPollBranchOrCall.bits) == kPollBranchOrCall.match);
-extern PollBranchTest m68k_poll_branch;
-inline bool m68k_wait_call_loops() { return m68k_poll_branch.bits == kPollBranchOrCall.bits; }
-inline void m68k_set_wait_call_loops(bool on) {
-    m68k_poll_branch = on ? kPollBranchOrCall : kPollBranchOnly;
 }
 
 // The entry of a MOVE (handler Move) that can be such a loop.
 template <class I, M68kHandler Move>
 u32 move_then_poll(u32 ir) {
     const u32 bcc = load_be16(memory_arena + I::cpu().fetch_pos + kPollBccOffset);
-    if (static_cast<u16>(bcc & m68k_poll_branch.bits) == m68k_poll_branch.match) [[unlikely]]
-        return move_poll_loop<I, Move>(ir, bcc & 0xFEFF);
+    if ((bcc & 0xFEFF) == kPollBranch) [[unlikely]]
+        return move_poll_loop<I, Move>(ir);
     return Move(ir);
 }
 
@@ -558,9 +532,14 @@ u32 resume_poll_loop() {
 // Every round pushes the MOVE's address to the same stack slot and takes it back off. Once
 // the slot holds it, with both reads steady and both branches going round, the rounds write
 // nothing new: they change the counter, the position, the flags, Dn and, inside the
-// subroutine, the stack pointer. The MOVE's entry runs them all at once as for the poll loop;
-// a slice that starts inside the round runs as usual up to the MOVE.
-inline constexpr u32 kCallLength = 2;  // BSR.S
+// subroutine, the stack pointer. A round is longer than a Genesis slice and such a loop pays
+// only in a stretch in which the whole machine waits (genesis/runtime/wait_stretch.h), so
+// no instruction looks for it: the machine does, between slices, while such a stretch can
+// follow (stop_at_called_poll_loop), and while m68k_wait_call_loops is set a slice that starts
+// where the last one left it runs its rounds at once from there.
+inline constexpr u32 kCallPollBranch = 0x66F2;  // BNE.S back to the call before the MOVE
+inline constexpr u32 kCallLength     = 2;       // BSR.S
+extern bool m68k_wait_call_loops;
 
 template <class I>
 M68K_INLINE u32 read_flag(const CallSub& s) {
@@ -740,33 +719,6 @@ M68K_INLINE u32 run_call_rounds(u32 j, u32 sp0, const u32* value) {
 template <class I>
 u32 resume_call_poll_loop();
 
-// Called with the position past the MOVE (`ir`), whose read, flags and register store are
-// done, the branch two instructions on already looked at, and the MOVE's read found steady
-// before it was made.
-template <class I>
-[[gnu::noinline]] u32 run_call_poll_loop(u32 ir) {
-    auto& c            = I::cpu();
-    const u32 n        = (ir >> 25) & 7;
-    const u32 pos_move = c.fetch_pos - kPollMoveLength;
-    const u32 pos_call = pos_move - kCallLength;
-    const PollTail t   = poll_tail(pos_move, n, kCallPollBranch);
-    if (!t.valid || !in_jump_window(c, pos_call) || !in_jump_window(c, pos_move)) return 0;
-    const CallSub s = call_sub<I>(pos_call);
-    if (s.test_length == 0 || !m68k_read_is_steady(s.flag, s.flag_size) ||
-        !call_slot_holds<I>(sp<I>(), pos_move))
-        return 0;
-    const u32 flag = read_flag<I>(s);
-    if (!call_returns_on<I>(s, flag)) return 0;
-    // The stop describes this loop from here on: a slice that ends in it resumes it.
-    const M68kWaitStop kept = m68k_wait_stop;
-    stop_at_poll_loop<I>(ir, pos_move, n, t, &resume_call_poll_loop<I>, s, flag,
-                         &call_poll_loop_holds<I>);
-    const u32 word   = dreg<I>(n) & 0xFFFF;
-    const u32 cycles = run_call_rounds<I>(0, sp<I>(), &word);
-    if (cycles == 0) m68k_wait_stop = kept;
-    return cycles;
-}
-
 // The instruction of the called poll loop at the wait stop that stands at `pos`, when the
 // rest of the round from it goes on to the MOVE as a round does (the branches taken, the call
 // made, the subroutine returning; the flag's read is the one the rounds were run with), with
@@ -792,11 +744,54 @@ M68K_INLINE u32 call_round_index(u32 pos, u32& sp0) {
 // MOVE, the rounds run at once from where it stands, as above.
 template <class I>
 u32 resume_call_poll_loop() {
-    if (!m68k_wait_call_loops() || !resume_checks<I>(2) || !call_poll_loop_holds<I>()) return 0;
+    if (!m68k_wait_call_loops || !resume_checks<I>(2) || !call_poll_loop_holds<I>()) return 0;
     u32 sp0     = 0;
     const u32 j = call_round_index<I>(I::cpu().fetch_pos, sp0);
     if (j == call_round(m68k_wait_stop.call).count) return 0;
     return run_call_rounds<I>(j, sp0, nullptr);
+}
+
+// Whether the CPU stands in a called poll loop whose MOVE is at arena position `pos_move`, with
+// the flag's read steady and returning at once and the stack slot holding the return address:
+// if so, the wait stop is set to it, standing where the CPU stands.
+template <class I>
+M68K_INLINE bool stop_at_called_poll_loop_at(u32 pos_move) {
+    const auto& c      = I::cpu();
+    const u32 pos_call = pos_move - kCallLength;
+    if (!in_jump_window(c, pos_call) || !in_jump_window(c, pos_move)) return false;
+    const u32 ir = load_be32(memory_arena + pos_move);
+    const u32 n  = (ir >> 25) & 7;
+    if (((ir >> 16) & 0xF1FF) != 0x3039) return false;  // MOVE.W (xxx).L,Dn
+    const PollTail t = poll_tail(pos_move, n, kCallPollBranch);
+    const CallSub s  = call_sub<I>(pos_call);
+    if (!t.valid || s.test_length == 0 || !m68k_read_is_steady(s.flag, s.flag_size)) return false;
+    const u32 flag = read_flag<I>(s);
+    if (!call_returns_on<I>(s, flag)) return false;
+    const M68kWaitStop kept = m68k_wait_stop;
+    stop_at_poll_loop<I>(ir, pos_move, n, t, &resume_call_poll_loop<I>, s, flag,
+                         &call_poll_loop_holds<I>);
+    m68k_wait_stop.at = c.fetch_pos;
+    u32 sp0           = 0;
+    if (call_poll_loop_holds<I>() &&
+        call_round_index<I>(c.fetch_pos, sp0) != call_round(m68k_wait_stop.call).count)
+        return true;
+    m68k_wait_stop = kept;
+    return false;
+}
+
+// Whether the CPU stands in a called poll loop, as above: at its call, its MOVE, BTST or
+// branch, or inside its subroutine (the MOVE is then where the stack slot returns to).
+template <class I>
+bool stop_at_called_poll_loop() {
+    const auto& c = I::cpu();
+    const u32 pos = c.fetch_pos;
+    for (const u32 pos_move :
+         {pos + kCallLength, pos, pos - kPollBtstOffset, pos - kPollBccOffset}) {
+        if (stop_at_called_poll_loop_at<I>(pos_move)) return true;
+    }
+    const u32 slot = c.regs[kM68kA7] & 0xFFFFFF;
+    if ((slot & 1) != 0 || slot < 0xE00000 || slot > 0xFFFFFC) return false;
+    return stop_at_called_poll_loop_at<I>(c.fetch_base + (I::read32(slot) & 0xFFFFFF));
 }
 
 }  // namespace varn::m68k

@@ -133,6 +133,8 @@ bool m68k_wait_replay_start(const u32* port_value) {
     return true;
 }
 
+bool m68k_wait_stop_at_called_loop() { return m68k::stop_at_called_poll_loop<m68k::Main>(); }
+
 bool m68k_wait_reads_work_ram() { return (m68k_wait_stop.address & kM68kAddressMask) >= 0xE00000; }
 
 bool m68k_wait_slice_run() {

@@ -27,6 +27,10 @@ namespace varn {
 // may have effects); a loop on memory is read.
 bool m68k_wait_replay_start(const u32* port_value = nullptr);
 
+// Whether the main CPU stands in a called poll loop (m68k_speed_paths.h) that can be replayed:
+// if so, the wait stop is set to it.
+bool m68k_wait_stop_at_called_loop();
+
 // Whether the loop reads work RAM, which only a CPU's write changes.
 bool m68k_wait_reads_work_ram();
 

@@ -324,7 +324,7 @@ FrameResult run_frame_loop() {
     bool waits = false, stretch_first = false;
     if constexpr (!kAddons) waits = stretches && wait_stretch.ran_last_frame;
     // A called poll loop pays only in a stretch; while the Z80 is held, none waits on its proof.
-    m68k::m68k_set_wait_call_loops(stretches && !z80_may_run());
+    m68k::m68k_wait_call_loops = stretches && !z80_may_run();
     for (;;) {
         if constexpr (!kAddons) {
             if (waits) [[unlikely]] {
