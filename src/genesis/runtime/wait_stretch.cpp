@@ -35,10 +35,7 @@ bool loop_begins() {
 
 bool wait_stretch_begin_slow() {
     WaitStretch& s = wait_stretch;
-    bool begins =
-        lightgun_latch.armed == 0 &&
-        (m68k_context.fetch_pos == m68k::m68k_wait_stop.at || m68k_wait_stop_at_called_loop()) &&
-        loop_begins();
+    bool begins    = lightgun_latch.armed == 0 && loop_begins();
     if (begins) {
         s.z80_runs = z80_may_run();
         begins     = !s.z80_runs || z80_wait_loop_prove();

@@ -49,12 +49,11 @@ struct WaitStretch {
 extern WaitStretch wait_stretch;
 
 // Made after every slice that is not in a stretch: true when a stretch starts at the next
-// slice. The cheap tests stay inline: the 68000 stands where a wait loop left it (or called
-// poll loops are looked for: the 68000 may stand in one), and no back-off is running.
+// slice. The cheap tests stay inline: the 68000 stands where a wait loop left it, and no
+// back-off is running.
 bool wait_stretch_begin_slow();
 inline bool wait_stretch_begin() {
-    if (m68k_context.fetch_pos != m68k::m68k_wait_stop.at && !m68k::m68k_wait_call_loops)
-        return false;
+    if (m68k_context.fetch_pos != m68k::m68k_wait_stop.at) return false;
     if (wait_stretch.skip != 0) {
         --wait_stretch.skip;
         return false;

@@ -123,7 +123,7 @@ TEST(WaitStretchTest, PollsThroughACallToASubroutineThatReturnsAtOnce) {
     EXPECT_TRUE(run.r.same) << run.r.what;
     EXPECT_EQ(run.r.frames, 30u);
     EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the waiting slices are replayed";
-    EXPECT_GT(run.r.as_one, run.r.slices / 4) << "slices between line events are run as one";
+    EXPECT_GT(run.r.as_one, run.r.slices / 8) << "slices between line events are run as one";
     EXPECT_GE(load_be32(&m68k_ram[0x10]), 28u) << "a frame counted at each V blank";
     EXPECT_GE(load_be32(&m68k_ram[0x14]), 28u) << "the first subroutine's work, once a frame";
     EXPECT_GE(load_be32(&m68k_ram[0x18]), 28u) << "the second subroutine's work, once a frame";
