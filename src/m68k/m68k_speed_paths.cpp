@@ -7,5 +7,6 @@ namespace varn::m68k {
 u32 m68k_chain_left = 0;
 u32 s68k_chain_left = 0;
 M68kWaitStop m68k_wait_stop;
+bool m68k_wait_call_loops = false;
 
 }  // namespace varn::m68k

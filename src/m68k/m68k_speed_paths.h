@@ -7,7 +7,8 @@
 //   instruction (chained), with the Bcc after a test or compare run in the test's step.
 // - The wait loops of the main CPU: a TST loop on a flag and a MOVE/BTST loop on a status bit
 //   whose read is steady run all their rounds up to the slice end at once, and the next slice
-//   resumes them (M68kWaitStop).
+//   resumes them (M68kWaitStop); so does the MOVE/BTST loop with a call at its head, once the
+//   machine has found the CPU in it between slices.
 // - Running off an image: the guard bytes behind every fetch region read as opcode 0x0000,
 //   whose table entry looks at the position before it runs the instruction, so that the
 //   dispatch step never has to.
@@ -98,6 +99,22 @@ consteval M68kHandler run_off_entry() {
 // Wait loops
 // ---------------------------------------------------------------------------------------
 
+// The subroutine at the head of a called poll loop (below), as found in its code: the call's
+// target and the hops on from there (BRA.S or BRA.W, at most kCallHopsMax), `at[hops]` being
+// the flag's test, the test's length (0: no such subroutine), the flag's address and size and
+// the RTS the branch after the test goes to. Positions are arena positions.
+inline constexpr u32 kCallHopsMax = 2;
+struct CallSub {
+    u32 hops = 0;
+    std::array<u32, kCallHopsMax + 1> at{};
+    u32 test_length = 0;
+    u32 flag        = 0;
+    u32 flag_size   = 0;
+    u32 rts         = 0;
+
+    bool operator==(const CallSub&) const = default;
+};
+
 // Where the last slice left a wait loop of the main CPU (a loop on a steady read that ran its
 // rounds to the slice end: the TST loop or the poll loop below), with what the loop is: the
 // position the slice stopped at, the loop's first instruction (the one that reads), the
@@ -120,6 +137,12 @@ struct M68kWaitStop {
     u32 bit                   = 0;
     bool while_set            = false;
     std::array<u32, 3> code{};
+    // A called poll loop's subroutine (else test_length 0) and the value its flag had (the
+    // test's flags are worked out from it), and whether the parts of the loop outside `code`
+    // and `address` are still as its rounds were run with (null: the loop has none).
+    CallSub call{};
+    u32 call_flag   = 0;
+    bool (*holds)() = nullptr;
 };
 extern M68kWaitStop m68k_wait_stop;
 
@@ -161,20 +184,23 @@ struct LoopEnd {
     u32 cycles;
     u32 last;
 };
-template <std::size_t N>
-M68K_INLINE LoopEnd loop_end(s32 counter, const std::array<u32, N>& cycles) {
+M68K_INLINE LoopEnd loop_end(s32 counter, const u32* cycles, u32 n) {
     u32 round = 0;
-    for (const u32 n : cycles) round += n;
+    for (u32 i = 0; i < n; ++i) round += cycles[i];
     const u32 left = 0u - static_cast<u32>(counter);  // cycles until the counter reaches 0
     if (counter >= 0 || cycles[0] >= left) return {0, 0};
     // Whole rounds that leave the counter below zero, then instruction by instruction: at most
     // one more round is needed, as the whole rounds leave at most a round's cycles.
     u32 total = (left - 1) / round * round;
-    for (u32 i = 0; i + 1 < N; ++i) {
+    for (u32 i = 0; i + 1 < n; ++i) {
         total += cycles[i];
         if (total >= left) return {total, i};
     }
-    return {total + cycles[N - 1], N - 1};
+    return {total + cycles[n - 1], n - 1};
+}
+template <std::size_t N>
+M68K_INLINE LoopEnd loop_end(s32 counter, const std::array<u32, N>& cycles) {
+    return loop_end(counter, cycles.data(), N);
 }
 
 // The address of the absolute operand (abs.W or abs.L, its first word in `ir`) of the
@@ -263,6 +289,9 @@ M68K_INLINE u32 run_wait_loop(u32 ir, u32 bcc) {
         w.address    = absolute_address<M>(ir, pos_tst);
         w.size       = kSizeBytes<S>;
         w.code       = wait_loop_code(pos_tst);
+        w.call       = {};
+        w.call_flag  = 0;
+        w.holds      = nullptr;
     }
     return cycles;
 }
@@ -351,10 +380,10 @@ struct PollTail {
     u32 bit;
     bool while_set;
 };
-M68K_INLINE PollTail poll_tail(u32 pos_move, u32 n) {
+M68K_INLINE PollTail poll_tail(u32 pos_move, u32 n, u32 branch = kPollBranch) {
     const u8* code = memory_arena + pos_move + kPollBtstOffset;
     const u32 bcc  = load_be16(code + 4);
-    if (load_be16(code) != (0x0800u | n) || (bcc & 0xFEFF) != kPollBranch) return {};
+    if (load_be16(code) != (0x0800u | n) || (bcc & 0xFEFF) != branch) return {};
     return {true, 1u << (load_be16(code + 2) & 31), (bcc & 0x0100) == 0};
 }
 
@@ -386,6 +415,28 @@ M68K_INLINE u32 run_poll_rounds(u32 pos_move, u32 d, u32 bit) {
     return end.cycles;
 }
 
+// The wait stop for the poll loop whose MOVE at arena position `pos_move` (its first word in
+// `ir`) loads Dn (`n`), with its tail `t` and its resume, and for a called one its
+// subroutine, the flag's value and the check of both.
+template <class I>
+M68K_INLINE void stop_at_poll_loop(u32 ir, u32 pos_move, u32 n, const PollTail& t, u32 (*resume)(),
+                                   const CallSub& call = {}, u32 flag = 0,
+                                   bool (*holds)() = nullptr) {
+    auto& w      = m68k_wait_stop;
+    w.start      = pos_move;
+    w.resume     = resume;
+    w.goes_round = &poll_loop_goes_round<I>;
+    w.address    = absolute_address<Mode::kAl>(ir, pos_move);
+    w.size       = 2;
+    w.reg        = n;
+    w.bit        = t.bit;
+    w.while_set  = t.while_set;
+    w.code       = wait_loop_code(pos_move);
+    w.call       = call;
+    w.call_flag  = flag;
+    w.holds      = holds;
+}
+
 // Called with the position past the MOVE (`ir`), whose read, flags and register store are
 // done, the branch two instructions on already looked at, and the MOVE's read found steady
 // before it was made.
@@ -399,18 +450,7 @@ M68K_INLINE u32 run_poll_loop(u32 ir) {
     const u32 d        = dreg<I>(n);
     if (!t.valid || ((d & t.bit) != 0) != t.while_set || !in_jump_window(c, pos_move)) return 0;
     const u32 cycles = run_poll_rounds<I>(pos_move, d, t.bit);
-    if (cycles != 0) {
-        auto& w      = m68k_wait_stop;
-        w.start      = pos_move;
-        w.resume     = &resume_poll_loop<I>;
-        w.goes_round = &poll_loop_goes_round<I>;
-        w.address    = absolute_address<Mode::kAl>(ir, pos_move);
-        w.size       = 2;
-        w.reg        = n;
-        w.bit        = t.bit;
-        w.while_set  = t.while_set;
-        w.code       = wait_loop_code(pos_move);
-    }
+    if (cycles != 0) stop_at_poll_loop<I>(ir, pos_move, n, t, &resume_poll_loop<I>);
     return cycles;
 }
 
@@ -473,6 +513,285 @@ u32 resume_poll_loop() {
     }
     c.fetch_pos = w.start + kPollBtstOffset;
     return kMoveToRegisterCycles;
+}
+
+// ---- The called poll loop ----
+//
+// The poll loop with a call at its head to a subroutine that returns at once while a flag in
+// work RAM says so (the call is where a game would do its work once the flag is set):
+//
+//     loop:  BSR.S  sub
+//            MOVE.W (xxx).L,Dn
+//            BTST   #k,Dn
+//            BEQ.S  loop           (or BNE.S)
+//     sub:   BRA    test           (none, one or two hops: BRA.S or BRA.W)
+//     test:  TST.B  (xxx).W        (or TST.W, or an (xxx).L address)
+//            Bcc.S  back
+//     back:  RTS
+//
+// Every round pushes the MOVE's address to the same stack slot and takes it back off. Once
+// the slot holds it, with both reads steady and both branches going round, the rounds write
+// nothing new: they change the counter, the position, the flags, Dn and, inside the
+// subroutine, the stack pointer. A round is longer than a Genesis slice and such a loop pays
+// only in a stretch in which the whole machine waits (genesis/runtime/wait_stretch.h), so
+// no instruction looks for it: the machine does, between slices, while such a stretch can
+// follow (stop_at_called_poll_loop), and while m68k_wait_call_loops is set a slice that starts
+// where the last one left it runs its rounds at once from there.
+inline constexpr u32 kCallPollBranch = 0x66F2;  // BNE.S back to the call before the MOVE
+inline constexpr u32 kCallLength     = 2;       // BSR.S
+extern bool m68k_wait_call_loops;
+
+template <class I>
+M68K_INLINE u32 read_flag(const CallSub& s) {
+    return s.flag_size == 1 ? bus_read<I, Size::kByte>(s.flag) : bus_read<I, Size::kWord>(s.flag);
+}
+
+// The subroutine the BSR.S at arena position `pos_call` calls, when it is one that tests a
+// flag in work RAM and branches to an RTS (test_length 0 otherwise). Every position looked at
+// lies in the jump window, so that the words read lie in a fetch region or the guard bytes
+// behind it.
+template <class I>
+M68K_INLINE CallSub call_sub(u32 pos_call) {
+    const auto& c = I::cpu();
+    const u8* m   = memory_arena;
+    const u32 bsr = load_be16(m + pos_call);
+    if ((bsr & 0xFF00) != 0x6100 || (bsr & 0xFF) == 0 || (bsr & 0xFF) == 0xFF) return {};
+    CallSub s;
+    u32 pos = pos_call + 2 + sign_extend8(bsr & 0xFF);
+    for (;;) {
+        if (!in_jump_window(c, pos)) return {};
+        s.at[s.hops] = pos;
+        const u32 op = load_be16(m + pos);
+        if ((op & 0xFF00) != 0x6000) break;
+        if (s.hops == kCallHopsMax || (op & 0xFF) == 0xFF) return {};
+        pos += 2 +
+               ((op & 0xFF) == 0 ? sign_extend16(load_be16(m + pos + 2)) : sign_extend8(op & 0xFF));
+        ++s.hops;
+    }
+    const u32 op = load_be16(m + pos);
+    if ((op & 0xFFBE) != 0x4A38) return {};  // TST.B or TST.W, (xxx).W or (xxx).L
+    const bool long_address = (op & 1) != 0;
+    const u32 flag = long_address ? load_be32(m + pos + 2) : sign_extend16(load_be16(m + pos + 2));
+    const u32 size = (op & 0x40) != 0 ? 2 : 1;
+    if ((flag & 0xFFFFFF) < 0xE00000 || (flag & (size - 1)) != 0) return {};
+    const u32 length = long_address ? 6 : 4;
+    const u32 bcc    = load_be16(m + pos + length);
+    if ((bcc & 0xF000) != 0x6000 || (bcc & 0x0E00) == 0 || (bcc & 0xFF) == 0 ||
+        (bcc & 0xFF) == 0xFF)
+        return {};
+    const u32 rts = pos + length + 2 + sign_extend8(bcc & 0xFF);
+    if (!in_jump_window(c, rts) || load_be16(m + rts) != 0x4E75) return {};
+    s.test_length = length;
+    s.flag        = flag;
+    s.flag_size   = size;
+    s.rts         = rts;
+    return s;
+}
+
+// Whether the subroutine's branch goes to its RTS on `flag` (the test's flags worked out on a
+// copy of the status register).
+template <class I>
+M68K_INLINE bool call_returns_on(const CallSub& s, u32 flag) {
+    auto& c         = I::cpu();
+    const auto kept = c.sr;
+    if (s.flag_size == 1) {
+        set_logic_flags<I, Size::kByte>(flag);
+    } else {
+        set_logic_flags<I, Size::kWord>(flag);
+    }
+    const u32 cc     = load_be16(memory_arena + s.at[s.hops] + s.test_length) >> 8;
+    const bool taken = m68k_test_condition(cc, c.sr);
+    c.sr             = kept;
+    return taken;
+}
+
+// The stack slot the call pushes to, with `sp` the stack pointer outside the subroutine, holds
+// the return address to the MOVE at `pos_move` already: a long in work RAM, which reads leave
+// as it is.
+template <class I>
+M68K_INLINE bool call_slot_holds(u32 sp, u32 pos_move) {
+    const u32 slot = (sp - 4) & 0xFFFFFF;
+    return (slot & 1) == 0 && slot >= 0xE00000 && slot <= 0xFFFFFC &&
+           I::read32(sp - 4) == pos_move - I::cpu().fetch_base;
+}
+
+// Within the replay of whole wait slices (m68k_wait_replay.h), with the CPU where the last
+// slice left the loop: the subroutine is the one found, its flag's read is steady and gives
+// the value the rounds were run with, and the stack slot still holds the return address.
+template <class I>
+bool call_poll_loop_holds() {
+    const auto& w      = m68k_wait_stop;
+    const u32 pos      = I::cpu().fetch_pos;
+    const u32 pos_call = w.start - kCallLength;
+    const bool outside = pos == pos_call || pos == w.start || pos == w.start + kPollBtstOffset ||
+                         pos == w.start + kPollBccOffset;
+    if (!in_jump_window(I::cpu(), pos_call) || !(call_sub<I>(pos_call) == w.call) ||
+        !m68k_read_is_steady(w.call.flag, w.call.flag_size))
+        return false;
+    return read_flag<I>(w.call) == w.call_flag &&
+           call_slot_holds<I>(sp<I>() + (outside ? 0 : 4), w.start);
+}
+
+// A called poll loop's round, its instructions counted from the MOVE: 0 the MOVE, 1 the BTST,
+// 2 the branch back, 3 the call, from 4 the hops, then the TST (`test`), its branch and the
+// RTS (`count` - 1).
+struct CallRound {
+    std::array<u32, 7 + kCallHopsMax> cycles;
+    u32 count;
+    u32 test;
+};
+M68K_INLINE CallRound call_round(const CallSub& s) {
+    CallRound r{
+        {kMoveToRegisterCycles, kBtstImmRegisterCycles, kBranchTakenCycles, kBsrCycles}, 4, 0};
+    for (u32 i = 0; i < s.hops; ++i) r.cycles[r.count++] = kBranchTakenCycles;
+    r.test              = r.count;
+    r.cycles[r.count++] = kTstCycles;
+    r.cycles[r.count++] = kBranchTakenCycles;
+    r.cycles[r.count++] = kRtsCycles;
+    return r;
+}
+
+// The position of instruction `i` of the round of the called poll loop whose MOVE stands at
+// `pos_move`.
+M68K_INLINE u32 call_round_position(const CallSub& s, const CallRound& r, u32 pos_move, u32 i) {
+    if (i == 0) return pos_move;
+    if (i == 1) return pos_move + kPollBtstOffset;
+    if (i == 2) return pos_move + kPollBccOffset;
+    if (i == 3) return pos_move - kCallLength;
+    if (i <= r.test) return s.at[i - 4];
+    return i == r.test + 1 ? s.at[s.hops] + s.test_length : s.rts;
+}
+
+// The rounds of the called poll loop at the wait stop from its instruction `j` on, up to and
+// including the instruction whose cycles end the slice; the record's counter is the one
+// before instruction `j` and its stack pointer `sp0` outside the subroutine, where the stack
+// slot holds the return address. The instructions up to the next MOVE go on as a round does
+// (the caller has looked), and so does the rest while the MOVE's word, `*value` when the
+// MOVE has just read it or else read here when the rounds reach it, keeps the loop going.
+// Returns their cycles, or 0 where the running instruction ends the slice itself or the word
+// would leave the loop (nothing changed then).
+template <class I>
+M68K_INLINE u32 run_call_rounds(u32 j, u32 sp0, const u32* value) {
+    auto& c           = I::cpu();
+    auto& w           = m68k_wait_stop;
+    const CallSub& s  = w.call;
+    const CallRound r = call_round(s);
+    std::array<u32, 7 + kCallHopsMax> from_j{};
+    for (u32 k = 0; k < r.count; ++k) from_j[k] = r.cycles[(j + k) % r.count];
+    const LoopEnd end = loop_end(c.cycle_counter, from_j.data(), r.count);
+    if (end.cycles == 0) return 0;
+    u32 part = 0;  // the cycles from instruction j to the last one without the whole rounds
+    for (u32 k = 0; k <= end.last; ++k) part += from_j[k];
+    const bool whole    = end.cycles != part;
+    const bool the_move = whole || j == 0 || j + end.last >= r.count;
+    u32 word            = 0;
+    if (the_move) {
+        word = value != nullptr ? *value : I::read16(w.address);
+        if (!w.goes_round(word)) return 0;
+    }
+    // Each instruction sets the same from the same values in every round: the last round's
+    // instructions (all of them after a whole round) leave the register and the flags.
+    const u32 e     = (j + end.last) % r.count;
+    const u32 first = whole ? (e + 1) % r.count : j;
+    const u32 n     = whole ? r.count : end.last + 1;
+    u32& d          = dreg<I>(w.reg);
+    for (u32 k = 0; k < n; ++k) {
+        const u32 i = (first + k) % r.count;
+        if (i == 0) {
+            d = (d & 0xFFFF0000u) | word;
+            set_logic_flags<I, Size::kWord>(word);
+        } else if (i == 1) {
+            set_bit_z<I>(d, w.bit);
+        } else if (i == r.test) {
+            if (s.flag_size == 1) {
+                set_logic_flags<I, Size::kByte>(w.call_flag);
+            } else {
+                set_logic_flags<I, Size::kWord>(w.call_flag);
+            }
+        }
+    }
+    sp<I>()     = e >= 3 && e + 1 < r.count ? sp0 - 4 : sp0;  // inside the subroutine
+    c.fetch_pos = call_round_position(s, r, w.start, (e + 1) % r.count);
+    w.at        = c.fetch_pos;
+    return end.cycles;
+}
+
+template <class I>
+u32 resume_call_poll_loop();
+
+// The instruction of the called poll loop at the wait stop that stands at `pos`, when the
+// rest of the round from it goes on to the MOVE as a round does (the branches taken, the call
+// made, the subroutine returning; the flag's read is the one the rounds were run with), with
+// the stack pointer outside the subroutine in `sp0`; the round's count otherwise.
+template <class I>
+M68K_INLINE u32 call_round_index(u32 pos, u32& sp0) {
+    const auto& c     = I::cpu();
+    const auto& w     = m68k_wait_stop;
+    const CallSub& s  = w.call;
+    const CallRound r = call_round(s);
+    u32 i             = 0;
+    while (i < r.count && call_round_position(s, r, w.start, i) != pos) ++i;
+    sp0          = i >= 4 && i < r.count ? c.regs[kM68kA7] + 4 : c.regs[kM68kA7];
+    bool goes_on = true;
+    if (i == 1) goes_on = ((dreg<I>(w.reg) & w.bit) != 0) == w.while_set;
+    if (i == 2) goes_on = (c.sr.z != 0) == w.while_set;  // BNE goes round on Z clear, BEQ on Z set
+    if (i == r.test + 1) goes_on = m68k_test_condition(load_be16(memory_arena + pos) >> 8, c.sr);
+    return goes_on ? i : r.count;
+}
+
+// A slice that starts where the last one left a called poll loop: when the code, both reads
+// and the stack slot are as the rounds were run with and the rest of the round goes on to the
+// MOVE, the rounds run at once from where it stands, as above.
+template <class I>
+u32 resume_call_poll_loop() {
+    if (!m68k_wait_call_loops || !resume_checks<I>(2) || !call_poll_loop_holds<I>()) return 0;
+    u32 sp0     = 0;
+    const u32 j = call_round_index<I>(I::cpu().fetch_pos, sp0);
+    if (j == call_round(m68k_wait_stop.call).count) return 0;
+    return run_call_rounds<I>(j, sp0, nullptr);
+}
+
+// Whether the CPU stands in a called poll loop whose MOVE is at arena position `pos_move`, with
+// the flag's read steady and returning at once and the stack slot holding the return address:
+// if so, the wait stop is set to it, standing where the CPU stands.
+template <class I>
+M68K_INLINE bool stop_at_called_poll_loop_at(u32 pos_move) {
+    const auto& c      = I::cpu();
+    const u32 pos_call = pos_move - kCallLength;
+    if (!in_jump_window(c, pos_call) || !in_jump_window(c, pos_move)) return false;
+    const u32 ir = load_be32(memory_arena + pos_move);
+    const u32 n  = (ir >> 25) & 7;
+    if (((ir >> 16) & 0xF1FF) != 0x3039) return false;  // MOVE.W (xxx).L,Dn
+    const PollTail t = poll_tail(pos_move, n, kCallPollBranch);
+    const CallSub s  = call_sub<I>(pos_call);
+    if (!t.valid || s.test_length == 0 || !m68k_read_is_steady(s.flag, s.flag_size)) return false;
+    const u32 flag = read_flag<I>(s);
+    if (!call_returns_on<I>(s, flag)) return false;
+    const M68kWaitStop kept = m68k_wait_stop;
+    stop_at_poll_loop<I>(ir, pos_move, n, t, &resume_call_poll_loop<I>, s, flag,
+                         &call_poll_loop_holds<I>);
+    m68k_wait_stop.at = c.fetch_pos;
+    u32 sp0           = 0;
+    if (call_poll_loop_holds<I>() &&
+        call_round_index<I>(c.fetch_pos, sp0) != call_round(m68k_wait_stop.call).count)
+        return true;
+    m68k_wait_stop = kept;
+    return false;
+}
+
+// Whether the CPU stands in a called poll loop, as above: at its call, its MOVE, BTST or
+// branch, or inside its subroutine (the MOVE is then where the stack slot returns to).
+template <class I>
+bool stop_at_called_poll_loop() {
+    const auto& c = I::cpu();
+    const u32 pos = c.fetch_pos;
+    for (const u32 pos_move :
+         {pos + kCallLength, pos, pos - kPollBtstOffset, pos - kPollBccOffset}) {
+        if (stop_at_called_poll_loop_at<I>(pos_move)) return true;
+    }
+    const u32 slot = c.regs[kM68kA7] & 0xFFFFFF;
+    if ((slot & 1) != 0 || slot < 0xE00000 || slot > 0xFFFFFC) return false;
+    return stop_at_called_poll_loop_at<I>(c.fetch_base + (I::read32(slot) & 0xFFFFFF));
 }
 
 }  // namespace varn::m68k

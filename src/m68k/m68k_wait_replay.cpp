@@ -35,9 +35,13 @@ Identity identity_now() {
             c.fetch_begin, c.fetch_end, c.jump_begin, c.jump_size,    c.jump_base};
 }
 
+// A called poll loop's subroutine and flag belong to it too: compared apart, as only those
+// loops have them.
 struct Made {
     bool valid = false;
     Identity identity{};
+    m68k::CallSub call{};
+    u32 call_flag = 0;
 };
 Made made;  // what the kept slices were made under
 
@@ -52,6 +56,7 @@ bool differs_only_in_loop_fields(const M68kCpuContext& from, const M68kCpuContex
     n.pc            = to.pc;
     n.exit_pc       = to.exit_pc;
     n.regs[r]       = to.regs[r];
+    if (m68k_wait_stop.call.test_length != 0) n.regs[kM68kA7] = to.regs[kM68kA7];
     std::memcpy(static_cast<void*>(&n.sr), &to.sr, sizeof n.sr);  // its padding too
     return std::memcmp(&n, &to, sizeof n) == 0;
 }
@@ -110,20 +115,25 @@ bool m68k_wait_replay_start(const u32* port_value) {
     } else if (!read_value(value)) {
         return false;
     }
-    if (!w.goes_round(value)) return false;
+    if (!w.goes_round(value) || (w.holds != nullptr && !w.holds())) return false;
     m68k_wait_replay.value  = value;
     m68k_wait_replay.reg    = w.reg & 15;
     m68k_wait_replay.cur    = &kM68kNoKeptSlice;
     m68k_wait_replay.behind = false;
     const Identity id       = identity_now();
-    if (!made.valid || !(made.identity == id)) {
+    if (!made.valid || !(made.identity == id) ||
+        (w.holds != nullptr && !(made.call == w.call && made.call_flag == w.call_flag))) {
         made.identity           = id;
+        made.call               = w.call;
+        made.call_flag          = w.call_flag;
         made.valid              = true;
         m68k_wait_replay.kept   = {};
         m68k_wait_replay.stamps = 0;
     }
     return true;
 }
+
+bool m68k_wait_stop_at_called_loop() { return m68k::stop_at_called_poll_loop<m68k::Main>(); }
 
 bool m68k_wait_reads_work_ram() { return (m68k_wait_stop.address & kM68kAddressMask) >= 0xE00000; }
 
@@ -140,7 +150,8 @@ bool m68k_wait_slice_run() {
     if (!differs_only_in_loop_fields(before, c) || c.exit_pc != c.pc || c.fetch_pos != w.at ||
         cpu_current_context != &c || w.start != loop.start || w.resume != loop.resume ||
         w.reg != loop.reg || w.address != loop.address || w.size != loop.size ||
-        w.bit != loop.bit || w.while_set != loop.while_set || w.code != loop.code)
+        w.bit != loop.bit || w.while_set != loop.while_set || w.code != loop.code ||
+        !(w.call == loop.call) || w.call_flag != loop.call_flag)
         return false;
     M68kWaitReplay& rp = m68k_wait_replay;
     const u32 r        = rp.reg;
@@ -151,6 +162,7 @@ bool m68k_wait_slice_run() {
     rp.kept[slot] = {before.cycle_counter,
                      before.fetch_pos,
                      before.regs[r],
+                     before.regs[kM68kA7],
                      rp.value,
                      before.sr.n,
                      before.sr.z,
@@ -159,6 +171,7 @@ bool m68k_wait_slice_run() {
                      c.fetch_pos,
                      c.pc,
                      c.regs[r],
+                     c.regs[kM68kA7],
                      c.sr.n,
                      c.sr.z,
                      c.sr.bits,
@@ -170,13 +183,16 @@ bool m68k_wait_slice_run() {
     return true;
 }
 
-void m68k_wait_write_record(const M68kKeptSlice& k) {
+namespace {
+
+[[gnu::always_inline]] inline void write_record(const M68kKeptSlice& k) {
     M68kCpuContext& c            = m68k_context;
     c.cycle_counter              = k.counter_after;
     c.fetch_pos                  = k.pos_after;
     c.pc                         = k.pc_after;
     c.exit_pc                    = k.pc_after;
     c.regs[m68k_wait_replay.reg] = k.reg_after;
+    c.regs[kM68kA7]              = k.sp_after;
     c.sr.n                       = k.sr_n_after;
     c.sr.z                       = k.sr_z_after;
     c.sr.bits                    = k.sr_bits_after;
@@ -184,11 +200,15 @@ void m68k_wait_write_record(const M68kKeptSlice& k) {
     cpu_current_context          = &c;
 }
 
+}  // namespace
+
+void m68k_wait_write_record(const M68kKeptSlice& k) { write_record(k); }
+
 bool m68k_wait_slice_slow() {
     m68k_wait_catch_up();
     const M68kKeptSlice* k = m68k_wait_find();
     if (k == nullptr) return m68k_wait_slice_run();
-    m68k_wait_write_record(*k);
+    write_record(*k);
     ++m68k_wait_stats.replayed;
     return true;
 }
@@ -200,8 +220,8 @@ const M68kKeptSlice* m68k_wait_find() {
         m68k_kept_slot(static_cast<u32>(c.cycle_counter), c.fetch_pos, rp.value, c.regs[rp.reg]);
     const M68kKeptSlice& k = rp.kept[slot];
     if (k.stamp == 0 || k.counter != c.cycle_counter || k.pos != c.fetch_pos ||
-        k.value != rp.value || k.reg != c.regs[rp.reg] || k.sr_n != c.sr.n || k.sr_z != c.sr.z ||
-        k.sr_bits != c.sr.bits)
+        k.value != rp.value || k.reg != c.regs[rp.reg] || k.sp != c.regs[kM68kA7] ||
+        k.sr_n != c.sr.n || k.sr_z != c.sr.z || k.sr_bits != c.sr.bits)
         return nullptr;
     link_to(slot);
     return &k;

@@ -2,13 +2,14 @@
 // The main 68000's slices in a wait loop, replayed: a speed path (base/speed_paths.h) for the
 // stretches in which the whole machine waits (genesis/runtime/wait_stretch.h).
 //
-// A slice that starts in a wait loop (the TST or poll loop of m68k_speed_paths.h) whose read
-// is steady and keeps the loop going runs nothing but the loop's rounds: it reads that one
-// value and moves the counter, the position, the flags and, for a poll loop, the register
-// the loop loads. From the same record, with the same value read and the loop's code
-// unchanged, it therefore ends in the same record. m68k_wait_replay_start looks at the loop
-// and its value; within the stretch each slice is then either replayed from a slice that
-// started in the same state or run as usual and kept.
+// A slice that starts in a wait loop (the TST, poll or called poll loop of m68k_speed_paths.h)
+// whose read is steady and keeps the loop going runs nothing but the loop's rounds: it reads
+// that one value and moves the counter, the position, the flags, for a poll loop the register
+// the loop loads and for a called one the stack pointer (its call stores what the stack slot
+// already holds, and its flag in work RAM holds while the machine waits). From the same record,
+// with the same value read and the loop's code unchanged, it therefore ends in the same record.
+// m68k_wait_replay_start looks at the loop and its value; within the stretch each slice is then
+// either replayed from a slice that started in the same state or run as usual and kept.
 
 #include <array>
 
@@ -26,6 +27,10 @@ namespace varn {
 // may have effects); a loop on memory is read.
 bool m68k_wait_replay_start(const u32* port_value = nullptr);
 
+// Whether the main CPU stands in a called poll loop (m68k_speed_paths.h) that can be replayed:
+// if so, the wait stop is set to it.
+bool m68k_wait_stop_at_called_loop();
+
 // Whether the loop reads work RAM, which only a CPU's write changes.
 bool m68k_wait_reads_work_ram();
 
@@ -39,10 +44,10 @@ bool m68k_wait_slice_run();
 // was named), so that a stretch follows the chain without looking the states up.
 struct M68kKeptSlice {
     s32 counter;
-    u32 pos, reg, value, sr_n, sr_z;
+    u32 pos, reg, sp, value, sr_n, sr_z;
     u16 sr_bits;
     s32 counter_after;
-    u32 pos_after, pc_after, reg_after, sr_n_after, sr_z_after;
+    u32 pos_after, pc_after, reg_after, sp_after, sr_n_after, sr_z_after;
     u16 sr_bits_after;
     bool next_skipped;  // the slice after this one is one the counter skips
     u32 stamp;

@@ -16,7 +16,6 @@
 namespace varn::m68k {
 namespace {
 
-inline constexpr u32 kBsrCycles         = 18;
 inline constexpr u32 kDbccTrueCycles    = 12;
 inline constexpr u32 kDbccExpiredCycles = 14;
 inline constexpr u32 kDbccBranchCycles  = 10;

@@ -29,7 +29,6 @@ namespace {
 
 inline constexpr u32 kExceptionCycles = 0;  // ILLEGAL, TRAP, CHK: taken or not
 inline constexpr u32 kTrapvCycles     = 4;  // taken or not
-inline constexpr u32 kRtsCycles       = 16;
 inline constexpr u32 kRtrRteCycles    = 20;
 inline constexpr u32 kLinkCycles      = 16;
 inline constexpr u32 kUnlkCycles      = 12;

@@ -59,24 +59,40 @@ TEST(WaitStretchTest, ReplayedSlicesLeaveTheMachineWherePlainExecutionHasIt) {
     EXPECT_GT(r.as_one, r.slices / 8) << "slices between line events are run as one";
 }
 
+// A program run with the speed paths and without them, with the 68000's and the Z80's slices
+// the run with them replayed (the power-on clears the counts: they are taken as the second
+// run, the plain one, starts).
+struct CountedRun {
+    SpeedPathComparison r;
+    u64 m68k_replayed = 0;
+    u64 z80_replayed  = 0;
+};
+CountedRun run_counted(const std::vector<u8>& image, u64 frames) {
+    CountedRun run;
+    u32 starts = 0;
+    run.r      = compare_speed_paths(
+        [&] {
+            if (starts++ == 1) {
+                run.m68k_replayed = m68k_wait_stats.replayed;
+                run.z80_replayed  = z80_wait_stats.replayed;
+            }
+            e2e_power_on(image);
+        },
+        frames);
+    e2e_power_off();
+    return run;
+}
+
 // The 68000 waits on work RAM while the H interrupt comes every fourth line: a stretch must
 // end at the line whose event makes the interrupt due, so that the interrupt is taken where
 // plain execution takes it.
 TEST(WaitStretchTest, EndsWhereALineInterruptBecomesDue) {
     const auto image = read_program("speed_paths_wait_with_line_interrupts");
     ASSERT_FALSE(image.empty());
-    u32 starts                  = 0;
-    u64 m68k_replayed           = 0;
-    const SpeedPathComparison r = compare_speed_paths(
-        [&] {
-            if (starts++ == 1) m68k_replayed = m68k_wait_stats.replayed;
-            e2e_power_on(image);
-        },
-        30);
-    e2e_power_off();
-    EXPECT_TRUE(r.same) << r.what;
-    EXPECT_EQ(r.frames, 30u);
-    EXPECT_GT(m68k_replayed, 0u) << "the waiting slices are replayed";
+    const CountedRun run = run_counted(image, 30);
+    EXPECT_TRUE(run.r.same) << run.r.what;
+    EXPECT_EQ(run.r.frames, 30u);
+    EXPECT_GT(run.m68k_replayed, 0u) << "the waiting slices are replayed";
     EXPECT_GT(load_be32(&m68k_ram[0x10]), 30u) << "the loop went round";
 }
 
@@ -87,25 +103,30 @@ TEST(WaitStretchTest, EndsWhereALineInterruptBecomesDue) {
 TEST(WaitStretchTest, FollowsTheStatusWordThroughTheLines) {
     const auto image = read_program("speed_paths_wait_on_status");
     ASSERT_FALSE(image.empty());
-    u32 starts                  = 0;
-    u64 m68k_replayed           = 0;
-    u64 z80_replayed            = 0;
-    const SpeedPathComparison r = compare_speed_paths(
-        [&] {
-            if (starts++ == 1) {
-                m68k_replayed = m68k_wait_stats.replayed;
-                z80_replayed  = z80_wait_stats.replayed;
-            }
-            e2e_power_on(image);
-        },
-        30);
-    e2e_power_off();
-    EXPECT_TRUE(r.same) << r.what;
-    EXPECT_EQ(r.frames, 30u);
-    EXPECT_GT(m68k_replayed, r.slices / 2) << "the waiting slices are replayed";
-    EXPECT_GT(z80_replayed, r.slices / 2) << "the Z80's slices are replayed";
-    EXPECT_GT(r.as_one, r.slices / 4) << "slices between line events are run as one";
+    const CountedRun run = run_counted(image, 30);
+    EXPECT_TRUE(run.r.same) << run.r.what;
+    EXPECT_EQ(run.r.frames, 30u);
+    EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the waiting slices are replayed";
+    EXPECT_GT(run.z80_replayed, run.r.slices / 2) << "the Z80's slices are replayed";
+    EXPECT_GT(run.r.as_one, run.r.slices / 4) << "slices between line events are run as one";
     EXPECT_GE(load_be32(&m68k_ram[0x10]), 28u) << "a frame counted at each V blank";
+}
+
+// The same wait with a call at the head of each poll round, to subroutines that return at once
+// until the V interrupt sets their flags (one reached through a BRA.W, one through a BRA.S and
+// a BRA.W): the rounds push and pop the return address, the work runs once a frame, and the
+// machine must be where plain execution has it at every slice end.
+TEST(WaitStretchTest, PollsThroughACallToASubroutineThatReturnsAtOnce) {
+    const auto image = read_program("speed_paths_called_poll_loop");
+    ASSERT_FALSE(image.empty());
+    const CountedRun run = run_counted(image, 30);
+    EXPECT_TRUE(run.r.same) << run.r.what;
+    EXPECT_EQ(run.r.frames, 30u);
+    EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the waiting slices are replayed";
+    EXPECT_GT(run.r.as_one, run.r.slices / 8) << "slices between line events are run as one";
+    EXPECT_GE(load_be32(&m68k_ram[0x10]), 28u) << "a frame counted at each V blank";
+    EXPECT_GE(load_be32(&m68k_ram[0x14]), 28u) << "the first subroutine's work, once a frame";
+    EXPECT_GE(load_be32(&m68k_ram[0x18]), 28u) << "the second subroutine's work, once a frame";
 }
 
 // The proof runs the Z80's loop on its record and puts the record and the stack back; it takes
