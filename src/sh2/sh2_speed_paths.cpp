@@ -125,6 +125,21 @@ void bus_write(u32 core, u32 a, u32 size, u32 v) {
     if (size == 4) sh2s_write_long(a, v);
 }
 
+// What reading a filed location (an access or a heartbeat) gives now, and a store to it:
+// straight in its bytes where it has them, else through the bus.
+template <class Filed>
+u32 read_now(u32 core, const Filed& f) {
+    return f.image != nullptr ? load_sized(f.image, f.size) : bus_read(core, f.addr, f.size);
+}
+template <class Filed>
+void write_now(u32 core, const Filed& f, u32 v) {
+    if (f.image != nullptr) {
+        store_image(f.image, f.size, v);
+    } else {
+        bus_write(core, f.addr, f.size, v);
+    }
+}
+
 // Whether reading [a, a + size) changes nothing. Only the DREQ FIFO (system register 0x12,
 // popped by a word read; its neighbours are kept clear too) and the on-chip modules act on
 // a read; every other area of the map is memory or a register read as it stands.
@@ -605,11 +620,7 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
     w.rounds_counted += e.rounds;
     for (u32 m = e.stores_run; m != 0; m &= m - 1) {
         const Sh2LoopAccess& a = w.store[std::countr_zero(m)];
-        if (a.image != nullptr) {
-            store_image(a.image, a.size, a.value);
-        } else {
-            bus_write(core, a.addr, a.size, a.value);
-        }
+        write_now(core, a, a.value);
     }
     Sh2LoopState& out = w.exit_state;
     out               = w.trace[i].state;
@@ -618,16 +629,8 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
         const Sh2LoopCounter& h = w.counter[k];
         const u32 mask          = size_mask(h.size);
         const u32 times         = e.full + ((e.counted >> k) & 1);
-        const u32 was =
-            h.image != nullptr ? load_sized(h.image, h.size) : bus_read(core, h.addr, h.size);
-        const u32 v = (was + times * h.step) & mask;
-        if (times != 0) {
-            if (h.image != nullptr) {
-                store_image(h.image, h.size, v);
-            } else {
-                bus_write(core, h.addr, h.size, v);
-            }
-        }
+        const u32 v             = (read_now(core, h) + times * h.step) & mask;
+        if (times != 0) write_now(core, h, v);
         if (i <= h.load || i > h.overwrite) continue;
         // The slice ends inside the heartbeat: its register holds the count as plain
         // execution leaves it. Before the store, the last load read the count as it stands
@@ -681,11 +684,6 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
     return same_at<u16>(a, b, 0);
 }
 
-// What reading a filed location gives now.
-u32 read_now(u32 core, const Sh2LoopAccess& r) {
-    return r.image != nullptr ? load_sized(r.image, r.size) : bus_read(core, r.addr, r.size);
-}
-
 // Whether the loop's code and every location it reads (the heartbeats aside) are as recorded.
 bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.code_runs; ++k) {
@@ -730,10 +728,6 @@ u32 step_at(const Sh2LoopWatch& w, u32 cur, const Sh2LoopState& now) {
     }
     return found;
 }
-
-}  // namespace
-
-namespace {
 
 bool ran_out(const Sh2LoopWatch& w) {
     for (u32 i = 0; i < w.steps; ++i) {
