@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/endian.h"
+#include "base/speed_paths.h"
 #include "genesis/bus/bus.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/vdp/render_output.h"
@@ -143,12 +144,11 @@ void s32x_vdp_fill() {
 }
 
 void s32x_chain_tail() {
-    sh2_dmac_service(0);
-    sh2_dmac_service(1);
-    sh2_frt_advance(0);
-    sh2_frt_advance(1);
-    sh2_wdt_advance(0);
-    sh2_wdt_advance(1);
+    if (speed_paths_enabled()) {
+        sh2_onchip_tick();
+    } else {
+        sh2_onchip_step_all();
+    }
     s32x_pwm_line();
 }
 

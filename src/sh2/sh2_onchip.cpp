@@ -11,9 +11,14 @@
 namespace varn {
 
 std::array<Sh2OnChip, 2> sh2_onchip{};
+Sh2OnChipClock sh2_onchip_clock{};
 Sh2DmaBoardSlots sh2_dma_board_slots{};
 
 namespace {
+
+// A register write may start a transfer or move the watchdog's next overflow: what is due is
+// looked at again at the next tick.
+void look_next_tick() { sh2_onchip_clock.due = sh2_onchip_clock.now; }
 
 Sh2CpuContext& ctx(u32 core) { return core == 0 ? sh2_context : sh2s_context; }
 
@@ -299,6 +304,11 @@ void frt_reset(u32 core) {
     m.wdt_wovf = 0;
     m.wdt_acc  = 0;
     m.wdt_step = 0;
+    // The reset sets every counter: no tick before it is owed.
+    auto& k         = sh2_onchip_clock;
+    k.frt_at[core]  = k.now;
+    k.wdt_at[core]  = k.now;
+    look_next_tick();
 }
 
 void serial_reset(u32 core) {
@@ -317,6 +327,7 @@ void dmac_reset(u32 core) {
     m.vcrdma0 = 0;
     m.vcrdma1 = 0;
     m.dmaor   = 0;
+    look_next_tick();
 }
 
 void intc_reset(u32 core) {
@@ -331,6 +342,83 @@ void divu_reset(u32 core) {
     m.dvcr   = 0;
     m.vcrdiv = 0;
     m.dvdnth = m.dvdntl = m.dvdnth_mirror = m.dvdntl_mirror = 0;
+}
+
+// ---- ticks owed (speed path) ----
+
+// The watchdog's overflow: in watchdog mode flagged (no reset is performed), in interval mode
+// flagged with its interrupt.
+void wdt_overflow(u32 core) {
+    auto& m = sh2_onchip[core];
+    if ((m.wtcsr & 0x40) != 0) {
+        m.wdt_wovf = 1;
+    } else {
+        m.wdt_ovf = 1;
+        sh2_raise_irq(ctx(core), kSh2IrqWatchdog);
+    }
+}
+
+// The timer's counter after `n` steps with compare-match clearing: each step adds `step`, and
+// a sum past the compare value `limit` has the compare value taken off. With a step past the
+// compare value every step clears; a counter past it comes down by (limit - step) a step until
+// it is within it; within it, it stays there, wrapping round by the compare value.
+u32 cleared_counter_after(u32 frc, u64 step, u64 limit, u64 n) {
+    if (step > limit) return static_cast<u32>(frc + n * (step - limit));
+    if (frc > limit) {
+        if (step == limit) return frc;
+        const u64 fall = limit - step;
+        const u64 down = (frc - limit + fall - 1) / fall;  // steps until within the compare value
+        if (n <= down) return static_cast<u32>(frc - n * fall);
+        frc = static_cast<u32>(frc - down * fall);
+        n -= down;
+    }
+    const u64 t = frc + n * step;
+    return static_cast<u32>(t <= limit ? t : (t - 1) % limit + 1);
+}
+
+// The timer after the ticks owed, as that many steps leave it: the counter moved on at once to
+// the last step, which is taken plainly for its flags.
+void frt_catch_up(u32 core) {
+    auto& k     = sh2_onchip_clock;
+    const u64 n = k.now - k.frt_at[core];
+    if (n == 0) return;
+    k.frt_at[core] = k.now;
+    auto& m        = sh2_onchip[core];
+    if (m.cclra == 0) {
+        m.frc = static_cast<u32>(m.frc + (n - 1) * m.frt_step);
+    } else {
+        m.frc = cleared_counter_after(m.frc, m.frt_step, u64{m.ocra} << 16, n - 1);
+    }
+    sh2_frt_advance(core);
+}
+
+// The watchdog's count after the ticks owed. Its overflows are served on their own ticks
+// (sh2_onchip_serve_due), so at most the last owed tick overflows.
+void wdt_catch_up(u32 core) {
+    auto& k     = sh2_onchip_clock;
+    const u64 n = k.now - k.wdt_at[core];
+    k.wdt_at[core] = k.now;
+    auto& m        = sh2_onchip[core];
+    if (n == 0 || m.wdt_step == 0) return;
+    const u64 total = m.wdt_acc + n * m.wdt_step;
+    m.wdt_acc       = static_cast<u32>(total);
+    if ((total >> 32) != 0) wdt_overflow(core);
+}
+
+// Ticks from now to the watchdog's next overflow (it counts; `wdt_step` is not 0).
+u64 wdt_ticks_to_overflow(const Sh2OnChip& m) {
+    return ((u64{1} << 32) - m.wdt_acc + m.wdt_step - 1) / m.wdt_step;
+}
+
+bool dma_live(const Sh2OnChip& m) {
+    return (m.dmaor & 1) != 0 && (m.dma[0].active || m.dma[1].active);
+}
+
+// The timer's and the watchdog's registers are caught up before a program reads or writes
+// them.
+void timers_catch_up(u32 core, u32 o) {
+    if (o - 0x10 < 8) frt_catch_up(core);
+    if (o - 0x80 < 4) wdt_catch_up(core);
 }
 
 // ---- registers ----
@@ -391,6 +479,7 @@ u32 read_byte(u32 a) {
         return r != nullptr ? (*r >> (8 * (3 - (o & 3)))) & 0xFF : 0;
     }
     if (const u16* w = intc_reg(Core, o)) return (o & 1) ? (*w & 0xFF) : (*w >> 8);
+    timers_catch_up(Core, o);
     switch (o) {
         case 0x00:
             return m.smr;
@@ -460,6 +549,8 @@ void write_byte(u32 a, u32 value) {
     auto& m     = sh2_onchip[Core];
     const u32 o = a & 0x1FF;
     const u8 v  = static_cast<u8>(value);
+    timers_catch_up(Core, o);
+    look_next_tick();
     if (u16* w = intc_reg(Core, o)) {
         *w = (o & 1) ? static_cast<u16>((*w & 0xFF00) | v)
                      : static_cast<u16>((*w & 0x00FF) | v << 8);
@@ -528,6 +619,8 @@ void write_word(u32 a, u32 value) {
         intc_derive(Core);
         return;
     }
+    timers_catch_up(Core, o);
+    look_next_tick();
     const u8 key = static_cast<u8>(v >> 8), low = static_cast<u8>(v);
     if (o == 0x80) {
         if (key == 0xA5) {
@@ -565,6 +658,7 @@ void write_long(u32 a, u32 v) {
     }
     u32* r = long_reg(Core, o);
     if (r == nullptr) return;
+    look_next_tick();
     switch (o) {
         case 0x104:  // DVDNT: a 32-bit dividend, sign-extended
             m.dvdnt  = v;
@@ -627,6 +721,7 @@ void sh2_onchip_bind_resets() {
 }
 
 void sh2_onchip_reset_all() {
+    sh2_onchip_clock = {};
     for (u32 core = 0; core < 2; ++core) {
         serial_reset(core);
         frt_reset(core);
@@ -689,13 +784,46 @@ void sh2_wdt_advance(u32 core) {
     if (m.wdt_step == 0) return;
     const u32 before = m.wdt_acc;
     m.wdt_acc += m.wdt_step;
-    if (m.wdt_acc >= before) return;
-    if ((m.wtcsr & 0x40) != 0) {
-        m.wdt_wovf = 1;  // watchdog mode: flagged, no reset is performed
-    } else {
-        m.wdt_ovf = 1;
-        sh2_raise_irq(ctx(core), kSh2IrqWatchdog);
+    if (m.wdt_acc < before) wdt_overflow(core);
+}
+
+void sh2_onchip_sync() {
+    for (u32 core = 0; core < 2; ++core) {
+        frt_catch_up(core);
+        wdt_catch_up(core);
     }
+}
+
+void sh2_onchip_step_all() {
+    // Ticks a speed-path stretch still owes (the switch was just turned off) come first; the
+    // next speed-path tick looks again at what is due.
+    sh2_onchip_sync();
+    look_next_tick();
+    sh2_dmac_service(0);
+    sh2_dmac_service(1);
+    sh2_frt_advance(0);
+    sh2_frt_advance(1);
+    sh2_wdt_advance(0);
+    sh2_wdt_advance(1);
+}
+
+// A tick at which something is due: the running transfers served, the watchdogs caught up
+// (an overflow on this tick flagged and its interrupt raised), and the next tick at which
+// anything is due worked out: the next one while a transfer runs, else the nearest overflow.
+// The timers raise nothing; they are caught up when read.
+void sh2_onchip_serve_due() {
+    auto& k = sh2_onchip_clock;
+    for (u32 core = 0; core < 2; ++core) {
+        if (dma_live(sh2_onchip[core])) sh2_dmac_service(core);
+    }
+    u64 due = ~u64{0};
+    for (u32 core = 0; core < 2; ++core) {
+        wdt_catch_up(core);
+        const Sh2OnChip& m = sh2_onchip[core];
+        if (dma_live(m)) due = k.now + 1;
+        if (m.wdt_step != 0) due = std::min(due, k.now + wdt_ticks_to_overflow(m));
+    }
+    k.due = due;
 }
 
 }  // namespace varn

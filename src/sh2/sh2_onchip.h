@@ -3,7 +3,13 @@
 // 0xFFFFFE00-0xFFFFFFFF: interrupt controller (priorities and vectors), division unit, the
 // two-channel DMA controller, free-running timer, watchdog timer and the serial interface
 // wired from one core to the other. The DMA controller, the timer and the watchdog advance
-// once per run of the SH-2 slice chain.
+// once per run of the SH-2 slice chain (a tick).
+//
+// With the speed paths on, the timer and the watchdog are not stepped tick by tick: each keeps
+// the tick its counter was brought up to, and is caught up exactly (as the steps in between
+// would have left it) when a program reads or writes its registers, when the watchdog's next
+// overflow is due, and on sh2_onchip_sync(). A tick with no DMA transfer running and no
+// overflow due is one increment and a compare.
 //
 // Of the on-chip interrupt sources only the watchdog's interval timer raises a request;
 // the other modules keep their status flags. The DMA controller moves data between the
@@ -60,6 +66,17 @@ struct Sh2OnChip {
 };
 extern std::array<Sh2OnChip, 2> sh2_onchip;  // master, slave
 
+// The ticks of the on-chip units (speed path): the count since power-on, the tick at which
+// something is next due (a DMA service, a watchdog overflow, or a look after a register
+// write), and the tick each core's timer and watchdog counters were last brought up to.
+struct Sh2OnChipClock {
+    u64 now = 0;
+    u64 due = 0;
+    std::array<u64, 2> frt_at{};
+    std::array<u64, 2> wdt_at{};
+};
+extern Sh2OnChipClock sh2_onchip_clock;
+
 // The board the SH-2s sit on, as their DMA controller reaches it: the board's memories and
 // the two register ends a channel can feed (the FIFO and the PWM queues). Filled by the
 // board's unit at start-up; a null entry leaves such an end idle.
@@ -83,7 +100,18 @@ void sh2_onchip_bind_resets();
 // Every module of both cores to its reset values (machine power-on).
 void sh2_onchip_reset_all();
 
-// Once per run of the slice chain.
+// Once per run of the slice chain: every unit of both cores stepped (the plain path), or the
+// tick counted and only what is due served (the speed path).
+void sh2_onchip_step_all();
+void sh2_onchip_serve_due();
+inline void sh2_onchip_tick() {
+    if (++sh2_onchip_clock.now >= sh2_onchip_clock.due) [[unlikely]] sh2_onchip_serve_due();
+}
+// Both cores' timer and watchdog counters brought up to the current tick (what a reader of
+// the records outside the register handlers calls first).
+void sh2_onchip_sync();
+
+// One unit's step of one tick.
 void sh2_dmac_service(u32 core);
 void sh2_frt_advance(u32 core);
 void sh2_wdt_advance(u32 core);

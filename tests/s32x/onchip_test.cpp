@@ -1,7 +1,11 @@
 // The SH-2 on-chip modules through each core's on-chip page: interrupt controller, division
 // unit, DMA controller (also with the 32X FIFO), free-running timer, watchdog and serial link.
 
+#include <utility>
+#include <vector>
+
 #include "base/endian.h"
+#include "base/speed_paths.h"
 #include "s32x/s32x_test_support.h"
 
 namespace varn::test {
@@ -187,6 +191,80 @@ TEST_F(OnChipTest, FreeRunningTimerStepsAndCompareMatch) {
     EXPECT_EQ(rb(0, 0xFFFFFE11), 0x09u);  // OCFA, CCLRA
     EXPECT_EQ(rb(0, 0xFFFFFE11), 0x01u);  // the read cleared it
     EXPECT_LT(sh2_onchip[0].frc, 0x10000u);
+}
+
+// The units' ticks counted (the speed path: the timers caught up when their registers are
+// read, the watchdog served on its overflow's tick) against every tick stepped (the plain
+// path), from the same set-up: what a program reads and every request raised agree at every
+// tick, and the records agree at the end.
+TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
+    struct Setup {
+        const char* name;
+        u8 tcr, cclra;
+        u16 ocra, frc;    // the counter's top word
+        u16 wdt0, wdt1;   // WTCSR with the 0xA5 key, 0: stopped
+        u32 ticks, look;  // ticks run, and the registers read every `look` ticks
+    };
+    const Setup setups[] = {
+        {"free-running, 32-bit overflows", 0, 0, 0xFFFF, 0, 0x20, 0x61, 9000, 997},
+        {"free-running, read every tick", 1, 0, 0x0100, 0xFF00, 0x21, 0x60, 3000, 1},
+        {"cleared, step past the compare value", 0, 1, 8, 0, 0x20, 0, 4000, 333},
+        {"cleared, counter above the compare value", 2, 1, 0x40, 0x8000, 0x22, 0x21, 20000, 1201},
+        {"cleared, wrapping within it", 3, 1, 0x1000, 0, 0, 0x20, 50000, 7},
+        {"cleared, compare value 0", 0, 1, 0, 0x1234, 0, 0, 500, 50},
+    };
+    struct Look {
+        u32 frc, flags, wdt0, wdt1, irq0, irq1;
+        bool operator==(const Look&) const = default;
+    };
+    const auto run = [&](const Setup& s, bool counted) {
+        s32x_reset();
+        set_speed_paths(counted);
+        wb(0, 0xFFFFFE16, s.tcr);
+        wb(0, 0xFFFFFE17, 0);  // OCRA selected
+        wb(0, 0xFFFFFE14, s.ocra >> 8);
+        wb(0, 0xFFFFFE15, s.ocra & 0xFF);
+        wb(0, 0xFFFFFE12, s.frc >> 8);
+        wb(0, 0xFFFFFE13, s.frc & 0xFF);
+        wb(0, 0xFFFFFE11, s.cclra);
+        if (s.wdt0 != 0) ww(0, 0xFFFFFE80, 0xA500 | s.wdt0);
+        if (s.wdt1 != 0) ww(1, 0xFFFFFE80, 0xA500 | s.wdt1);
+        std::vector<Look> looks;
+        for (u32 t = 1; t <= s.ticks; ++t) {
+            if (counted) {
+                sh2_onchip_tick();
+            } else {
+                sh2_onchip_step_all();
+            }
+            Look l{};
+            l.irq0 = std::exchange(cpu(0).irq_pending, 0);
+            l.irq1 = std::exchange(cpu(1).irq_pending, 0);
+            if (t % s.look == 0) {
+                l.frc   = rb(0, 0xFFFFFE12) << 8 | rb(0, 0xFFFFFE13);
+                l.flags = rb(0, 0xFFFFFE11);  // the read clears them
+                l.wdt0  = rw(0, 0xFFFFFE80) << 8 | rb(0, 0xFFFFFE83);
+                l.wdt1  = rw(1, 0xFFFFFE80) << 8 | rb(1, 0xFFFFFE83);
+            }
+            looks.push_back(l);
+        }
+        sh2_onchip_sync();
+        const Sh2OnChip& m = sh2_onchip[0];
+        looks.push_back({m.frc, u32{m.ocfa} << 2 | u32{m.ocfb} << 1 | m.ovf, sh2_onchip[0].wdt_acc,
+                         sh2_onchip[1].wdt_acc, u32{m.wdt_ovf}, u32{sh2_onchip[1].wdt_wovf}});
+        set_speed_paths(true);
+        return looks;
+    };
+    for (const Setup& s : setups) {
+        const std::vector<Look> stepped = run(s, false);
+        const std::vector<Look> counted = run(s, true);
+        ASSERT_EQ(stepped.size(), counted.size());
+        for (std::size_t t = 0; t < stepped.size(); ++t) {
+            ASSERT_EQ(stepped[t], counted[t]) << s.name << ": tick " << t + 1 << std::hex
+                                              << " frc " << stepped[t].frc << "/" << counted[t].frc
+                                              << " flags " << stepped[t].flags << "/"
+                                              << counted[t].flags;
+        }
+    }
 }
 
 TEST_F(OnChipTest, WatchdogIntervalPeriodsAndKeys) {

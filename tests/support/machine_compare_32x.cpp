@@ -80,6 +80,9 @@ u64 onchip_digest(const Sh2OnChip& m) {
 }
 
 void digest_32x(u64* out) {
+    // The timers and watchdogs as the ticks so far leave them (the speed path catches them up
+    // only when something looks).
+    sh2_onchip_sync();
     const S32xRegs& r = s32x_regs;
     out[kPartMaster]  = sh2_digest(sh2_context);
     out[kPartSlave]   = sh2_digest(sh2s_context);

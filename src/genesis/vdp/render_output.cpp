@@ -171,13 +171,13 @@ class LineRecord {
 };
 std::array<LineRecord, 224> line_records;
 
-// Line y into surface row `surface_row_index` (and the scanline-masked row below it when
-// doubled). With the speed paths off every line is drawn and converted afresh.
-void genesis_line_out(u32 y, u32 surface_row_index, bool doubled) {
+// Line y drawn into the line buffer: with the speed paths on, the kept picture where its
+// record's inputs are unchanged, else drawn afresh and kept. Gives the record that holds the
+// line (null with the speed paths off, where every line is drawn afresh).
+LineRecord* genesis_line_drawn(u32 y) {
     if (!speed_paths_enabled()) {
         vdp_render_genesis_line();
-        copy_row(y, surface_row_index, doubled);
-        return;
+        return nullptr;
     }
     LineRecord& record = line_records[y];
     u8* row            = vdp_line_buffer.data() + y * kLineBufferPitch;
@@ -187,7 +187,17 @@ void genesis_line_out(u32 y, u32 surface_row_index, bool doubled) {
         vdp_render_genesis_line();
         record.take(row);
     }
-    put_pixels(record.pixels(), surface_row_index, doubled);
+    return &record;
+}
+
+// Line y into surface row `surface_row_index` (and the scanline-masked row below it when
+// doubled). With the speed paths off every line is drawn and converted afresh.
+void genesis_line_out(u32 y, u32 surface_row_index, bool doubled) {
+    if (LineRecord* record = genesis_line_drawn(y)) {
+        put_pixels(record->pixels(), surface_row_index, doubled);
+    } else {
+        copy_row(y, surface_row_index, doubled);
+    }
 }
 
 void genesis_single(u32 y) { genesis_line_out(y, y, false); }
@@ -236,8 +246,51 @@ u16 palette_word(u32 index) {
 
 bool genesis_clear(u8 b) { return (b & 0x3F) == 0; }
 
+// The 32X palette as the packed-pixel composite uses it (speed path): each entry's host
+// colour and where it shows over the Genesis picture (bit 0 over a clear Genesis pixel, bit
+// 1 over any other), for one priority setting. Worked out again only when a palette word,
+// the priority or the surface format differs from what it was worked out from.
+class PackedPalette {
+  public:
+    void refresh(const u8* palette, bool prio) {
+        const HostSurfaceFormat& f = host_surface_format;
+        if (valid_ && prio_ == prio && f.red_msb == format_.red_msb &&
+            f.green_msb == format_.green_msb && f.blue_msb == format_.blue_msb &&
+            std::memcmp(words_, palette, sizeof words_) == 0)
+            return;
+        std::memcpy(words_, palette, sizeof words_);
+        format_ = f;
+        prio_   = prio;
+        valid_  = true;
+        for (u32 i = 0; i < 256; ++i) {
+            const u16 colour    = load_be16(words_ + 2 * i);
+            const bool through  = (colour & 0x8000) != 0;
+            const bool opaque   = i != 0;
+            const bool on_clear = prio ? opaque : true;
+            const bool on_drawn = prio ? opaque && !through : through;
+            host_[i]            = s32x_colour_to_host(colour);
+            shows_[i]           = static_cast<u8>((on_clear ? 1 : 0) | (on_drawn ? 2 : 0));
+        }
+    }
+
+    // The host pixel where 32X colour `index` lies over the Genesis pixel `gen`.
+    u16 pixel(u8 index, u8 gen) const {
+        const u32 over = genesis_clear(gen) ? 1 : 2;
+        return (shows_[index] & over) != 0 ? host_[index] : colour_lut[gen];
+    }
+
+  private:
+    u8 words_[512]{};
+    HostSurfaceFormat format_{};
+    bool prio_  = false;
+    bool valid_ = false;
+    u16 host_[256]{};
+    u8 shows_[256]{};
+};
+PackedPalette packed_palette;
+
 void composite(u32 y, u32 mode) {
-    vdp_render_genesis_line();
+    const bool kept = genesis_line_drawn(y) != nullptr;
     if (render_surface.pixels == nullptr) return;
     const u8* gen      = vdp_line_buffer.data() + y * kLineBufferPitch;
     const bool doubled = (mode & 4) != 0;
@@ -260,7 +313,14 @@ void composite(u32 y, u32 mode) {
             // The line lies whole in the buffer: its bytes in order, the palette read in place.
             const u8* line = reinterpret_cast<const u8*>(src.frame_buffer + start);
             const u8* pal  = reinterpret_cast<const u8*>(src.palette);
-            for (u32 p = 0; p < kLineWidth; ++p) packed(p, line[p], load_be16(pal + 2 * line[p]));
+            if (kept) {
+                packed_palette.refresh(pal, prio);
+                for (u32 p = 0; p < kLineWidth; ++p) out[p] = packed_palette.pixel(line[p], gen[p]);
+            } else {
+                for (u32 p = 0; p < kLineWidth; ++p) {
+                    packed(p, line[p], load_be16(pal + 2 * line[p]));
+                }
+            }
         } else {
             for (u32 p = 0; p < kLineWidth; ++p) {
                 const u8 index = fb_byte(start, p);
