@@ -565,7 +565,7 @@ s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
 // the counter to zero or above (the cycles from `s` grow step by step, so a bisection finds
 // it), a delayed branch there running its slot all the same (the cycles past the end carried
 // to the next slice).
-Sh2LoopEnd find_end(const Sh2LoopWatch& w, u32 s, s32 x) {
+[[gnu::noinline]] Sh2LoopEnd find_end(const Sh2LoopWatch& w, u32 s, s32 x) {
     const u32 n = w.steps;
     Sh2LoopEnd e;
     e.x            = x;

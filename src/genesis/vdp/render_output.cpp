@@ -273,10 +273,21 @@ class PackedPalette {
         }
     }
 
-    // The host pixel where 32X colour `index` lies over the Genesis pixel `gen`.
-    u16 pixel(u8 index, u8 gen) const {
-        const u32 over = genesis_clear(gen) ? 1 : 2;
-        return (shows_[index] & over) != 0 ? host_[index] : colour_lut[gen];
+    // The host pixels of a line of 32X colours `line` over the Genesis pixels `gen`. Without
+    // priority every 32X colour shows over a clear Genesis pixel, so where eight of those
+    // come together the 32X colours are taken as they are.
+    void line(const u8* line, const u8* gen, u16* out) const {
+        static_assert(kLineWidth % 8 == 0);
+        for (u32 p = 0; p < kLineWidth; p += 8) {
+            if (!prio_ && (load_group(gen + p) & 0x3F3F3F3F3F3F3F3Full) == 0) {
+                for (u32 k = p; k < p + 8; ++k) out[k] = host_[line[k]];
+                continue;
+            }
+            for (u32 k = p; k < p + 8; ++k) {
+                const u32 over = genesis_clear(gen[k]) ? 1 : 2;
+                out[k] = (shows_[line[k]] & over) != 0 ? host_[line[k]] : colour_lut[gen[k]];
+            }
+        }
     }
 
   private:
@@ -315,7 +326,7 @@ void composite(u32 y, u32 mode) {
             const u8* pal  = reinterpret_cast<const u8*>(src.palette);
             if (kept) {
                 packed_palette.refresh(pal, prio);
-                for (u32 p = 0; p < kLineWidth; ++p) out[p] = packed_palette.pixel(line[p], gen[p]);
+                packed_palette.line(line, gen, out);
             } else {
                 for (u32 p = 0; p < kLineWidth; ++p) {
                     packed(p, line[p], load_be16(pal + 2 * line[p]));
