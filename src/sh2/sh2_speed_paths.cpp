@@ -31,7 +31,7 @@ Sh2LoopState state_of(const Sh2CpuContext& c) {
 
 // Whether the core's registers are `s` (state_of(c) == s, without building the copy or
 // branching on each register).
-bool in_state(const Sh2CpuContext& c, const Sh2LoopState& s) {
+[[gnu::always_inline]] inline bool in_state(const Sh2CpuContext& c, const Sh2LoopState& s) {
     u64 d = 0;
     for (u32 k = 0; k < 16; k += 2) {
         u64 x, y;
@@ -72,14 +72,24 @@ u8* store_image_at(u32 core, u32 a, u32 size) {
     return sh2_comm_bytes_at(core, a, size);
 }
 
-// The bytes a read of [a, a + size) gives as they stand: those a store reaches, or the
-// cartridge within the loaded image.
-u8* read_image_at(u32 core, u32 a, u32 size) {
-    if (u8* p = store_image_at(core, a, size)) return p;
+// The cartridge's bytes of a read of [a, a + size) within the loaded image, or null.
+u8* cart_image_at(u32 a, u32 size) {
     const u32 page = a >> 20;
     if (page < 0x400 && (page & 0x1FF) >= 0x020 && (page & 0x1FF) < 0x024) {
         const u32 off = a & 0x3FFFFF;
         if (off + size <= sh2_cart_size) return memory_arena + kCartRomOffset + off;
+    }
+    return nullptr;
+}
+
+// The bytes a read of [a, a + size) gives as they stand: those a store reaches, the cartridge
+// within the loaded image, or the core's own cache array (its page's first 2 KB).
+u8* read_image_at(u32 core, u32 a, u32 size) {
+    if (u8* p = store_image_at(core, a, size)) return p;
+    if (u8* p = cart_image_at(a, size)) return p;
+    const u32 off = a & 0xFFFFF;
+    if ((a >> 20) == 0xC00 && off + size <= kSh2CacheArraySize) {
+        return sh2_memory + (core == 0 ? kSh2CacheOffset : kSh2sCacheOffset) + off;
     }
     return nullptr;
 }
@@ -451,7 +461,8 @@ void file_marks(u32 core, Sh2LoopWatch& w) {
             const u32 o = static_cast<u32>(r.image - sh2_comm_bytes);
             w.marked =
                 add_mark(w, kCommMark + o / 2) && add_mark(w, kCommMark + (o + r.size - 1) / 2);
-        } else if (r.image == nullptr) {  // (the cartridge never changes)
+        } else if (r.image == nullptr || r.image != cart_image_at(r.addr, r.size)) {
+            // (the cartridge never changes; the cache array carries no marks)
             w.other_read[w.other_reads++] = static_cast<u8>(i);
         }
     }
