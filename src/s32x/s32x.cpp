@@ -122,6 +122,10 @@ void s32x_reset() {
     std::fill(s32x_sdram.begin(), s32x_sdram.end(), u8{0});
     std::fill(s32x_palette.begin(), s32x_palette.end(), u8{0});
     std::fill(s32x_frame_buffers.begin(), s32x_frame_buffers.end(), u8{0});
+    // The cores' cache arrays too: a core booted from the cartridge header would otherwise
+    // find what the last machine left there.
+    std::fill(sh2_cache_array.begin(), sh2_cache_array.end(), u8{0});
+    std::fill(sh2s_cache_array.begin(), sh2s_cache_array.end(), u8{0});
     s32x_regs           = {};
     s32x_fb_display     = 0;
     header_start_frames = 0;

@@ -305,9 +305,9 @@ void frt_reset(u32 core) {
     m.wdt_acc  = 0;
     m.wdt_step = 0;
     // The reset sets every counter: no tick before it is owed.
-    auto& k         = sh2_onchip_clock;
-    k.frt_at[core]  = k.now;
-    k.wdt_at[core]  = k.now;
+    auto& k        = sh2_onchip_clock;
+    k.frt_at[core] = k.now;
+    k.wdt_at[core] = k.now;
     look_next_tick();
 }
 
@@ -395,8 +395,8 @@ void frt_catch_up(u32 core) {
 // The watchdog's count after the ticks owed. Its overflows are served on their own ticks
 // (sh2_onchip_serve_due), so at most the last owed tick overflows.
 void wdt_catch_up(u32 core) {
-    auto& k     = sh2_onchip_clock;
-    const u64 n = k.now - k.wdt_at[core];
+    auto& k        = sh2_onchip_clock;
+    const u64 n    = k.now - k.wdt_at[core];
     k.wdt_at[core] = k.now;
     auto& m        = sh2_onchip[core];
     if (n == 0 || m.wdt_step == 0) return;

@@ -105,7 +105,8 @@ void sh2_onchip_reset_all();
 void sh2_onchip_step_all();
 void sh2_onchip_serve_due();
 inline void sh2_onchip_tick() {
-    if (++sh2_onchip_clock.now >= sh2_onchip_clock.due) [[unlikely]] sh2_onchip_serve_due();
+    if (++sh2_onchip_clock.now >= sh2_onchip_clock.due) [[unlikely]]
+        sh2_onchip_serve_due();
 }
 // Both cores' timer and watchdog counters brought up to the current tick (what a reader of
 // the records outside the register handlers calls first).

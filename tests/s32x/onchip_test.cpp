@@ -259,10 +259,13 @@ TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
         const std::vector<Look> counted = run(s, true);
         ASSERT_EQ(stepped.size(), counted.size());
         for (std::size_t t = 0; t < stepped.size(); ++t) {
-            ASSERT_EQ(stepped[t], counted[t]) << s.name << ": tick " << t + 1 << std::hex
-                                              << " frc " << stepped[t].frc << "/" << counted[t].frc
-                                              << " flags " << stepped[t].flags << "/"
-                                              << counted[t].flags;
+            const Look& a = stepped[t];
+            const Look& b = counted[t];
+            ASSERT_EQ(a, b) << s.name << ": tick " << t + 1 << std::hex << " (stepped/counted)"
+                            << " frc " << a.frc << "/" << b.frc << " flags " << a.flags << "/"
+                            << b.flags << " watchdogs " << a.wdt0 << "," << a.wdt1 << "/" << b.wdt0
+                            << "," << b.wdt1 << " requests " << a.irq0 << "," << a.irq1 << "/"
+                            << b.irq0 << "," << b.irq1;
         }
     }
 }

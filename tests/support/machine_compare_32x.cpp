@@ -19,6 +19,7 @@ enum Part32x : u32 {
     kPartUnit,
     kPartOnChip,
     kPartPwm,
+    kPartCacheArrays,
     kParts32x
 };
 
@@ -98,12 +99,16 @@ void digest_32x(u64* out) {
         digest_words({r.pwm_ctrl, r.pwm_cycle, r.pwm_acc, r.pwm_down, r.pwm_out_left,
                       r.pwm_out_right, u32(r.pwm_dc), r.pwm_queue[0].fill, r.pwm_queue[1].fill,
                       machine_digest_bytes(r.pwm_queue.data(), sizeof r.pwm_queue)});
+    out[kPartCacheArrays] =
+        machine_digest_bytes(sh2_cache_array.data(), sh2_cache_array.size()) * 3 +
+        machine_digest_bytes(sh2s_cache_array.data(), sh2s_cache_array.size());
 }
 
 const char* part_name(u32 part) {
     static constexpr const char* kNames[kParts32x] = {
-        "master SH-2 record",  "slave SH-2 record", "SDRAM",         "frame buffers", "32X palette",
-        "communication words", "32X registers",     "on-chip units", "PWM output"};
+        "master SH-2 record", "slave SH-2 record",   "SDRAM",         "frame buffers",
+        "32X palette",        "communication words", "32X registers", "on-chip units",
+        "PWM output",         "cache arrays"};
     return part < kParts32x ? kNames[part] : "?";
 }
 

@@ -178,36 +178,68 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
     EXPECT_EQ(sh2s_context.pc, kEnd);
 }
 
-// Each core starts its DMA controller copying 2 KB from the cartridge into SDRAM and waits on
-// the last word it lands: the transfer runs between slices while the loop sleeps counted off.
+// Each core starts its DMA controller copying 2 KB from the cartridge into SDRAM, or into its
+// own cache array, and waits on the last word it lands: the transfer runs between slices
+// while the loop sleeps counted off (the cache array, without store marks, is read again at
+// every resume).
 TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
-    std::vector<u8> input(fuzz::kCodeIn, 0);
-    input[1] = 1;
-    put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
-    input.resize(fuzz::kCodeIn + 16);
-    const u16 sh2[] = {0xD109, 0xD20A, 0xD30A, 0xD50B,  // R1, R2, R3, R5 = the longs below
-                       0xE480,                          // R4 = 0xFFFFFF80, channel 0
-                       0x1410, 0x1421,                  // SAR0 = R1, DAR0 = R2
-                       0xE004, 0x4018, 0x1402,          // TCR0 = 0x400 words
-                       0xE001, 0x140C,                  // DMAOR = 1
-                       0x1453,                          // CHCR0 = R5: started
-                       0x6031, 0x2008, 0x89FC,          // until @R3 != 0
-                       0xAFFE, 0x0009, 0x0009, 0x0009,  // bra *
-                       0x2200, 0x1878,                  // source: ends with the last long's word
-                       0x2600, 0x2000,                  // destination: SDRAM + 0x2000
-                       0x2600, 0x27FE,                  // its last word
-                       0x0000, 0x5601};                 // word units, both incrementing, auto
-    for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 3);
-    EXPECT_TRUE(r.same) << r.what;
-    EXPECT_FALSE(r.halted);
-    EXPECT_GT(counted[0], 10u);
-    EXPECT_GT(counted[1], 10u);
-    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 16;
-    EXPECT_EQ(sh2_context.pc, kEnd);
-    EXPECT_EQ(sh2s_context.pc, kEnd);
-    EXPECT_EQ(load_be16(&s32x_sdram[0x27FE]), 0x5601);
+    struct Destination {
+        u32 start;
+        u8* master;  // where the last word lands, for each core
+        u8* slave;
+    };
+    const Destination destinations[] = {
+        {0x26002000, &s32x_sdram[0x27FE], &s32x_sdram[0x27FE]},
+        {0xC0000000, &sh2_cache_array[0x7FE], &sh2s_cache_array[0x7FE]},
+    };
+    for (const Destination& d : destinations) {
+        std::vector<u8> input(fuzz::kCodeIn, 0);
+        input[1] = 1;
+        put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
+        input.resize(fuzz::kCodeIn + 16);
+        const u32 last  = d.start + 0x7FE;
+        const u16 sh2[] = {0xD109,
+                           0xD20A,
+                           0xD30A,
+                           0xD50B,  // R1, R2, R3, R5 = the longs below
+                           0xE480,  // R4 = 0xFFFFFF80, channel 0
+                           0x1410,
+                           0x1421,  // SAR0 = R1, DAR0 = R2
+                           0xE004,
+                           0x4018,
+                           0x1402,  // TCR0 = 0x400 words
+                           0xE001,
+                           0x140C,  // DMAOR = 1
+                           0x1453,  // CHCR0 = R5: started
+                           0x6031,
+                           0x2008,
+                           0x89FC,  // until @R3 != 0
+                           0xAFFE,
+                           0x0009,
+                           0x0009,
+                           0x0009,  // bra *
+                           0x2200,
+                           0x1878,  // source: ends with the last long's word
+                           static_cast<u16>(d.start >> 16),
+                           static_cast<u16>(d.start),
+                           static_cast<u16>(last >> 16),
+                           static_cast<u16>(last),  // its last word
+                           0x0000,
+                           0x5601};  // word units, both incrementing, auto
+        for (const u16 w : sh2) put_be16(input, input.size(), w);
+        const auto image        = fuzz::build_image(input.data(), input.size());
+        const auto [r, counted] = run_both_ways(image, 3);
+        EXPECT_TRUE(r.same) << std::hex << d.start << ": " << r.what;
+        EXPECT_FALSE(r.halted);
+        EXPECT_GT(counted[0], 10u);
+        EXPECT_GT(counted[1], 10u);
+        constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 16;
+        EXPECT_EQ(sh2_context.pc, kEnd);
+        EXPECT_EQ(sh2s_context.pc, kEnd);
+        EXPECT_EQ(load_be16(d.master), 0x5601);
+        EXPECT_EQ(load_be16(d.slave), 0x5601);
+        TearDown();
+    }
 }
 
 // The first core to reach a TAS.B (the master: it runs first in each slice) counts a while in
