@@ -619,6 +619,22 @@ s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
     return e;
 }
 
+// What find_end reads of the qualified round.
+Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
+    Sh2LoopTiming t;
+    t.steps    = w.steps;
+    t.round    = w.round;
+    t.stores   = w.stores;
+    t.counters = w.counters;
+    t.sr_loads = w.sr_loads;
+    std::copy_n(w.at.begin(), w.steps, t.at.begin());
+    std::copy_n(w.delayed.begin(), w.steps, t.delayed.begin());
+    std::copy_n(w.sr_load.begin(), w.sr_loads, t.sr_load.begin());
+    for (u32 k = 0; k < w.stores; ++k) t.store_step[k] = w.store[k].step;
+    for (u32 k = 0; k < w.counters; ++k) t.counter_store[k] = w.counter[k].store;
+    return t;
+}
+
 // A count off from step `s`, the counter `x` before it, to where plain execution stops the
 // slice. The core is left as plain execution leaves it there: the round's registers at that
 // instruction, the stores of the instructions run, each heartbeat moved on once for each of
@@ -819,8 +835,12 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             // the round was recorded in: then it is recorded again from here.)
             w.known = true;
             w.round = static_cast<u32>(counter - w.started_at);
-            for (Sh2LoopEnd& e : w.ends) e.x = 1;
             for (u32 k = 0; k < w.steps; ++k) w.at[k] = w.trace[k].at - w.trace[0].at;
+            const Sh2LoopTiming timing = timing_of(w);
+            if (!(timing == w.ends_timing)) {
+                for (Sh2LoopEnd& e : w.ends) e.x = 1;
+                w.ends_timing = timing;
+            }
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;
             return advance(core, c, w, 0, counter);

@@ -129,6 +129,19 @@ struct Sh2LoopEnd {
     bool sr_loaded = false;
 };
 
+// What a count off's end (Sh2LoopEnd) is worked out from: the round's steps, their cycles and
+// delayed branches, and the places of its stores, heartbeat stores and SR loads. A loop
+// recorded again alike keeps the ends worked out before.
+struct Sh2LoopTiming {
+    u32 steps = 0, round = 0, stores = 0, counters = 0, sr_loads = 0;
+    std::array<s32, kSh2LoopSteps> at{};
+    std::array<u8, kSh2LoopSteps> delayed{};
+    std::array<u8, kSh2LoopSteps> sr_load{};
+    std::array<u32, kSh2LoopAccesses> store_step{};
+    std::array<u32, 2> counter_store{};
+    bool operator==(const Sh2LoopTiming&) const = default;
+};
+
 struct Sh2LoopWatch {
     Sh2LoopMode mode = Sh2LoopMode::kIdle;
     u32 serial       = 0;  // slices of this core run with the speed path
@@ -187,6 +200,7 @@ struct Sh2LoopWatch {
     std::array<Sh2LoopAccess, 2> exit_hold{};
     std::array<s32, kSh2LoopSteps> at{};  // cycles from the round's start to each step
     std::array<Sh2LoopEnd, 256> ends{};   // count offs worked out lately, by `s` and `x`
+    Sh2LoopTiming ends_timing;            // what they were worked out from
     u64 rounds_counted = 0;               // rounds counted off since power-on (tests)
     // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
     // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
