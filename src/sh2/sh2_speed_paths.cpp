@@ -814,6 +814,9 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
         w.asleep_serial = w.serial;
         return advance(core, c, w, 0, counter);
     }
+    // Come round just as the slice ends: it is looked at as above when it comes round in the
+    // next slice, rather than recorded afresh.
+    if (w.mode == Sh2LoopMode::kIdle && w.known && same && counter >= 0) return {0, head};
     if (w.mode == Sh2LoopMode::kRecording) {
         if (!same) return {0, head};  // a jump within the round (a call's return, an inner loop)
         complete_last_store(core, w);
