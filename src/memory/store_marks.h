@@ -4,9 +4,11 @@
 // stored there and what it read there still holds, without reading it again.
 //
 // Every store into SDRAM (either SH-2 through its bus, a count-off of a waiting loop, an SH-2
-// DMA, the 68000's window) moves the count of the block it reaches, and every store into the
+// DMA, the 68000's window) moves the count of the block it reaches, every store into the
 // communication words the count of the word it reaches (one that leaves the word as it was may
-// leave it); a bulk write (a clear, the boot copy) moves them all.
+// leave it), and every store into the adapter control byte or an interrupt mask byte (what the
+// system registers' first word reads back to either core) the adapter count; a bulk write (a
+// clear, the boot copy) moves them all.
 // The counts only ever move on: two equal readings of one count mean no store in between
 // (wrapping aside, after 2^32 stores into one block between two readings).
 
@@ -19,7 +21,8 @@ namespace varn {
 inline constexpr u32 kSdramMarkShift  = 10;                // 1 KB blocks
 inline constexpr u32 kSdramMarkBlocks = 256;               // of 256 KB
 inline constexpr u32 kCommMark        = kSdramMarkBlocks;  // the 8 communication words
-inline constexpr u32 kStoreMarks      = kSdramMarkBlocks + 8;
+inline constexpr u32 kAdapterMark     = kCommMark + 8;     // adapter control, interrupt masks
+inline constexpr u32 kStoreMarks      = kAdapterMark + 1;
 
 extern std::array<u32, kStoreMarks> s32x_store_marks;
 
@@ -34,6 +37,9 @@ inline void mark_sdram_store(u32 index, u32 bytes) {
 
 // A store into the communication word holding byte `offset` (0-15) of them.
 inline void mark_comm_store(u32 offset) { ++s32x_store_marks[kCommMark + ((offset >> 1) & 7)]; }
+
+// A store into the adapter control byte or an interrupt mask byte.
+inline void mark_adapter_store() { ++s32x_store_marks[kAdapterMark]; }
 
 // Every block at once: a clear or a bulk copy.
 void mark_all_stores();

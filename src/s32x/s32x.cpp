@@ -41,6 +41,7 @@ void start_header_booted_cores() {
 // The four enable words of a core follow its mask byte: PWM bit 0, CMD bit 1, H bit 2, V bit 3.
 void set_mask(u32 core, u8 mask) {
     R().int_mask[core] = mask;
+    mark_adapter_store();
     for (u32 s = 0; s < 4; ++s) R().enable[core][s] = (mask >> s) & 1 ? 0xFFFF : 0;
 }
 

@@ -105,6 +105,7 @@ u32 sysreg_read_long(u32 a) {
 void write_adapter(u8 v) {
     R().adapter  = v;
     R().fen_busy = 2;
+    mark_adapter_store();
 }
 
 void write_comm_byte(u32 o, u8 v) {
@@ -272,7 +273,8 @@ void fill_sh2_register_tables(Sh2RegisterTables& t) {
 void s32x_detail::fill_sh2_register_tables() {
     fill_sh2_register_tables<0>(sh2_register_tables);
     fill_sh2_register_tables<1>(sh2s_register_tables);
-    sh2_comm_bytes = R().comm.data();
+    sh2_comm_bytes          = R().comm.data();
+    sh2_adapter_word_marked = true;
 }
 
 namespace s32x_detail {
@@ -395,6 +397,7 @@ void a15_write_byte(u32 a, u32 value) {
     switch (o) {
         case 0x100:
             r.adapter = v;
+            mark_adapter_store();
             return;
         case 0x101:
             r.adapter_low = v;

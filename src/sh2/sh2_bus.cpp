@@ -326,21 +326,35 @@ void build(Sh2PageTables& pages, Sh2RegisterTables& regs) {
     regs.sysregs.clear();
     regs.vdpregs.clear();
     regs.onchip.clear();
-    sh2_comm_bytes = nullptr;
+    sh2_comm_bytes          = nullptr;
+    sh2_adapter_word_marked = false;
 }
 
 }  // namespace
 
-u8* sh2_comm_bytes = nullptr;
+u8* sh2_comm_bytes           = nullptr;
+bool sh2_adapter_word_marked = false;
+
+namespace {
+
+// Whether core `core` reaches the system registers at `a` through its page 0 (or its
+// cache-through image), `a` a multiple of `size`.
+bool sysregs_at(u32 core, u32 a, u32 size) {
+    if ((a & (size - 1)) != 0 || ((a >> 20) & 0xDFF) != 0) return false;
+    return core == 0 ? Page0<false>::area(a) == Page0<false>::Area::kSysRegs
+                     : Page0<true>::area(a) == Page0<true>::Area::kSysRegs;
+}
+
+}  // namespace
 
 u8* sh2_comm_bytes_at(u32 core, u32 a, u32 size) {
-    if (sh2_comm_bytes == nullptr || (a & (size - 1)) != 0 || ((a >> 20) & 0xDFF) != 0) {
-        return nullptr;
-    }
-    const bool sysregs = core == 0 ? Page0<false>::area(a) == Page0<false>::Area::kSysRegs
-                                   : Page0<true>::area(a) == Page0<true>::Area::kSysRegs;
-    const u32 o        = a & 0x3F;
-    return sysregs && o >= 0x20 && o + size <= 0x30 ? sh2_comm_bytes + (o & 0x0F) : nullptr;
+    if (sh2_comm_bytes == nullptr || !sysregs_at(core, a, size)) return nullptr;
+    const u32 o = a & 0x3F;
+    return o >= 0x20 && o + size <= 0x30 ? sh2_comm_bytes + (o & 0x0F) : nullptr;
+}
+
+bool sh2_adapter_word_at(u32 core, u32 a, u32 size) {
+    return sh2_adapter_word_marked && sysregs_at(core, a, size) && (a & 0x3F) + size <= 2;
 }
 
 void sh2_build_memory_map() { build<false>(sh2_page_tables, sh2_register_tables); }

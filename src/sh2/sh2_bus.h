@@ -150,6 +150,12 @@ extern u8* sh2_comm_bytes;
 // the communication words at `a` through its page 0 and `a` is a multiple of `size`; null
 // otherwise.
 u8* sh2_comm_bytes_at(u32 core, u32 a, u32 size);
+// Whether the unit's register entries move the adapter store mark (memory/store_marks.h) at
+// every store that changes what the system registers' first word reads (bound with those
+// entries), and whether [a, a + size) lies within that word as core `core` reaches it through
+// its page 0.
+extern bool sh2_adapter_word_marked;
+bool sh2_adapter_word_at(u32 core, u32 a, u32 size);
 
 // ---------------------------------------------------------------------------------------
 // Building the maps and the accessors

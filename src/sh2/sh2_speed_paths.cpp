@@ -461,6 +461,8 @@ void file_marks(u32 core, Sh2LoopWatch& w) {
             const u32 o = static_cast<u32>(r.image - sh2_comm_bytes);
             w.marked =
                 add_mark(w, kCommMark + o / 2) && add_mark(w, kCommMark + (o + r.size - 1) / 2);
+        } else if (r.image == nullptr && sh2_adapter_word_at(core, r.addr, r.size)) {
+            w.marked = add_mark(w, kAdapterMark);
         } else if (r.image == nullptr || r.image != cart_image_at(r.addr, r.size)) {
             // (the cartridge never changes; the cache array carries no marks)
             w.other_read[w.other_reads++] = static_cast<u8>(i);

@@ -204,8 +204,9 @@ struct Sh2LoopWatch {
     u64 rounds_counted = 0;               // rounds counted off since power-on (tests)
     // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
     // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
-    // SDRAM, the cartridge or the communication words); the reads of any other area are
-    // read again at each resume (`other_read`, indices into `read`). The counts are taken as
+    // SDRAM, the cartridge, the communication words or the system registers' first word);
+    // the reads of any other area (the cache array among them) are read again at each
+    // resume (`other_read`, indices into `read`). The counts are taken as
     // a count off ends: while they stand at the next slice, the code and those reads hold.
     bool marked = false;
     u32 marks   = 0;

@@ -178,6 +178,33 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
     EXPECT_EQ(sh2s_context.pc, kEnd);
 }
 
+// Both cores wait while the adapter control byte the system registers' first word reads back
+// holds the 68000's FM bit, until the 68000 clears it: a read covered by the adapter store
+// mark, which the 68000's store must move.
+TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresTheAdapterByte) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1]         = 2;                                 // 32 bytes of 68000 code
+    const u16 m68k[] = {0x4A39, 0x0060, 0x1002, 0x67F8,   // until the SH-2s wait
+                        0x303C, 0x2000, 0x51C8, 0xFFFE,   // a while
+                        0x13FC, 0x0000, 0x00A1, 0x5100,   // move.b #0,$A15100: FM off
+                        0x60FE, 0x4E71, 0x4E71, 0x4E71};  // bra.s *
+    for (const u16 w : m68k) put_be16(input, input.size(), w);
+    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                       0xE001, 0x8032,                  // @(2,R3) = 1: waiting
+                       0x6080, 0xC880, 0x8BFC,          // while @R8 (adapter byte) has FM
+                       0xAFFE, 0x0009, 0x0009};         // bra *
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image        = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted] = run_both_ways(image, 4);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(counted[0], 100u);
+    EXPECT_GT(counted[1], 100u);
+    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 9;
+    EXPECT_EQ(sh2_context.pc, kEnd);
+    EXPECT_EQ(sh2s_context.pc, kEnd);
+}
+
 // Each core starts its DMA controller copying 2 KB from the cartridge into SDRAM, or into its
 // own cache array, and waits on the last word it lands: the transfer runs between slices
 // while the loop sleeps counted off (the cache array, without store marks, is read again at
