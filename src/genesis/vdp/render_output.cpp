@@ -174,7 +174,7 @@ std::array<LineRecord, 224> line_records;
 // Line y drawn into the line buffer: with the speed paths on, the kept picture where its
 // record's inputs are unchanged, else drawn afresh and kept. Gives the record that holds the
 // line (null with the speed paths off, where every line is drawn afresh).
-LineRecord* genesis_line_drawn(u32 y) {
+[[gnu::always_inline]] inline LineRecord* genesis_line_drawn(u32 y) {
     if (!speed_paths_enabled()) {
         vdp_render_genesis_line();
         return nullptr;
