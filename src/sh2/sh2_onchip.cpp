@@ -372,8 +372,10 @@ u32 cleared_counter_after(u32 frc, u64 step, u64 limit, u64 n) {
         frc = static_cast<u32>(frc - down * fall);
         n -= down;
     }
-    const u64 t = frc + n * step;
-    return static_cast<u32>(t <= limit ? t : (t - 1) % limit + 1);
+    if (n <= (limit - frc) / step) return static_cast<u32>(frc + n * step);  // not round yet
+    // (frc + n * step - 1) mod limit, + 1, without forming the product of any count of ticks.
+    const u64 before = (frc + limit - 1) % limit;
+    return static_cast<u32>((before + (n % limit) * step % limit) % limit + 1);
 }
 
 // The timer after the ticks owed, as that many steps leave it: the counter moved on at once to
