@@ -54,7 +54,7 @@ struct M68kKeptSlice {
     const M68kKeptSlice* next;
     u32 next_stamp;
 };
-inline constexpr u32 kM68kKeptBits = 8;
+inline constexpr u32 kM68kKeptBits = 10;
 // Where the CPU stands at no kept slice's end: it names no next one.
 inline constexpr M68kKeptSlice kM68kNoKeptSlice{};
 struct M68kWaitReplay {
@@ -63,12 +63,12 @@ struct M68kWaitReplay {
     // The kept slice whose end the CPU stands at, within a stretch (kM68kNoKeptSlice: none).
     // A slice kept in its place makes the CPU stand at none.
     const M68kKeptSlice* cur = &kM68kNoKeptSlice;
-    u32 stamps               = 0;  // the last stamp given
     // The record has not yet been given the end of the kept slice at `cur`: within a
     // stretch the slices follow the chain and the record is brought up to date only where
     // something else may look at it (m68k_wait_catch_up).
     bool behind = false;
-    std::array<M68kKeptSlice, 1u << kM68kKeptBits> kept{};
+    // The kept slices of the loop the running stretch stands in (a few loops keep theirs).
+    M68kKeptSlice* kept = nullptr;
 };
 extern M68kWaitReplay m68k_wait_replay;
 

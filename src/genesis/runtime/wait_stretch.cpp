@@ -11,6 +11,8 @@ WaitStretch wait_stretch{};
 namespace {
 
 constexpr u32 kMaxBackOff = 1024;
+// The looking for a called poll loop is spaced out less: a loop found late costs a stretch.
+constexpr u32 kMaxCallBackOff = 32;
 
 // The loop reads the video chip's status port (a steady read there is nothing else).
 bool loop_reads_status() {
@@ -47,6 +49,23 @@ bool wait_stretch_begin_slow() {
     }
     s.back_off = 0;
     return true;
+}
+
+bool wait_stretch_begin_elsewhere() {
+    WaitStretch& s = wait_stretch;
+    if (!m68k::m68k_wait_call_loops) return false;
+    if (s.call_skip != 0) {
+        --s.call_skip;
+        return false;
+    }
+    if (!m68k_wait_stop_at_called_loop()) {
+        s.call_back_off = s.call_back_off == 0 ? 1 : std::min(2 * s.call_back_off, kMaxCallBackOff);
+        s.call_skip     = s.call_back_off;
+        return false;
+    }
+    s.call_back_off = 0;
+    s.skip          = 0;
+    return wait_stretch_begin_slow();
 }
 
 bool wait_stretch_cpus_rest(bool m68k_done) {

@@ -45,6 +45,13 @@ struct WaitStretch {
     // A stretch ran in the last frame: the next one looks for one at every slice from its
     // start (scheduler.cpp).
     bool ran_last_frame = false;
+    // The 68000 has been found in a called poll loop (m68k_speed_paths.h), which no
+    // instruction looks for: from then on the tries below look for one where the 68000
+    // stands when it is not where the last wait loop left it (a game often waits in one loop
+    // in the V blank and in another in the picture), spaced out as above while none is found.
+    bool called_loops  = false;
+    u32 call_back_off  = 0;
+    u32 call_skip      = 0;
 };
 extern WaitStretch wait_stretch;
 
@@ -52,8 +59,12 @@ extern WaitStretch wait_stretch;
 // slice. The cheap tests stay inline: the 68000 stands where a wait loop left it, and no
 // back-off is running.
 bool wait_stretch_begin_slow();
+bool wait_stretch_begin_elsewhere();
 inline bool wait_stretch_begin() {
-    if (m68k_context.fetch_pos != m68k::m68k_wait_stop.at) return false;
+    if (m68k_context.fetch_pos != m68k::m68k_wait_stop.at) {
+        if (!wait_stretch.called_loops) return false;
+        return wait_stretch_begin_elsewhere();
+    }
     if (wait_stretch.skip != 0) {
         --wait_stretch.skip;
         return false;
