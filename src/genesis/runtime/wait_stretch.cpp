@@ -58,14 +58,19 @@ bool wait_stretch_begin_elsewhere() {
         --s.call_skip;
         return false;
     }
-    if (!m68k_wait_stop_at_called_loop()) {
+    // The stop moves to the loop found only where a stretch begins there: while the Z80 works
+    // the 68000's slices run as they did (a round run at once from the stop costs more than a
+    // few rounds run plainly).
+    const m68k::M68kWaitStop kept = m68k::m68k_wait_stop;
+    if (!m68k_wait_stop_at_called_loop() || !wait_stretch_begin_slow()) {
+        m68k::m68k_wait_stop = kept;
         s.call_back_off = s.call_back_off == 0 ? 1 : std::min(2 * s.call_back_off, kMaxCallBackOff);
         s.call_skip     = s.call_back_off;
+        s.skip          = 0;
         return false;
     }
     s.call_back_off = 0;
-    s.skip          = 0;
-    return wait_stretch_begin_slow();
+    return true;
 }
 
 bool wait_stretch_cpus_rest(bool m68k_done) {

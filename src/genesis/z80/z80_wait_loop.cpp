@@ -24,6 +24,7 @@ constexpr u32 kCodeEnd = kZ80RamSize - 4;
 constexpr u32 kReadEnd = 0x5000;
 // The stores one proof may make (each undone afterwards).
 constexpr u32 kMaxStores = 192;
+static_assert(kMaxSteps < 256 && kMaxStores < 256, "steps and stores are counted in bytes");
 
 // The bus the proof runs the instructions over: the Genesis Z80's own, but every read of the
 // RAM and the YM2612 page noted, every store into the RAM noted with the byte it replaced, and
@@ -175,6 +176,10 @@ std::array<std::array<Z80KeptSlice, 1u << kZ80KeptBits>, kLoops> kept;
 std::array<u32, kLoops> stamps{};  // the last stamp given in each loop's kept slices
 u32 current_loop = 0;              // the loop of the running stretch
 u32 next_loop    = 0;              // the slot the next new proof takes
+// The tries that skip a fresh proof after one failed (z80_wait_loop_prove).
+constexpr u32 kMaxFreshBackOff = 15;
+u32 fresh_back_off             = 0;
+u32 fresh_skip                 = 0;
 
 u8 read_value_of(u32 addr) {
     return addr < GenesisZ80Bus::kRamEnd ? z80_ram_read_byte(addr)
@@ -234,11 +239,17 @@ u8 byte_before_step(u32 at, u32 j) {
     return z80_ram[at];
 }
 
-// Every byte stored so far holds now what it held before step `j`.
-bool stores_came_back(u32 j) {
-    for (u32 k = 0; k < ProofBus::store_count; ++k) {
-        const u32 at = ProofBus::stores[k].at;
-        if (byte_before_step(at, j) != z80_ram[at]) return false;
+// Every byte stored so far holds now what it held before step `j`, whose first store is the
+// `first`th: those stored only before it hold it still, and for the others the first store
+// from there on replaced it. The stores lie within a window from ProofBus::store_lo.
+bool stores_came_back(u32 first) {
+    u32 seen = 0;
+    for (u32 k = first; k < ProofBus::store_count; ++k) {
+        const ProofBus::Store& s = ProofBus::stores[k];
+        const u32 bit            = 1u << (s.at - ProofBus::store_lo);
+        if ((seen & bit) != 0) continue;
+        seen |= bit;
+        if (s.old != z80_ram[s.at]) return false;
     }
     return true;
 }
@@ -313,11 +324,18 @@ bool prove_afresh(ProvenLoop& p) {
     z80_cpu_context saved;
     std::memcpy(&saved, &c, sizeof saved);
     ProofBus::clear();
+    // The earlier steps at the same PC are found through a chain per low byte of the PC
+    // (entries are step + 1, 0 ending a chain); each step's first store is noted.
+    std::array<u8, 256> last_at{};
+    std::array<u8, kMaxSteps> before{};
+    std::array<u8, kMaxSteps> first_store{};
     bool closed = false;
     for (u32 i = 0; i < kMaxSteps && !closed; ++i) {
         const Z80LoopRegs now = regs_of(c);
-        for (u32 j = 0; j < i && !closed; ++j)
-            closed = p.regs[j].pc == now.pc && p.regs[j] == now && stores_came_back(j);
+        for (u32 j1 = last_at[now.pc & 0xFF]; j1 != 0 && !closed; j1 = before[j1 - 1]) {
+            const u32 j = j1 - 1;
+            closed      = p.regs[j] == now && stores_came_back(first_store[j]);
+        }
         if (closed) break;
         if (!note_code(p, c.pc)) break;
         // LD A,R and LD R,A: R moves on with the slices, so that a loop reading it would not
@@ -326,9 +344,12 @@ bool prove_afresh(ProvenLoop& p) {
         if ((op & 0xFFFF) == 0x5FED || (op & 0xFFFF) == 0x4FED) break;
         // An EI runs on into the instruction after it within the same step.
         if ((op & 0xFF) == 0xFB && !note_code(p, c.pc + 1u)) break;
-        p.regs[i]      = now;
-        p.count        = i + 1;
-        ProofBus::step = static_cast<u16>(i);
+        p.regs[i]             = now;
+        p.count               = i + 1;
+        before[i]             = last_at[now.pc & 0xFF];
+        last_at[now.pc & 0xFF] = static_cast<u8>(i + 1);
+        first_store[i]        = static_cast<u8>(ProofBus::store_count);
+        ProofBus::step        = static_cast<u16>(i);
         if (!step(c) || c.halted != 0) break;
     }
     const bool fits = closed && finish_proof(p);
@@ -351,9 +372,21 @@ bool z80_wait_loop_prove() {
             return true;
         }
     }
+    // A fresh proof costs as much as many slices: after one that failed (the driver at work)
+    // the next are spaced out, doubling up to a limit; the loops already proven are looked
+    // for at every try.
+    if (fresh_skip != 0) {
+        --fresh_skip;
+        return false;
+    }
     static ProvenLoop p;  // large: kept out of the stack, and only its counts cleared
     p.count = p.code_count = p.reads = p.window_at = p.window_size = 0;
-    if (!prove_afresh(p)) return false;
+    if (!prove_afresh(p)) {
+        fresh_back_off = std::min(2 * fresh_back_off + 1, kMaxFreshBackOff);
+        fresh_skip     = fresh_back_off;
+        return false;
+    }
+    fresh_back_off = 0;
     p.valid           = true;
     loops[next_loop]  = p;
     kept[next_loop]   = {};  // the kept slices belong to the loop they were made in
@@ -454,6 +487,8 @@ void z80_wait_loop_reset() {
     stamps              = {};
     current_loop        = 0;
     next_loop           = 0;
+    fresh_back_off      = 0;
+    fresh_skip          = 0;
     z80_wait_replay     = {};
     z80_wait_port_reads = {};
     z80_wait_stats      = {};
