@@ -172,9 +172,12 @@ bool m68k_wait_slice_run() {
         return false;
     M68kWaitReplay& rp = m68k_wait_replay;
     const u32 r        = rp.reg;
-    const u32 slot     = m68k_kept_slot(static_cast<u32>(before.cycle_counter), before.fetch_pos,
-                                        rp.value, before.regs[r]);
-    u32& stamps        = sets[current_set].stamps;
+    // An empty slot of the two, else the one kept longer ago.
+    u32 slot    = m68k_kept_slot(static_cast<u32>(before.cycle_counter), before.fetch_pos, rp.value,
+                                 before.regs[r]);
+    u32& stamps = sets[current_set].stamps;
+    const u32 age0 = stamps - rp.kept[slot].stamp, age1 = stamps - rp.kept[slot + 1].stamp;
+    if (rp.kept[slot].stamp != 0 && (rp.kept[slot + 1].stamp == 0 || age1 > age0)) ++slot;
     if (++stamps == 0) ++stamps;
     if (rp.cur == &rp.kept[slot]) rp.cur = &kM68kNoKeptSlice;  // its slice is gone
     rp.kept[slot] = {before.cycle_counter,
@@ -234,15 +237,18 @@ bool m68k_wait_slice_slow() {
 const M68kKeptSlice* m68k_wait_find() {
     M68kWaitReplay& rp      = m68k_wait_replay;
     const M68kCpuContext& c = m68k_context;
-    const u32 slot =
+    const u32 first =
         m68k_kept_slot(static_cast<u32>(c.cycle_counter), c.fetch_pos, rp.value, c.regs[rp.reg]);
-    const M68kKeptSlice& k = rp.kept[slot];
-    if (k.stamp == 0 || k.counter != c.cycle_counter || k.pos != c.fetch_pos ||
-        k.value != rp.value || k.reg != c.regs[rp.reg] || k.sp != c.regs[kM68kA7] ||
-        k.sr_n != c.sr.n || k.sr_z != c.sr.z || k.sr_bits != c.sr.bits)
-        return nullptr;
-    link_to(slot);
-    return &k;
+    for (u32 slot = first; slot < first + 2; ++slot) {
+        const M68kKeptSlice& k = rp.kept[slot];
+        if (k.stamp == 0 || k.counter != c.cycle_counter || k.pos != c.fetch_pos ||
+            k.value != rp.value || k.reg != c.regs[rp.reg] || k.sp != c.regs[kM68kA7] ||
+            k.sr_n != c.sr.n || k.sr_z != c.sr.z || k.sr_bits != c.sr.bits)
+            continue;
+        link_to(slot);
+        return &k;
+    }
+    return nullptr;
 }
 
 bool m68k_wait_value_moved(u32 value) {

@@ -78,11 +78,13 @@ struct M68kWaitStats {
 };
 extern M68kWaitStats m68k_wait_stats;
 
-// A poll loop's register holds what the last round read: a slice kept for each.
+// A poll loop's register holds what the last round read: a slice kept for each. The first of
+// the two slots a state's slice may be kept in (two, so that two states whose slots meet do
+// not push each other out every round).
 inline u32 m68k_kept_slot(u32 counter, u32 pos, u32 value, u32 reg) {
     const u32 h =
         (counter * 0x9E3779B1u) ^ (pos * 0x85EBCA77u) ^ (value << 7) ^ (reg * 0xC2B2AE3Du);
-    return (h * 0x9E3779B1u) >> (32 - kM68kKeptBits);
+    return ((h * 0x9E3779B1u) >> (32 - kM68kKeptBits)) & ~1u;
 }
 
 // The slice kept for the CPU's state, looked up (null when there is none). The record must

@@ -407,6 +407,8 @@ Z80LoopState state_now() {
     return {regs_of(c), c.extra_tstates, c.cycle_counter, window_bytes(r.window_at, r.window_size)};
 }
 
+// The first of the two slots a state's slice may be kept in (two, so that two states whose
+// slots meet do not push each other out every round).
 u32 kept_slot(const Z80LoopState& s) {
     std::array<u32, sizeof s / 4> w;
     std::memcpy(w.data(), &s, sizeof s);
@@ -415,7 +417,7 @@ u32 kept_slot(const Z80LoopState& s) {
         h = (h ^ x) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 29;
     }
-    return static_cast<u32>((h * 0xBF58476D1CE4E5B9ull) >> (64 - kZ80KeptBits));
+    return static_cast<u32>((h * 0xBF58476D1CE4E5B9ull) >> (64 - kZ80KeptBits)) & ~1u;
 }
 
 // The slice in `slot` follows the one the Z80 stood at the end of: chained, and the Z80 now
@@ -441,10 +443,13 @@ bool z80_wait_slice_run() {
     z80_run_paths_on();
     ++z80_wait_stats.run;
     if (!differs_only_in_loop_fields(before, c)) return false;
-    const u32 slot = kept_slot(from);
-    u32& stamp     = stamps[current_loop];
-    if (++stamp == 0) ++stamp;
     Z80WaitReplay& r = z80_wait_replay;
+    // An empty slot of the two, else the one kept longer ago.
+    u32 slot   = kept_slot(from);
+    u32& stamp = stamps[current_loop];
+    const u32 age0 = stamp - r.kept[slot].stamp, age1 = stamp - r.kept[slot + 1].stamp;
+    if (r.kept[slot].stamp != 0 && (r.kept[slot + 1].stamp == 0 || age1 > age0)) ++slot;
+    if (++stamp == 0) ++stamp;
     if (r.cur == &r.kept[slot]) r.cur = &kZ80NoKeptSlice;  // its slice is gone
     r.kept[slot] = {from, state_now(), c.last_tstates, static_cast<u8>(c.r - before.r), stamp,
                     nullptr, 0};
@@ -474,11 +479,15 @@ bool z80_wait_slice_slow() {
 
 const Z80KeptSlice* z80_wait_find() {
     const Z80LoopState s  = state_now();
-    const u32 slot        = kept_slot(s);
-    const Z80KeptSlice& k = z80_wait_replay.kept[slot];
-    if (k.stamp == 0 || std::memcmp(&k.from, &s, sizeof s) != 0) return nullptr;
-    link_to(slot);
-    return &k;
+    const u32 first = kept_slot(s);
+    for (u32 slot = first; slot < first + 2; ++slot) {
+        const Z80KeptSlice& k = z80_wait_replay.kept[slot];
+        if (k.stamp != 0 && std::memcmp(&k.from, &s, sizeof s) == 0) {
+            link_to(slot);
+            return &k;
+        }
+    }
+    return nullptr;
 }
 
 void z80_wait_loop_reset() {
