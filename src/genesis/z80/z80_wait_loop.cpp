@@ -197,10 +197,15 @@ bool reads_and_code_hold(const ProvenLoop& p) {
     return true;
 }
 
+// Copies a window's `size` bytes: a few, moved byte by byte (cheaper than a call).
+inline void copy_window(u8* to, const u8* from, u32 size) {
+    for (u32 b = 0; b < size; ++b) to[b] = from[b];
+}
+
 // The window's bytes as they stand in the RAM (0 past its length).
 std::array<u8, kZ80WindowBytes> window_bytes(u32 at, u32 size) {
     std::array<u8, kZ80WindowBytes> w{};
-    std::memcpy(w.data(), z80_ram.data() + at, size);
+    copy_window(w.data(), z80_ram.data() + at, size);
     return w;
 }
 
@@ -460,8 +465,8 @@ bool z80_wait_slice_run() {
 void z80_wait_write_record(const Z80KeptSlice& k, u8 r_steps) {
     z80_cpu_context& c = z80_context;
     set_regs(c, k.to.regs);
-    std::memcpy(z80_ram.data() + z80_wait_replay.window_at, k.to.window.data(),
-                z80_wait_replay.window_size);
+    const Z80WaitReplay& r = z80_wait_replay;
+    copy_window(z80_ram.data() + r.window_at, k.to.window.data(), r.window_size);
     c.extra_tstates = k.to.extra;
     c.cycle_counter = k.to.counter;
     c.last_tstates  = k.last_tstates;
