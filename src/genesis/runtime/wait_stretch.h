@@ -2,10 +2,10 @@
 // Wait stretches: a speed path (base/speed_paths.h) for the slices in which every CPU waits.
 //
 // While the main 68000 goes round a wait loop on a steady read of work RAM and the Z80 either does
-// not run or goes round a loop that only reads (m68k_wait_replay.h, z80_wait_loop.h; the Z80's
-// calls may store their return addresses into one stack word, part of the loop's state), neither
-// CPU writes anything else, so what each one reads stays as it is until something outside them
-// changes it: a line or frame event of the video chip, an interrupt, a timer overflow of the
+// not run or goes round a loop that only waits (m68k_wait_replay.h, z80_wait_loop.h; the Z80's
+// calls and pushes may store into a few stack bytes, part of the loop's state with all its
+// registers), neither CPU writes anything else, so what each one reads stays as it is until
+// something outside them changes it: a line or frame event of the video chip, an interrupt, a timer overflow of the
 // YM2612. Each CPU's slice is then a function of its own state, and the frame loop takes the kept
 // outcome of a slice run before from the same state instead of running it, following each CPU's
 // chain of kept slices. The records are written only where something else may look at them: before
@@ -141,8 +141,9 @@ inline u32 wait_stretch_status_word() {
 // the stretch holds for the next slice. `ym_moved`: the YM2612's timers reached an event in
 // this slice, the only thing that changes its status while nothing writes. The six-button
 // pads' time-outs may run on: they change only the pads, which neither waiting CPU reads.
-// Interrupts, halts and the Z80's booked cycles change only at a phase change or in a slice
-// run the slow way, so within a phase a chained slice needs only the quick test: the 68000's
+// Interrupts and halts change only at a phase change or in a slice run the slow way (the
+// T-states a Z80's EI books are part of its kept slices), so within a phase a chained slice
+// needs only the quick test: the 68000's
 // next slice is not one the counter skips, and the Z80's reads of the status still hold.
 // `kStatus`: the 68000's loop reads the status port, whose word both tests look at (it may
 // change in a slice of a phase as well as at a phase change).

@@ -102,7 +102,7 @@ struct Z80KeptSlice {
 };
 // Where the Z80 stands at no kept slice's end: it names no next one.
 inline constexpr Z80KeptSlice kZ80NoKeptSlice{};
-inline constexpr u32 kZ80KeptBits = 11;
+inline constexpr u32 kZ80KeptBits = 12;
 struct Z80WaitReplay {
     Z80KeptSlice* kept = nullptr;  // those of the loop the running stretch's proof found
     // The loop's store window: its first byte's address and its length (0: it stores nothing).
