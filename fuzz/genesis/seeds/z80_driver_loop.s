@@ -1,7 +1,8 @@
 | Seed: a sound driver's main loop on the Z80 (a call to a delay routine, a call to a tick
 | routine that turns interrupts off, saves AF and HL on the stack and clears a flag, a
 | command byte compared in B), while the 68000 polls the V blank bit of the status through a
-| subroutine call that tests a flag in work RAM.
+| subroutine call that tests a flag in work RAM, in one loop up to the V blank and in another
+| while it lasts.
         .byte   0x0D            | two frames; the Z80 runs; display and V interrupt on
         .byte   0x31, 0xF0, 0x1F        | Z80 0x0000: LD SP,1FF0h
         .byte   0xCD, 0x0B, 0x00        | 0x0003: CALL 000Bh (a RET)
@@ -22,11 +23,15 @@
         .org    0x39
         .byte   0xC9                    | 0x0038: the interrupt returns with interrupts off
         .org    0x40
-wait:   bsr.s   flag
+wait:   bsr.s   flag                    | until the V blank
         move.w  0xC00004, %d7
         btst    #3, %d7
-        bne.s   wait
+        beq.s   wait
         addq.l  #1, %d6
+vblank: bsr.s   flag                    | while it lasts
+        move.w  0xC00004, %d7
+        btst    #3, %d7
+        bne.s   vblank
         bra.s   wait
 flag:   bra.w   test
 test:   tst.b   0xFF0000
