@@ -447,7 +447,9 @@ bool z80_wait_slice_run() {
     const Z80LoopState from = state_now();
     z80_run_paths_on();
     ++z80_wait_stats.run;
-    if (!differs_only_in_loop_fields(before, c)) return false;
+    // A slice that took an interrupt moves only registers too: it is never kept (a stretch ends
+    // before one is due; this is the guard).
+    if (before.irq_check != 0 || !differs_only_in_loop_fields(before, c)) return false;
     Z80WaitReplay& r = z80_wait_replay;
     // An empty slot of the two, else the one kept longer ago.
     u32 slot   = kept_slot(from);
