@@ -269,7 +269,7 @@ void m68k_wait_replay_reset() {
     next_set              = 0;
     m68k_wait_replay      = M68kWaitReplay{};
     m68k_wait_replay.kept = sets[0].kept.data();
-    m68k_wait_stats  = {};
+    m68k_wait_stats       = {};
 }
 
 }  // namespace varn

@@ -5,16 +5,16 @@
 // not run or goes round a loop that only waits (m68k_wait_replay.h, z80_wait_loop.h; the Z80's
 // calls and pushes may store into a few stack bytes, part of the loop's state with all its
 // registers), neither CPU writes anything else, so what each one reads stays as it is until
-// something outside them changes it: a line or frame event of the video chip, an interrupt, a timer overflow of the
-// YM2612. Each CPU's slice is then a function of its own state, and the frame loop takes the kept
-// outcome of a slice run before from the same state instead of running it, following each CPU's
-// chain of kept slices. The records are written only where something else may look at them: before
-// a phase change, at the stretch's end and before each check of the whole machine. Everything else
-// a slice does (the sample clock and the samples, the position, the line and frame events, the
-// six-button pads' time-outs, the FM timers) still runs slice by slice, so that the machine is
-// exactly where plain execution has it at every slice end; the stretch ends at the first slice
-// after which a CPU's read could give another value or an interrupt is due, or when a light gun is
-// armed.
+// something outside them changes it: a line or frame event of the video chip, an interrupt, a timer
+// overflow of the YM2612. Each CPU's slice is then a function of its own state, and the frame loop
+// takes the kept outcome of a slice run before from the same state instead of running it, following
+// each CPU's chain of kept slices. The records are written only where something else may look at
+// them: before a phase change, at the stretch's end and before each check of the whole machine.
+// Everything else a slice does (the sample clock and the samples, the position, the line and frame
+// events, the six-button pads' time-outs, the FM timers) still runs slice by slice, so that the
+// machine is exactly where plain execution has it at every slice end; the stretch ends at the first
+// slice after which a CPU's read could give another value or an interrupt is due, or when a light
+// gun is armed.
 //
 // The 68000 may also wait on the video chip's status, whose word moves with the position (the
 // blanking bits at phase changes, the V blank bit in one slice of line 223, the interrupt and
@@ -49,9 +49,9 @@ struct WaitStretch {
     // instruction looks for: from then on the tries below look for one where the 68000
     // stands when it is not where the last wait loop left it (a game often waits in one loop
     // in the V blank and in another in the picture), spaced out as above while none is found.
-    bool called_loops  = false;
-    u32 call_back_off  = 0;
-    u32 call_skip      = 0;
+    bool called_loops = false;
+    u32 call_back_off = 0;
+    u32 call_skip     = 0;
 };
 extern WaitStretch wait_stretch;
 

@@ -88,7 +88,8 @@ struct ProofBus : GenesisZ80Bus {
         store_lo = std::min(store_lo, at);
         store_hi = std::max(store_hi, at);
         // A store outside the RAM, or one that spreads the stores wider than a window.
-        if (a >= kRamEnd || store_count == stores.size() || store_hi - store_lo >= kZ80WindowBytes) {
+        if (a >= kRamEnd || store_count == stores.size() ||
+            store_hi - store_lo >= kZ80WindowBytes) {
             refused = true;
             return;
         }
@@ -114,8 +115,8 @@ using ProofZ80 = Z80Core<ProofBus>;
 
 // The record's fields a waiting loop may change: its registers, R and the counts.
 Z80LoopRegs regs_of(const z80_cpu_context& c) {
-    return {c.af,  c.bc,  c.de,  c.hl, c.ix,   c.iy,   c.sp, c.pc,
-            c.af2, c.bc2, c.de2, c.hl2, c.i, c.iff1, c.iff2, c.im};
+    return {c.af,  c.bc,  c.de,  c.hl,  c.ix, c.iy,   c.sp,   c.pc,
+            c.af2, c.bc2, c.de2, c.hl2, c.i,  c.iff1, c.iff2, c.im};
 }
 void set_regs(z80_cpu_context& c, const Z80LoopRegs& r) {
     c.af   = r.af;
@@ -154,10 +155,10 @@ bool differs_only_in_loop_fields(const z80_cpu_context& from, const z80_cpu_cont
 // changed program is noticed), the bytes it reads outside its window with their values, the
 // slice length, and the slices kept while the Z80 went round it.
 struct ProvenLoop {
-    bool valid       = false;
-    u32 count        = 0;
-    u32 window_at    = 0;
-    u32 window_size  = 0;
+    bool valid      = false;
+    u32 count       = 0;
+    u32 window_at   = 0;
+    u32 window_size = 0;
     std::array<Z80LoopRegs, kMaxSteps> regs{};
     std::array<std::array<u8, kZ80WindowBytes>, kMaxSteps> window{};
     u32 code_count = 0;
@@ -220,10 +221,9 @@ bool stands_in(const ProvenLoop& p, const z80_cpu_context& c) {
 }
 
 void take_loop(u32 slot) {
-    current_loop          = slot;
-    const ProvenLoop& p   = loops[slot];
-    z80_wait_replay       = {kept[slot].data(), p.window_at, p.window_size, &kZ80NoKeptSlice,
-                             false, 0};
+    current_loop        = slot;
+    const ProvenLoop& p = loops[slot];
+    z80_wait_replay = {kept[slot].data(), p.window_at, p.window_size, &kZ80NoKeptSlice, false, 0};
     Z80WaitPortReads& out = z80_wait_port_reads;
     out.count             = 0;
     for (u32 k = 0; k < p.reads; ++k) {
@@ -287,7 +287,8 @@ bool finish_proof(ProvenLoop& p) {
     const u32 n              = ProofBus::store_count;
     if (n != 0) {
         const auto [lo, hi] = std::minmax_element(
-            s, s + n, [](const ProofBus::Store& a, const ProofBus::Store& b) { return a.at < b.at; });
+            s, s + n,
+            [](const ProofBus::Store& a, const ProofBus::Store& b) { return a.at < b.at; });
         p.window_at   = lo->at;
         p.window_size = hi->at - lo->at + 1u;
         if (p.window_size > kZ80WindowBytes) return false;
@@ -349,12 +350,12 @@ bool prove_afresh(ProvenLoop& p) {
         if ((op & 0xFFFF) == 0x5FED || (op & 0xFFFF) == 0x4FED) break;
         // An EI runs on into the instruction after it within the same step.
         if ((op & 0xFF) == 0xFB && !note_code(p, c.pc + 1u)) break;
-        p.regs[i]             = now;
-        p.count               = i + 1;
-        before[i]             = last_at[now.pc & 0xFF];
+        p.regs[i]              = now;
+        p.count                = i + 1;
+        before[i]              = last_at[now.pc & 0xFF];
         last_at[now.pc & 0xFF] = static_cast<u8>(i + 1);
-        first_store[i]        = static_cast<u8>(ProofBus::store_count);
-        ProofBus::step        = static_cast<u16>(i);
+        first_store[i]         = static_cast<u8>(ProofBus::store_count);
+        ProofBus::step         = static_cast<u16>(i);
         if (!step(c) || c.halted != 0) break;
     }
     const bool fits = closed && finish_proof(p);
@@ -391,7 +392,7 @@ bool z80_wait_loop_prove() {
         fresh_skip     = fresh_back_off;
         return false;
     }
-    fresh_back_off = 0;
+    fresh_back_off    = 0;
     p.valid           = true;
     loops[next_loop]  = p;
     kept[next_loop]   = {};  // the kept slices belong to the loop they were made in
@@ -452,14 +453,14 @@ bool z80_wait_slice_run() {
     if (before.irq_check != 0 || !differs_only_in_loop_fields(before, c)) return false;
     Z80WaitReplay& r = z80_wait_replay;
     // An empty slot of the two, else the one kept longer ago.
-    u32 slot   = kept_slot(from);
-    u32& stamp = stamps[current_loop];
+    u32 slot       = kept_slot(from);
+    u32& stamp     = stamps[current_loop];
     const u32 age0 = stamp - r.kept[slot].stamp, age1 = stamp - r.kept[slot + 1].stamp;
     if (r.kept[slot].stamp != 0 && (r.kept[slot + 1].stamp == 0 || age1 > age0)) ++slot;
     if (++stamp == 0) ++stamp;
     if (r.cur == &r.kept[slot]) r.cur = &kZ80NoKeptSlice;  // its slice is gone
-    r.kept[slot] = {from, state_now(), c.last_tstates, static_cast<u8>(c.r - before.r), stamp,
-                    nullptr, 0};
+    r.kept[slot] = {
+        from, state_now(), c.last_tstates, static_cast<u8>(c.r - before.r), stamp, nullptr, 0};
     link_to(slot);
     return true;
 }
@@ -485,8 +486,8 @@ bool z80_wait_slice_slow() {
 }
 
 const Z80KeptSlice* z80_wait_find() {
-    const Z80LoopState s  = state_now();
-    const u32 first = kept_slot(s);
+    const Z80LoopState s = state_now();
+    const u32 first      = kept_slot(s);
     for (u32 slot = first; slot < first + 2; ++slot) {
         const Z80KeptSlice& k = z80_wait_replay.kept[slot];
         if (k.stamp != 0 && std::memcmp(&k.from, &s, sizeof s) == 0) {
