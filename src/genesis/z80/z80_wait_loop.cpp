@@ -178,7 +178,7 @@ std::array<u32, kLoops> stamps{};  // the last stamp given in each loop's kept s
 u32 current_loop = 0;              // the loop of the running stretch
 u32 next_loop    = 0;              // the slot the next new proof takes
 // The tries that skip a fresh proof after one failed (z80_wait_loop_prove).
-constexpr u32 kMaxFreshBackOff = 15;
+constexpr u32 kMaxFreshBackOff = 63;
 u32 fresh_back_off             = 0;
 u32 fresh_skip                 = 0;
 
