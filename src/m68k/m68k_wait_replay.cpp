@@ -43,7 +43,17 @@ struct Made {
     m68k::CallSub call{};
     u32 call_flag = 0;
 };
-Made made;  // what the kept slices were made under
+// A game may wait in a few loops in turn (one in the V blank, one in the picture): each of the
+// last few keeps its own slices, with the last stamp given in them.
+struct KeptSet {
+    Made made;
+    u32 stamps = 0;
+    std::array<M68kKeptSlice, 1u << kM68kKeptBits> kept{};
+};
+constexpr u32 kKeptSets = 2;
+std::array<KeptSet, kKeptSets> sets;
+u32 current_set = 0;
+u32 next_set    = 0;  // the set a loop without one takes
 
 // The record with the fields a round of the loop changes taken from `to`: equal to `to` when
 // nothing else differs. Copied byte for byte, so that padding compares equal too.
@@ -79,7 +89,7 @@ void link_to(u32 slot) {
     M68kWaitReplay& rp = m68k_wait_replay;
     M68kKeptSlice& k   = rp.kept[slot];
     if (rp.cur != &kM68kNoKeptSlice) {
-        M68kKeptSlice& cur = rp.kept[static_cast<std::size_t>(rp.cur - rp.kept.data())];
+        M68kKeptSlice& cur = rp.kept[rp.cur - rp.kept];
         cur.next           = &k;
         cur.next_stamp     = k.stamp;
     }
@@ -121,15 +131,22 @@ bool m68k_wait_replay_start(const u32* port_value) {
     m68k_wait_replay.cur    = &kM68kNoKeptSlice;
     m68k_wait_replay.behind = false;
     const Identity id       = identity_now();
-    if (!made.valid || !(made.identity == id) ||
-        (w.holds != nullptr && !(made.call == w.call && made.call_flag == w.call_flag))) {
-        made.identity           = id;
-        made.call               = w.call;
-        made.call_flag          = w.call_flag;
-        made.valid              = true;
-        m68k_wait_replay.kept   = {};
-        m68k_wait_replay.stamps = 0;
+    const auto made_for_it  = [&](const Made& made) {
+        return made.valid && made.identity == id &&
+               (w.holds == nullptr || (made.call == w.call && made.call_flag == w.call_flag));
+    };
+    u32 set = 0;
+    while (set < kKeptSets && !made_for_it(sets[set].made)) ++set;
+    if (set == kKeptSets) {
+        set        = next_set;
+        next_set   = (next_set + 1) % kKeptSets;
+        KeptSet& k = sets[set];
+        k.made     = {true, id, w.call, w.call_flag};
+        k.stamps   = 0;
+        k.kept     = {};
     }
+    current_set           = set;
+    m68k_wait_replay.kept = sets[set].kept.data();
     return true;
 }
 
@@ -155,9 +172,13 @@ bool m68k_wait_slice_run() {
         return false;
     M68kWaitReplay& rp = m68k_wait_replay;
     const u32 r        = rp.reg;
-    const u32 slot     = m68k_kept_slot(static_cast<u32>(before.cycle_counter), before.fetch_pos,
-                                        rp.value, before.regs[r]);
-    if (++rp.stamps == 0) ++rp.stamps;
+    // An empty slot of the two, else the one kept longer ago.
+    u32 slot    = m68k_kept_slot(static_cast<u32>(before.cycle_counter), before.fetch_pos, rp.value,
+                                 before.regs[r]);
+    u32& stamps = sets[current_set].stamps;
+    const u32 age0 = stamps - rp.kept[slot].stamp, age1 = stamps - rp.kept[slot + 1].stamp;
+    if (rp.kept[slot].stamp != 0 && (rp.kept[slot + 1].stamp == 0 || age1 > age0)) ++slot;
+    if (++stamps == 0) ++stamps;
     if (rp.cur == &rp.kept[slot]) rp.cur = &kM68kNoKeptSlice;  // its slice is gone
     rp.kept[slot] = {before.cycle_counter,
                      before.fetch_pos,
@@ -176,7 +197,7 @@ bool m68k_wait_slice_run() {
                      c.sr.z,
                      c.sr.bits,
                      next_slice_skipped(c),
-                     rp.stamps,
+                     stamps,
                      nullptr,
                      0};
     link_to(slot);
@@ -216,15 +237,18 @@ bool m68k_wait_slice_slow() {
 const M68kKeptSlice* m68k_wait_find() {
     M68kWaitReplay& rp      = m68k_wait_replay;
     const M68kCpuContext& c = m68k_context;
-    const u32 slot =
+    const u32 first =
         m68k_kept_slot(static_cast<u32>(c.cycle_counter), c.fetch_pos, rp.value, c.regs[rp.reg]);
-    const M68kKeptSlice& k = rp.kept[slot];
-    if (k.stamp == 0 || k.counter != c.cycle_counter || k.pos != c.fetch_pos ||
-        k.value != rp.value || k.reg != c.regs[rp.reg] || k.sp != c.regs[kM68kA7] ||
-        k.sr_n != c.sr.n || k.sr_z != c.sr.z || k.sr_bits != c.sr.bits)
-        return nullptr;
-    link_to(slot);
-    return &k;
+    for (u32 slot = first; slot < first + 2; ++slot) {
+        const M68kKeptSlice& k = rp.kept[slot];
+        if (k.stamp == 0 || k.counter != c.cycle_counter || k.pos != c.fetch_pos ||
+            k.value != rp.value || k.reg != c.regs[rp.reg] || k.sp != c.regs[kM68kA7] ||
+            k.sr_n != c.sr.n || k.sr_z != c.sr.z || k.sr_bits != c.sr.bits)
+            continue;
+        link_to(slot);
+        return &k;
+    }
+    return nullptr;
 }
 
 bool m68k_wait_value_moved(u32 value) {
@@ -236,9 +260,16 @@ bool m68k_wait_value_moved(u32 value) {
 }
 
 void m68k_wait_replay_reset() {
-    m68k_wait_replay = M68kWaitReplay{};
-    made             = Made{};
-    m68k_wait_stats  = {};
+    for (KeptSet& k : sets) {
+        k.made   = Made{};
+        k.stamps = 0;
+        k.kept   = {};
+    }
+    current_set           = 0;
+    next_set              = 0;
+    m68k_wait_replay      = M68kWaitReplay{};
+    m68k_wait_replay.kept = sets[0].kept.data();
+    m68k_wait_stats       = {};
 }
 
 }  // namespace varn

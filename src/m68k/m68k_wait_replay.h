@@ -54,7 +54,7 @@ struct M68kKeptSlice {
     const M68kKeptSlice* next;
     u32 next_stamp;
 };
-inline constexpr u32 kM68kKeptBits = 8;
+inline constexpr u32 kM68kKeptBits = 10;
 // Where the CPU stands at no kept slice's end: it names no next one.
 inline constexpr M68kKeptSlice kM68kNoKeptSlice{};
 struct M68kWaitReplay {
@@ -63,12 +63,12 @@ struct M68kWaitReplay {
     // The kept slice whose end the CPU stands at, within a stretch (kM68kNoKeptSlice: none).
     // A slice kept in its place makes the CPU stand at none.
     const M68kKeptSlice* cur = &kM68kNoKeptSlice;
-    u32 stamps               = 0;  // the last stamp given
     // The record has not yet been given the end of the kept slice at `cur`: within a
     // stretch the slices follow the chain and the record is brought up to date only where
     // something else may look at it (m68k_wait_catch_up).
     bool behind = false;
-    std::array<M68kKeptSlice, 1u << kM68kKeptBits> kept{};
+    // The kept slices of the loop the running stretch stands in (a few loops keep theirs).
+    M68kKeptSlice* kept = nullptr;
 };
 extern M68kWaitReplay m68k_wait_replay;
 
@@ -78,11 +78,13 @@ struct M68kWaitStats {
 };
 extern M68kWaitStats m68k_wait_stats;
 
-// A poll loop's register holds what the last round read: a slice kept for each.
+// A poll loop's register holds what the last round read: a slice kept for each. The first of
+// the two slots a state's slice may be kept in (two, so that two states whose slots meet do
+// not push each other out every round).
 inline u32 m68k_kept_slot(u32 counter, u32 pos, u32 value, u32 reg) {
     const u32 h =
         (counter * 0x9E3779B1u) ^ (pos * 0x85EBCA77u) ^ (value << 7) ^ (reg * 0xC2B2AE3Du);
-    return (h * 0x9E3779B1u) >> (32 - kM68kKeptBits);
+    return ((h * 0x9E3779B1u) >> (32 - kM68kKeptBits)) & ~1u;
 }
 
 // The slice kept for the CPU's state, looked up (null when there is none). The record must

@@ -323,12 +323,14 @@ FrameResult run_frame_loop() {
     u32 counted                            = 0;  // slices of the loop itself
     bool waits = false, stretch_first = false;
     if constexpr (!kAddons) waits = stretches && wait_stretch.ran_last_frame;
-    // A called poll loop pays only in a stretch: it is taken while the Z80 is held in its reset
-    // (none waits on its proof then) or switched off, and looked for once a frame, here; while
-    // the 68000 goes round it, the slices that start in it keep the wait stop where it stands.
-    m68k::m68k_wait_call_loops = stretches && (z80_reset_latch == 0 || cfg(cfg_disable_z80) != 0);
-    if (m68k::m68k_wait_call_loops && m68k_context.fetch_pos != m68k::m68k_wait_stop.at)
-        m68k_wait_stop_at_called_loop();
+    // A called poll loop pays only in a stretch, and no instruction looks for it: the frame
+    // start looks where the 68000 stands, and once one is found the tries for a stretch look
+    // too (wait_stretch_begin); while the 68000 goes round it, the slices that start in it keep
+    // the wait stop where it stands.
+    m68k::m68k_wait_call_loops = stretches;
+    if (m68k::m68k_wait_call_loops && m68k_context.fetch_pos != m68k::m68k_wait_stop.at &&
+        m68k_wait_stop_at_called_loop())
+        wait_stretch.called_loops = true;
     for (;;) {
         if constexpr (!kAddons) {
             if (waits) [[unlikely]] {

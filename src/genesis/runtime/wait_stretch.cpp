@@ -11,6 +11,8 @@ WaitStretch wait_stretch{};
 namespace {
 
 constexpr u32 kMaxBackOff = 1024;
+// The looking for a called poll loop is spaced out less: a loop found late costs a stretch.
+constexpr u32 kMaxCallBackOff = 32;
 
 // The loop reads the video chip's status port (a steady read there is nothing else).
 bool loop_reads_status() {
@@ -46,6 +48,28 @@ bool wait_stretch_begin_slow() {
         return false;
     }
     s.back_off = 0;
+    return true;
+}
+
+bool wait_stretch_begin_elsewhere() {
+    WaitStretch& s = wait_stretch;
+    if (!m68k::m68k_wait_call_loops) return false;
+    if (s.call_skip != 0) {
+        --s.call_skip;
+        return false;
+    }
+    // The stop moves to the loop found only where a stretch begins there: while the Z80 works
+    // the 68000's slices run as they did (a round run at once from the stop costs more than a
+    // few rounds run plainly).
+    const m68k::M68kWaitStop kept = m68k::m68k_wait_stop;
+    if (!m68k_wait_stop_at_called_loop() || !wait_stretch_begin_slow()) {
+        m68k::m68k_wait_stop = kept;
+        s.call_back_off = s.call_back_off == 0 ? 1 : std::min(2 * s.call_back_off, kMaxCallBackOff);
+        s.call_skip     = s.call_back_off;
+        s.skip          = 0;
+        return false;
+    }
+    s.call_back_off = 0;
     return true;
 }
 

@@ -2,19 +2,19 @@
 // Wait stretches: a speed path (base/speed_paths.h) for the slices in which every CPU waits.
 //
 // While the main 68000 goes round a wait loop on a steady read of work RAM and the Z80 either does
-// not run or goes round a loop that only reads (m68k_wait_replay.h, z80_wait_loop.h; the Z80's
-// calls may store their return addresses into one stack word, part of the loop's state), neither
-// CPU writes anything else, so what each one reads stays as it is until something outside them
-// changes it: a line or frame event of the video chip, an interrupt, a timer overflow of the
-// YM2612. Each CPU's slice is then a function of its own state, and the frame loop takes the kept
-// outcome of a slice run before from the same state instead of running it, following each CPU's
-// chain of kept slices. The records are written only where something else may look at them: before
-// a phase change, at the stretch's end and before each check of the whole machine. Everything else
-// a slice does (the sample clock and the samples, the position, the line and frame events, the
-// six-button pads' time-outs, the FM timers) still runs slice by slice, so that the machine is
-// exactly where plain execution has it at every slice end; the stretch ends at the first slice
-// after which a CPU's read could give another value or an interrupt is due, or when a light gun is
-// armed.
+// not run or goes round a loop that only waits (m68k_wait_replay.h, z80_wait_loop.h; the Z80's
+// calls and pushes may store into a few stack bytes, part of the loop's state with all its
+// registers), neither CPU writes anything else, so what each one reads stays as it is until
+// something outside them changes it: a line or frame event of the video chip, an interrupt, a timer
+// overflow of the YM2612. Each CPU's slice is then a function of its own state, and the frame loop
+// takes the kept outcome of a slice run before from the same state instead of running it, following
+// each CPU's chain of kept slices. The records are written only where something else may look at
+// them: before a phase change, at the stretch's end and before each check of the whole machine.
+// Everything else a slice does (the sample clock and the samples, the position, the line and frame
+// events, the six-button pads' time-outs, the FM timers) still runs slice by slice, so that the
+// machine is exactly where plain execution has it at every slice end; the stretch ends at the first
+// slice after which a CPU's read could give another value or an interrupt is due, or when a light
+// gun is armed.
 //
 // The 68000 may also wait on the video chip's status, whose word moves with the position (the
 // blanking bits at phase changes, the V blank bit in one slice of line 223, the interrupt and
@@ -45,6 +45,13 @@ struct WaitStretch {
     // A stretch ran in the last frame: the next one looks for one at every slice from its
     // start (scheduler.cpp).
     bool ran_last_frame = false;
+    // The 68000 has been found in a called poll loop (m68k_speed_paths.h), which no
+    // instruction looks for: from then on the tries below look for one where the 68000
+    // stands when it is not where the last wait loop left it (a game often waits in one loop
+    // in the V blank and in another in the picture), spaced out as above while none is found.
+    bool called_loops = false;
+    u32 call_back_off = 0;
+    u32 call_skip     = 0;
 };
 extern WaitStretch wait_stretch;
 
@@ -52,8 +59,12 @@ extern WaitStretch wait_stretch;
 // slice. The cheap tests stay inline: the 68000 stands where a wait loop left it, and no
 // back-off is running.
 bool wait_stretch_begin_slow();
+bool wait_stretch_begin_elsewhere();
 inline bool wait_stretch_begin() {
-    if (m68k_context.fetch_pos != m68k::m68k_wait_stop.at) return false;
+    if (m68k_context.fetch_pos != m68k::m68k_wait_stop.at) {
+        if (!wait_stretch.called_loops) return false;
+        return wait_stretch_begin_elsewhere();
+    }
     if (wait_stretch.skip != 0) {
         --wait_stretch.skip;
         return false;
@@ -130,8 +141,9 @@ inline u32 wait_stretch_status_word() {
 // the stretch holds for the next slice. `ym_moved`: the YM2612's timers reached an event in
 // this slice, the only thing that changes its status while nothing writes. The six-button
 // pads' time-outs may run on: they change only the pads, which neither waiting CPU reads.
-// Interrupts, halts and the Z80's booked cycles change only at a phase change or in a slice
-// run the slow way, so within a phase a chained slice needs only the quick test: the 68000's
+// Interrupts and halts change only at a phase change or in a slice run the slow way (the
+// T-states a Z80's EI books are part of its kept slices), so within a phase a chained slice
+// needs only the quick test: the 68000's
 // next slice is not one the counter skips, and the Z80's reads of the status still hold.
 // `kStatus`: the 68000's loop reads the status port, whose word both tests look at (it may
 // change in a slice of a phase as well as at a phase change).

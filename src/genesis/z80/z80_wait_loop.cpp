@@ -1,7 +1,7 @@
 #include "genesis/z80/z80_wait_loop.h"
 
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "genesis/z80/genesis_z80.h"
@@ -15,154 +15,155 @@ Z80WaitPortReads z80_wait_port_reads{};
 
 namespace {
 
-// The longest run of instructions looked at before the loop must have closed.
-constexpr u32 kMaxSteps = 24;
+// The longest run of instructions looked at before the loop must have closed: a driver's main
+// loop with a few calls to delay and tick routines.
+constexpr u32 kMaxSteps = 96;
 // Code must lie where the fetch reads it in one piece (see GenesisZ80Bus::fetch_direct).
 constexpr u32 kCodeEnd = kZ80RamSize - 4;
 // The loop's reads: the RAM and the YM2612 page, whose reads change nothing.
 constexpr u32 kReadEnd = 0x5000;
+// The stores one proof may make (each undone afterwards).
+constexpr u32 kMaxStores = 192;
+static_assert(kMaxSteps < 256 && kMaxStores < 256, "steps and stores are counted in bytes");
 
-// Whether the condition of a CALL cc or RET cc (bits 3-5 of its opcode) holds with flags `f`:
-// NZ, Z, NC, C, PO, PE, P, M.
-bool condition_holds(u32 opcode, u32 f) {
-    constexpr u32 kFlag[4] = {0x40, 0x01, 0x04, 0x80};  // Z, C, P/V, S
-    const u32 cc           = (opcode >> 3) & 7;
-    return ((f & kFlag[cc >> 1]) != 0) == ((cc & 1) != 0);
-}
+// The bus the proof runs the instructions over: the Genesis Z80's own, but every read of the
+// RAM and the YM2612 page noted, every store into the RAM noted with the byte it replaced, and
+// everything else (the bank window onto the 68000's bus, the YM2612's writes, the PSG, the
+// bank register, the ports) refused without being made.
+struct ProofBus : GenesisZ80Bus {
+    struct Read {
+        u16 at;
+        u8 value;
+    };
+    struct Store {
+        u16 step;
+        u16 at;
+        u8 old;
+    };
+    static inline std::array<Read, 2 * kMaxSteps> reads{};
+    static inline u32 read_count = 0;
+    static inline std::array<Store, kMaxStores> stores{};
+    static inline u32 store_count = 0;
+    static inline u32 store_lo    = 0;  // the lowest and highest address stored into
+    static inline u32 store_hi    = 0;
+    static inline u16 step        = 0;
+    static inline bool refused    = false;
 
-// What an instruction does with the stack: a call pushes its return address, a return pops.
-enum class Stack { kNone, kPush, kPop };
-
-// The length of the instruction whose bytes are `op`, run with flags `f`, when it reads only
-// A, F and (for LD A,(nn)) the byte at `read`, and writes only A, F and PC, or is a call or
-// return (`stack`: RST, CALL and RET, and CALL cc and RET cc whose condition holds), which
-// moves SP and the stack bytes as well; else 0. A call qualifies only where it stores the
-// bytes already there (prove_afresh).
-u32 read_only_length(u32 op, u32 f, u32& read, bool& reads, Stack& stack) {
-    reads = false;
-    stack = Stack::kNone;
-    switch (op & 0xFF) {
-        case 0x00:  // NOP
-        case 0x07:  // RLCA
-        case 0x0F:  // RRCA
-        case 0x17:  // RLA
-        case 0x1F:  // RRA
-        case 0x27:  // DAA
-        case 0x2F:  // CPL
-        case 0x37:  // SCF
-        case 0x3F:  // CCF
-        case 0x3C:  // INC A
-        case 0x3D:  // DEC A
-        case 0x87:  // ADD A,A
-        case 0x8F:  // ADC A,A
-        case 0x97:  // SUB A
-        case 0x9F:  // SBC A,A
-        case 0xA7:  // AND A
-        case 0xAF:  // XOR A
-        case 0xB7:  // OR A
-        case 0xBF:  // CP A
-            return 1;
-        case 0xC0:  // RET cc
-        case 0xC8:
-        case 0xD0:
-        case 0xD8:
-        case 0xE0:
-        case 0xE8:
-        case 0xF0:
-        case 0xF8:
-            if (condition_holds(op, f)) stack = Stack::kPop;
-            return 1;
-        case 0xC9:  // RET
-            stack = Stack::kPop;
-            return 1;
-        case 0xC7:  // RST p
-        case 0xCF:
-        case 0xD7:
-        case 0xDF:
-        case 0xE7:
-        case 0xEF:
-        case 0xF7:
-        case 0xFF:
-            stack = Stack::kPush;
-            return 1;
-        case 0xCD:  // CALL nn
-            stack = Stack::kPush;
-            return 3;
-        case 0x3E:  // LD A,n
-        case 0xC6:  // ALU A,n
-        case 0xCE:
-        case 0xD6:
-        case 0xDE:
-        case 0xE6:
-        case 0xEE:
-        case 0xF6:
-        case 0xFE:
-        case 0x18:  // JR e, JR cc,e
-        case 0x20:
-        case 0x28:
-        case 0x30:
-        case 0x38:
-            return 2;
-        case 0xCB:  // BIT b,A
-            return ((op >> 8) & 0xC7) == 0x47 ? 2 : 0;
-        case 0x3A:  // LD A,(nn)
-            read  = (op >> 8) & 0xFFFF;
-            reads = true;
-            return read < kReadEnd ? 3 : 0;
-        case 0xC3:  // JP nn, JP cc,nn
-        case 0xC2:
-        case 0xCA:
-        case 0xD2:
-        case 0xDA:
-        case 0xE2:
-        case 0xEA:
-        case 0xF2:
-        case 0xFA:
-            return 3;
-        case 0xC4:  // CALL cc,nn
-        case 0xCC:
-        case 0xD4:
-        case 0xDC:
-        case 0xE4:
-        case 0xEC:
-        case 0xF4:
-        case 0xFC:
-            if (condition_holds(op, f)) stack = Stack::kPush;
-            return 3;
-        default:
-            return 0;
+    static void clear() {
+        read_count  = 0;
+        store_count = 0;
+        step        = 0;
+        refused     = false;
     }
+    static void note_read(u32 at, u8 value) {
+        if (read_count == reads.size()) {
+            refused = true;
+            return;
+        }
+        reads[read_count++] = {static_cast<u16>(at), value};
+    }
+    static u8 read_byte(u16 a) {
+        if (a >= kReadEnd) {
+            refused = true;
+            return 0xFF;
+        }
+        const u8 v = a < kRamEnd ? z80_ram_read_byte(a) : z80_read_byte(a);
+        note_read(a < kRamEnd ? (a & kZ80RamMask) : a, v);
+        return v;
+    }
+    // A word in the RAM takes its high byte from the next byte of the 8 KB, as the RAM's own
+    // mirroring does; a word elsewhere is not a waiting loop's.
+    static u16 read_word(u16 a) {
+        if (a >= kRamEnd) {
+            refused = true;
+            return 0xFFFF;
+        }
+        const u8 lo = read_byte(a);
+        const u8 hi = read_byte(static_cast<u16>((a + 1) & kZ80RamMask));
+        return static_cast<u16>(lo | hi << 8);
+    }
+    static void write_byte(u16 a, u8 v) {
+        const u32 at = a & kZ80RamMask;
+        if (store_count == 0) store_lo = store_hi = at;
+        store_lo = std::min(store_lo, at);
+        store_hi = std::max(store_hi, at);
+        // A store outside the RAM, or one that spreads the stores wider than a window.
+        if (a >= kRamEnd || store_count == stores.size() ||
+            store_hi - store_lo >= kZ80WindowBytes) {
+            refused = true;
+            return;
+        }
+        stores[store_count++] = {step, static_cast<u16>(at), z80_ram[at]};
+        z80_ram[at]           = v;
+    }
+    static void write_word(u16 a, u16 v) {
+        if (a >= kRamEnd) {
+            refused = true;
+            return;
+        }
+        write_byte(a, static_cast<u8>(v));
+        write_byte(static_cast<u16>((a + 1) & kZ80RamMask), static_cast<u8>(v >> 8));
+    }
+    static u8 port_in(u8 port) {
+        refused = true;
+        return port;
+    }
+    static void port_out(u8, u8) { refused = true; }
+    static void on_stop() { refused = true; }
+};
+using ProofZ80 = Z80Core<ProofBus>;
+
+// The record's fields a waiting loop may change: its registers, R and the counts.
+Z80LoopRegs regs_of(const z80_cpu_context& c) {
+    return {c.af,  c.bc,  c.de,  c.hl,  c.ix, c.iy,   c.sp,   c.pc,
+            c.af2, c.bc2, c.de2, c.hl2, c.i,  c.iff1, c.iff2, c.im};
+}
+void set_regs(z80_cpu_context& c, const Z80LoopRegs& r) {
+    c.af   = r.af;
+    c.bc   = r.bc;
+    c.de   = r.de;
+    c.hl   = r.hl;
+    c.ix   = r.ix;
+    c.iy   = r.iy;
+    c.sp   = r.sp;
+    c.pc   = r.pc;
+    c.af2  = r.af2;
+    c.bc2  = r.bc2;
+    c.de2  = r.de2;
+    c.hl2  = r.hl2;
+    c.i    = r.i;
+    c.iff1 = r.iff1;
+    c.iff2 = r.iff2;
+    c.im   = r.im;
 }
 
-// A record with the fields a read-only loop changes taken from `to`: equal to `to` when
-// nothing else differs. Copied byte for byte, so that padding compares equal too.
+// A record with the fields a waiting loop changes taken from `to`: equal to `to` when nothing
+// else differs. Copied byte for byte, so that padding compares equal too.
 bool differs_only_in_loop_fields(const z80_cpu_context& from, const z80_cpu_context& to) {
     z80_cpu_context n;
     std::memcpy(&n, &from, sizeof n);
-    n.af            = to.af;
-    n.pc            = to.pc;
-    n.sp            = to.sp;
+    set_regs(n, regs_of(to));
     n.r             = to.r;
     n.cycle_counter = to.cycle_counter;
     n.last_tstates  = to.last_tstates;
+    n.extra_tstates = to.extra_tstates;
     return std::memcmp(&n, &to, sizeof n) == 0;
 }
 
-// A proven loop: the instructions from where the proof started (their PC, SP, the A and F
-// they started with, the stack word its calls store as it stood before each, and their bytes,
-// so that a changed program is noticed), the bytes they read with their values (a return
-// that pops anything but that word reads the stack), the slice length, and the slices kept
-// while the Z80 went round it.
+// A proven loop: the registers at each instruction from where the proof started with the
+// window's bytes as they stood there, the code it ran (four bytes at each PC, so that a
+// changed program is noticed), the bytes it reads outside its window with their values, the
+// slice length, and the slices kept while the Z80 went round it.
 struct ProvenLoop {
-    bool valid   = false;
-    u32 count    = 0;
-    u32 stack_at = kZ80NoStackWord;  // the word the calls store (its low byte), if any
-    std::array<u16, kMaxSteps> pc{};
-    std::array<u16, kMaxSteps> sp{};
-    std::array<u16, kMaxSteps> af{};
-    std::array<u16, kMaxSteps> word{};
-    std::array<u32, kMaxSteps> code{};  // the instruction's bytes, the rest masked off
-    std::array<u32, kMaxSteps> mask{};
+    bool valid      = false;
+    u32 count       = 0;
+    u32 window_at   = 0;
+    u32 window_size = 0;
+    std::array<Z80LoopRegs, kMaxSteps> regs{};
+    std::array<std::array<u8, kZ80WindowBytes>, kMaxSteps> window{};
+    u32 code_count = 0;
+    std::array<u16, 2 * kMaxSteps> code_at{};
+    std::array<u32, 2 * kMaxSteps> code{};
     u32 reads = 0;
     std::array<u16, kZ80WaitReads> read_at{};
     std::array<u8, kZ80WaitReads> read_value{};
@@ -176,57 +177,53 @@ std::array<std::array<Z80KeptSlice, 1u << kZ80KeptBits>, kLoops> kept;
 std::array<u32, kLoops> stamps{};  // the last stamp given in each loop's kept slices
 u32 current_loop = 0;              // the loop of the running stretch
 u32 next_loop    = 0;              // the slot the next new proof takes
+// The tries that skip a fresh proof after one failed (z80_wait_loop_prove).
+constexpr u32 kMaxFreshBackOff = 63;
+u32 fresh_back_off             = 0;
+u32 fresh_skip                 = 0;
 
-bool read_byte_of(u32 addr, u8& value) {
-    if (addr >= kReadEnd) return false;
-    value = GenesisZ80Bus::read_byte(static_cast<u16>(addr));
-    return true;
+u8 read_value_of(u32 addr) {
+    return addr < GenesisZ80Bus::kRamEnd ? z80_ram_read_byte(addr)
+                                         : GenesisZ80Bus::read_byte(static_cast<u16>(addr));
 }
-
-// Runs the instruction at PC alone, as a slice of its own would, with the paths off (a jump
-// to itself goes round once). False when it changed more than A, F, PC and the counts.
-bool step(z80_cpu_context& c) {
-    c.slice_budget  = -1;
-    c.cycle_counter = 0;
-    c.extra_tstates = 0;
-    z80_cpu_context before;
-    std::memcpy(&before, &c, sizeof before);
-    GenesisZ80::run<GenesisZ80::Paths::kOff>(c);
-    return differs_only_in_loop_fields(before, c);
-}
-
-}  // namespace
-
-namespace {
 
 // The proven loop's reads give the values it was proven with and its code is unchanged.
 bool reads_and_code_hold(const ProvenLoop& p) {
     for (u32 k = 0; k < p.reads; ++k) {
-        u8 value = 0;
-        if (!read_byte_of(p.read_at[k], value) || value != p.read_value[k]) return false;
+        if (read_value_of(p.read_at[k]) != p.read_value[k]) return false;
     }
-    for (u32 i = 0; i < p.count; ++i) {
-        if ((load_le32(z80_ram.data() + p.pc[i]) & p.mask[i]) != p.code[i]) return false;
+    for (u32 k = 0; k < p.code_count; ++k) {
+        if (load_le32(z80_ram.data() + p.code_at[k]) != p.code[k]) return false;
     }
     return true;
 }
 
-// The stack word at `at` (0 for none).
-u16 stack_word(u32 at) { return at == kZ80NoStackWord ? 0 : load_le16(z80_ram.data() + at); }
+// Copies a window's `size` bytes: a few, moved byte by byte (cheaper than a call).
+inline void copy_window(u8* to, const u8* from, u32 size) {
+    for (u32 b = 0; b < size; ++b) to[b] = from[b];
+}
+
+// The window's bytes as they stand in the RAM (0 past its length).
+std::array<u8, kZ80WindowBytes> window_bytes(u32 at, u32 size) {
+    std::array<u8, kZ80WindowBytes> w{};
+    copy_window(w.data(), z80_ram.data() + at, size);
+    return w;
+}
 
 // The Z80's state is one that the proven loop went through: its future is the loop's.
 bool stands_in(const ProvenLoop& p, const z80_cpu_context& c) {
-    const u16 word = stack_word(p.stack_at);
+    const Z80LoopRegs now = regs_of(c);
+    const auto window     = window_bytes(p.window_at, p.window_size);
     for (u32 i = 0; i < p.count; ++i) {
-        if (p.pc[i] == c.pc && p.af[i] == c.af && p.sp[i] == c.sp && p.word[i] == word) return true;
+        if (p.regs[i].pc == now.pc && p.regs[i] == now && p.window[i] == window) return true;
     }
     return false;
 }
 
 void take_loop(u32 slot) {
-    current_loop          = slot;
-    const ProvenLoop& p   = loops[slot];
-    z80_wait_replay       = {kept[slot].data(), p.stack_at, &kZ80NoKeptSlice, false, 0};
+    current_loop        = slot;
+    const ProvenLoop& p = loops[slot];
+    z80_wait_replay = {kept[slot].data(), p.window_at, p.window_size, &kZ80NoKeptSlice, false, 0};
     Z80WaitPortReads& out = z80_wait_port_reads;
     out.count             = 0;
     for (u32 k = 0; k < p.reads; ++k) {
@@ -237,104 +234,143 @@ void take_loop(u32 slot) {
     }
 }
 
-// Adds the byte at `addr`, holding `value`, to the loop's reads. False when they are full.
-bool note_read(ProvenLoop& p, u32 addr, u8 value) {
-    u32 k = 0;
-    while (k < p.reads && p.read_at[k] != addr) ++k;
-    if (k < p.reads) return true;
-    if (p.reads == p.read_at.size()) return false;
-    p.read_at[k]    = static_cast<u16>(addr);
-    p.read_value[k] = value;
-    ++p.reads;
+// The byte at `at` as it stood before step `j`: the byte the first store at or after that step
+// replaced, or the byte there now when none stored there since.
+u8 byte_before_step(u32 at, u32 j) {
+    for (u32 k = 0; k < ProofBus::store_count; ++k) {
+        const ProofBus::Store& s = ProofBus::stores[k];
+        if (s.step >= j && s.at == at) return s.old;
+    }
+    return z80_ram[at];
+}
+
+// Every byte stored so far holds now what it held before step `j`, whose first store is the
+// `first`th: those stored only before it hold it still, and for the others the first store
+// from there on replaced it. The stores lie within a window from ProofBus::store_lo.
+bool stores_came_back(u32 first) {
+    u32 seen = 0;
+    for (u32 k = first; k < ProofBus::store_count; ++k) {
+        const ProofBus::Store& s = ProofBus::stores[k];
+        const u32 bit            = 1u << (s.at - ProofBus::store_lo);
+        if ((seen & bit) != 0) continue;
+        seen |= bit;
+        if (s.old != z80_ram[s.at]) return false;
+    }
     return true;
 }
 
-// A call's push or a return's pop at SP `sp`, the `i` first steps taken. Every push stores
-// the one stack word (the first push names it; the earlier steps saw it as it was), in the
-// RAM; a return pops that word or reads the stack bytes it pops. False otherwise.
-bool stack_step_fits(ProvenLoop& p, Stack stack, u32 sp, u32 i) {
-    const u32 at = stack == Stack::kPush ? sp - 2 : sp;
-    if (at + 1 >= kZ80RamSize) return false;  // below 0 (wrapped) or past the RAM
-    if (stack == Stack::kPush) {
-        if (p.stack_at == kZ80NoStackWord) {
-            p.stack_at = at;
-            for (u32 j = 0; j < i; ++j) p.word[j] = stack_word(at);
-        }
-        return at == p.stack_at;
-    }
-    if (at == p.stack_at) return true;
-    return note_read(p, at, z80_ram[at]) && note_read(p, at + 1, z80_ram[at + 1]);
+// Runs the instruction at PC alone, as a slice of its own would, with the paths off (a jump to
+// itself goes round once; an EI, which books its time for the next slice, goes on to the
+// instruction after it). False when it was refused or changed more than a loop may.
+bool step(z80_cpu_context& c) {
+    c.slice_budget  = -1;
+    c.cycle_counter = 0;
+    c.extra_tstates = 0;
+    z80_cpu_context before;
+    std::memcpy(&before, &c, sizeof before);
+    ProofZ80::run<ProofZ80::Paths::kOff>(c);
+    return !ProofBus::refused && differs_only_in_loop_fields(before, c);
 }
 
-// A loop whose stores reach its own code or the bytes it reads is not one that only waits.
-bool stores_stay_apart(const ProvenLoop& p) {
-    if (p.stack_at == kZ80NoStackWord) return true;
-    const u32 at = p.stack_at;
-    for (u32 k = 0; k < p.reads; ++k) {
-        if (p.read_at[k] == at || p.read_at[k] == at + 1) return false;
+// Notes the code at `pc`: its four bytes are taken when the proof is done (finish_proof).
+bool note_code(ProvenLoop& p, u32 pc) {
+    if (pc >= kCodeEnd || p.code_count == p.code_at.size()) return false;
+    p.code_at[p.code_count++] = static_cast<u16>(pc);
+    return true;
+}
+
+// From the stores and reads the proof noted: the window (one short run of the RAM, apart from
+// the code), each step's window bytes, and the reads outside it with their values. False when
+// the stores spread too wide, reach the code, or the reads are too many.
+bool finish_proof(ProvenLoop& p) {
+    const ProofBus::Store* s = ProofBus::stores.data();
+    const u32 n              = ProofBus::store_count;
+    if (n != 0) {
+        const auto [lo, hi] = std::minmax_element(
+            s, s + n,
+            [](const ProofBus::Store& a, const ProofBus::Store& b) { return a.at < b.at; });
+        p.window_at   = lo->at;
+        p.window_size = hi->at - lo->at + 1u;
+        if (p.window_size > kZ80WindowBytes) return false;
+    }
+    // The code once at each place, with its bytes.
+    u16* code_end = p.code_at.data() + p.code_count;
+    std::sort(p.code_at.data(), code_end);
+    p.code_count = static_cast<u32>(std::unique(p.code_at.data(), code_end) - p.code_at.data());
+    const u32 w0 = p.window_at, w1 = p.window_at + p.window_size;
+    for (u32 k = 0; k < p.code_count; ++k) {
+        if (w1 > p.code_at[k] && w0 < p.code_at[k] + 4u) return false;
+        p.code[k] = load_le32(z80_ram.data() + p.code_at[k]);
     }
     for (u32 i = 0; i < p.count; ++i) {
-        const u32 len = static_cast<u32>(std::bit_width(p.mask[i])) / 8;
-        if (at + 2 > p.pc[i] && at < p.pc[i] + len) return false;
+        p.window[i] = {};
+        for (u32 b = 0; b < p.window_size; ++b) p.window[i][b] = byte_before_step(w0 + b, i);
+    }
+    for (u32 k = 0; k < ProofBus::read_count; ++k) {
+        const ProofBus::Read& r = ProofBus::reads[k];
+        if (r.at >= w0 && r.at < w1) continue;  // the window's bytes are the loop's state
+        u32 j = 0;
+        while (j < p.reads && p.read_at[j] != r.at) ++j;
+        if (j < p.reads) continue;
+        if (p.reads == p.read_at.size()) return false;
+        p.read_at[p.reads]    = r.at;
+        p.read_value[p.reads] = r.value;
+        ++p.reads;
     }
     return true;
 }
 
-// Runs the instructions from the Z80's state one at a time, on the record, until the Z80
-// comes back to a PC, SP and stack word with the A and F it had there, and puts the record
-// and the stack word back. True, with the loop in `p`, when it did so running only
-// instructions that read and write what such a loop may: calls store only the one stack
-// word, apart from the loop's code and reads.
+// Runs the instructions from the Z80's state one at a time, on the record, until it comes
+// back to the registers it had before an earlier instruction with every byte it stored as it
+// stood then, and puts the record and the RAM back. True, with the loop in `p`, when it did so
+// making only the reads and stores a waiting loop may (finish_proof).
 bool prove_afresh(ProvenLoop& p) {
     z80_cpu_context& c = z80_context;
     p.budget           = c.slice_budget;
     z80_cpu_context saved;
     std::memcpy(&saved, &c, sizeof saved);
-    u16 saved_word = 0;
-    bool closed    = false;
-    for (u32 i = 0; i < kMaxSteps; ++i) {
-        const u16 word = stack_word(p.stack_at);
-        for (u32 j = 0; j < i; ++j) {
-            if (p.pc[j] == c.pc && p.af[j] == c.af && p.sp[j] == c.sp && p.word[j] == word)
-                closed = true;
+    ProofBus::clear();
+    // The earlier steps at the same PC are found through a chain per low byte of the PC
+    // (entries are step + 1, 0 ending a chain); each step's first store is noted.
+    std::array<u8, 256> last_at{};
+    std::array<u8, kMaxSteps> before{};
+    std::array<u8, kMaxSteps> first_store{};
+    bool closed = false;
+    for (u32 i = 0; i < kMaxSteps && !closed; ++i) {
+        const Z80LoopRegs now = regs_of(c);
+        for (u32 j1 = last_at[now.pc & 0xFF]; j1 != 0 && !closed; j1 = before[j1 - 1]) {
+            const u32 j = j1 - 1;
+            closed      = p.regs[j] == now && stores_came_back(first_store[j]);
         }
         if (closed) break;
-        if (c.pc >= kCodeEnd) break;
+        if (!note_code(p, c.pc)) break;
+        // LD A,R and LD R,A: R moves on with the slices, so that a loop reading it would not
+        // go round the same way.
         const u32 op = load_le32(z80_ram.data() + c.pc);
-        u32 read     = 0;
-        bool reads   = false;
-        Stack stack  = Stack::kNone;
-        const u32 n  = read_only_length(op, c.af & 0xFF, read, reads, stack);
-        if (n == 0) break;
-        if (reads) {
-            u8 value = 0;
-            if (!read_byte_of(read, value) || !note_read(p, read, value)) break;
-        }
-        const bool named = p.stack_at != kZ80NoStackWord;
-        if (stack != Stack::kNone && !stack_step_fits(p, stack, c.sp, i)) break;
-        if (!named && p.stack_at != kZ80NoStackWord) saved_word = stack_word(p.stack_at);
-        p.pc[i]   = c.pc;
-        p.sp[i]   = c.sp;
-        p.af[i]   = c.af;
-        p.word[i] = stack_word(p.stack_at);
-        p.mask[i] = 0xFFFFFFFFu >> (32 - 8 * n);
-        p.code[i] = op & p.mask[i];
-        p.count   = i + 1;
-        // Only A, F, PC, SP and the counts may move (and the stack word, put back below).
-        if (!step(c)) break;
+        if ((op & 0xFFFF) == 0x5FED || (op & 0xFFFF) == 0x4FED) break;
+        // An EI runs on into the instruction after it within the same step.
+        if ((op & 0xFF) == 0xFB && !note_code(p, c.pc + 1u)) break;
+        p.regs[i]              = now;
+        p.count                = i + 1;
+        before[i]              = last_at[now.pc & 0xFF];
+        last_at[now.pc & 0xFF] = static_cast<u8>(i + 1);
+        first_store[i]         = static_cast<u8>(ProofBus::store_count);
+        ProofBus::step         = static_cast<u16>(i);
+        if (!step(c) || c.halted != 0) break;
     }
+    const bool fits = closed && finish_proof(p);
+    // The stores undone, the last first.
+    for (u32 k = ProofBus::store_count; k-- > 0;)
+        z80_ram[ProofBus::stores[k].at] = ProofBus::stores[k].old;
     std::memcpy(&c, &saved, sizeof c);
-    if (p.stack_at != kZ80NoStackWord) store_le16(z80_ram.data() + p.stack_at, saved_word);
-    return closed && stores_stay_apart(p);
+    return fits;
 }
 
 }  // namespace
 
 bool z80_wait_loop_prove() {
     const z80_cpu_context& c = z80_context;
-    if (c.status != 0 || c.irq_check != 0 || c.extra_tstates != 0 || c.halted != 0 ||
-        c.slice_exit != 0)
-        return false;
+    if (c.status != 0 || c.irq_check != 0 || c.halted != 0 || c.slice_exit != 0) return false;
     for (u32 l = 0; l < kLoops; ++l) {
         const ProvenLoop& p = loops[l];
         if (p.valid && p.budget == c.slice_budget && stands_in(p, c) && reads_and_code_hold(p)) {
@@ -342,8 +378,21 @@ bool z80_wait_loop_prove() {
             return true;
         }
     }
-    ProvenLoop p;
-    if (!prove_afresh(p)) return false;
+    // A fresh proof costs as much as many slices: after one that failed (the driver at work)
+    // the next are spaced out, doubling up to a limit; the loops already proven are looked
+    // for at every try.
+    if (fresh_skip != 0) {
+        --fresh_skip;
+        return false;
+    }
+    static ProvenLoop p;  // large: kept out of the stack, and only its counts cleared
+    p.count = p.code_count = p.reads = p.window_at = p.window_size = 0;
+    if (!prove_afresh(p)) {
+        fresh_back_off = std::min(2 * fresh_back_off + 1, kMaxFreshBackOff);
+        fresh_skip     = fresh_back_off;
+        return false;
+    }
+    fresh_back_off    = 0;
     p.valid           = true;
     loops[next_loop]  = p;
     kept[next_loop]   = {};  // the kept slices belong to the loop they were made in
@@ -356,6 +405,26 @@ bool z80_wait_loop_prove() {
 bool z80_wait_reads_hold() { return reads_and_code_hold(loops[current_loop]); }
 
 namespace {
+
+// The Z80's state as a kept slice holds it.
+Z80LoopState state_now() {
+    const z80_cpu_context& c = z80_context;
+    const Z80WaitReplay& r   = z80_wait_replay;
+    return {regs_of(c), c.extra_tstates, c.cycle_counter, window_bytes(r.window_at, r.window_size)};
+}
+
+// The first of the two slots a state's slice may be kept in (two, so that two states whose
+// slots meet do not push each other out every round).
+u32 kept_slot(const Z80LoopState& s) {
+    std::array<u32, sizeof s / 4> w;
+    std::memcpy(w.data(), &s, sizeof s);
+    u64 h = 0;
+    for (const u32 x : w) {
+        h = (h ^ x) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return static_cast<u32>((h * 0xBF58476D1CE4E5B9ull) >> (64 - kZ80KeptBits)) & ~1u;
+}
 
 // The slice in `slot` follows the one the Z80 stood at the end of: chained, and the Z80 now
 // stands at its end.
@@ -376,45 +445,33 @@ bool z80_wait_slice_run() {
     z80_cpu_context& c = z80_context;
     z80_cpu_context before;
     std::memcpy(&before, &c, sizeof before);
-    const u16 word_before = stack_word(z80_wait_replay.stack_at);
+    const Z80LoopState from = state_now();
     z80_run_paths_on();
     ++z80_wait_stats.run;
-    if (!differs_only_in_loop_fields(before, c)) return false;
-    const u32 at         = z80_wait_replay.stack_at;
-    const u16 word_after = stack_word(at);
-    const u32 slot =
-        z80_kept_slot(before.pc, before.af, before.sp, word_before, before.cycle_counter);
-    u32& stamp = stamps[current_loop];
+    // A slice that took an interrupt moves only registers too: it is never kept (a stretch ends
+    // before one is due; this is the guard).
+    if (before.irq_check != 0 || !differs_only_in_loop_fields(before, c)) return false;
+    Z80WaitReplay& r = z80_wait_replay;
+    // An empty slot of the two, else the one kept longer ago.
+    u32 slot       = kept_slot(from);
+    u32& stamp     = stamps[current_loop];
+    const u32 age0 = stamp - r.kept[slot].stamp, age1 = stamp - r.kept[slot + 1].stamp;
+    if (r.kept[slot].stamp != 0 && (r.kept[slot + 1].stamp == 0 || age1 > age0)) ++slot;
     if (++stamp == 0) ++stamp;
-    if (z80_wait_replay.cur == &z80_wait_replay.kept[slot])
-        z80_wait_replay.cur = &kZ80NoKeptSlice;  // its slice is gone
-    z80_wait_replay.kept[slot] = {before.pc,
-                                  before.af,
-                                  before.sp,
-                                  word_before,
-                                  before.cycle_counter,
-                                  c.pc,
-                                  c.af,
-                                  c.sp,
-                                  word_after,
-                                  c.cycle_counter,
-                                  c.last_tstates,
-                                  static_cast<u8>(c.r - before.r),
-                                  stamp,
-                                  nullptr,
-                                  0};
+    if (r.cur == &r.kept[slot]) r.cur = &kZ80NoKeptSlice;  // its slice is gone
+    r.kept[slot] = {
+        from, state_now(), c.last_tstates, static_cast<u8>(c.r - before.r), stamp, nullptr, 0};
     link_to(slot);
     return true;
 }
 
 void z80_wait_write_record(const Z80KeptSlice& k, u8 r_steps) {
     z80_cpu_context& c = z80_context;
-    c.pc               = k.pc_after;
-    c.af               = k.af_after;
-    c.sp               = k.sp_after;
-    if (z80_wait_replay.stack_at != kZ80NoStackWord)
-        store_le16(z80_ram.data() + z80_wait_replay.stack_at, k.word_after);
-    c.cycle_counter = k.counter_after;
+    set_regs(c, k.to.regs);
+    const Z80WaitReplay& r = z80_wait_replay;
+    copy_window(z80_ram.data() + r.window_at, k.to.window.data(), r.window_size);
+    c.extra_tstates = k.to.extra;
+    c.cycle_counter = k.to.counter;
     c.last_tstates  = k.last_tstates;
     c.r             = static_cast<u8>(c.r + r_steps);
 }
@@ -429,15 +486,16 @@ bool z80_wait_slice_slow() {
 }
 
 const Z80KeptSlice* z80_wait_find() {
-    const z80_cpu_context& c = z80_context;
-    const u16 word           = stack_word(z80_wait_replay.stack_at);
-    const u32 slot           = z80_kept_slot(c.pc, c.af, c.sp, word, c.cycle_counter);
-    const Z80KeptSlice& k    = z80_wait_replay.kept[slot];
-    if (k.stamp == 0 || k.pc != c.pc || k.af != c.af || k.sp != c.sp || k.word != word ||
-        k.counter != c.cycle_counter)
-        return nullptr;
-    link_to(slot);
-    return &k;
+    const Z80LoopState s = state_now();
+    const u32 first      = kept_slot(s);
+    for (u32 slot = first; slot < first + 2; ++slot) {
+        const Z80KeptSlice& k = z80_wait_replay.kept[slot];
+        if (k.stamp != 0 && std::memcmp(&k.from, &s, sizeof s) == 0) {
+            link_to(slot);
+            return &k;
+        }
+    }
+    return nullptr;
 }
 
 void z80_wait_loop_reset() {
@@ -446,6 +504,8 @@ void z80_wait_loop_reset() {
     stamps              = {};
     current_loop        = 0;
     next_loop           = 0;
+    fresh_back_off      = 0;
+    fresh_skip          = 0;
     z80_wait_replay     = {};
     z80_wait_port_reads = {};
     z80_wait_stats      = {};

@@ -1,22 +1,25 @@
 #pragma once
-// The Genesis Z80 waiting in a loop that only reads: a speed path (base/speed_paths.h) for the
-// stretches in which the whole machine waits (genesis/runtime/wait_stretch.h).
+// The Genesis Z80 waiting in a loop: a speed path (base/speed_paths.h) for the stretches in
+// which the whole machine waits (genesis/runtime/wait_stretch.h).
 //
-// A sound driver waits for its next command or timer tick with a few instructions that read
-// a byte of its RAM or the YM2612 status, test it and branch back, perhaps calling a short
-// delay routine. While those bytes keep their values, such a loop goes round the same way for
-// ever: from the same A, F, PC, SP and stack word it reaches the same again, and the only
-// thing it writes is the return address its calls push. z80_wait_loop_prove finds out whether
-// the Z80 stands in such a loop by running its instructions one at a time on the record and
-// putting the record (and the stack word) back afterwards; it takes only instructions that
-// read nothing but A, F and fixed addresses (its RAM, the YM2612 status) and write nothing but
-// A, F and PC, and calls and returns whose pushes all store one stack word, apart from the
-// loop's code and reads; the loop is proven when the Z80 comes back to a PC, SP and stack word
-// with the A and F it had there. The slices of a stretch are then either replayed (the outcome
-// of a slice run before from the same PC, SP, AF, stack word and counter) or run as usual and
-// kept.
+// A sound driver waits for its next command or timer tick in a loop that reads a few bytes of
+// its RAM or the YM2612 status, tests them and branches back, perhaps calling delay routines
+// or a tick routine that saves and restores its registers on the stack and turns interrupts
+// off and on again. While the bytes it reads keep their values, such a loop goes round the
+// same way for ever: from the same registers and the same bytes where it stores (the stack
+// words its calls and pushes write) it reaches the same again. z80_wait_loop_prove finds out
+// whether the Z80 stands in such a loop by running its instructions one at a time on the
+// record, over a bus that notes every read and store, and putting the record and the RAM back
+// afterwards. It takes a loop whose reads are of the RAM or the YM2612 page, whose stores all
+// land in one short run of the RAM apart from its code and the bytes it reads (its store
+// window, part of its state), and that uses no port, and proves it when the Z80 comes back to
+// the registers and window bytes it had at an earlier instruction. The slices of a stretch are
+// then either replayed (the outcome of a slice run before from the same registers, window,
+// counter and booked T-states) or run as usual and kept. Interrupts need no more: a stretch
+// ends at the slice after which one is due, wherever the loop stands in its DI and EI.
 
 #include <array>
+#include <type_traits>
 
 #include "base/types.h"
 #include "genesis/z80/genesis_z80.h"
@@ -42,10 +45,11 @@ struct Z80WaitPortReads {
 };
 extern Z80WaitPortReads z80_wait_port_reads;
 
-// Within a stretch, after a slice: true while no interrupt is due.
+// Within a stretch, after a slice: true while no interrupt is due and the core has not stopped.
+// (The T-states an EI booked belong to the kept slices' state.)
 inline bool z80_wait_no_irq_due() {
     const z80_cpu_context& c = z80_context;
-    return (c.irq_check | c.extra_tstates | c.status) == 0;
+    return (c.irq_check | c.status) == 0;
 }
 
 // Within a stretch, after a slice in which the YM2612's timers moved (the only thing that
@@ -63,15 +67,33 @@ inline bool z80_wait_ym_holds() {
 // loop can.
 bool z80_wait_slice_run();
 
-// The kept slices: from PC, AF, SP, the stack word and the counter at a slice's start, where
-// it ended. Each has a stamp, never 0, that a new slice in its place changes; `next` names the
-// slice kept for the state this one ends in, when known (with that one's stamp when it was
-// named), so that a stretch follows the chain without looking the states up.
-struct Z80KeptSlice {
-    u16 pc, af, sp, word;
+// The bytes a proven loop may store into: one run of the RAM, at most this long.
+inline constexpr u32 kZ80WindowBytes = 16;
+
+// The registers a waiting loop may change and come back to (R aside: it only counts).
+struct Z80LoopRegs {
+    u16 af, bc, de, hl, ix, iy, sp, pc, af2, bc2, de2, hl2;
+    u8 i, iff1, iff2, im;
+    bool operator==(const Z80LoopRegs&) const = default;
+};
+// The Z80's state at a slice boundary as far as a proven loop goes: its registers, the T-states
+// an EI booked for the next slice, the slice counter's carried overshoot and the bytes of the
+// loop's store window (those past the window's length are 0). No padding: compared and hashed
+// as bytes.
+struct Z80LoopState {
+    Z80LoopRegs regs;
+    u32 extra;
     u32 counter;
-    u16 pc_after, af_after, sp_after, word_after;
-    u32 counter_after;
+    std::array<u8, kZ80WindowBytes> window;
+};
+static_assert(std::has_unique_object_representations_v<Z80LoopState>);
+
+// The kept slices: from the state at a slice's start, where it ended. Each has a stamp, never
+// 0, that a new slice in its place changes; `next` names the slice kept for the state this one
+// ends in, when known (with that one's stamp when it was named), so that a stretch follows the
+// chain without looking the states up.
+struct Z80KeptSlice {
+    Z80LoopState from, to;
     u32 last_tstates;
     u8 r_delta;
     u32 stamp;
@@ -80,13 +102,12 @@ struct Z80KeptSlice {
 };
 // Where the Z80 stands at no kept slice's end: it names no next one.
 inline constexpr Z80KeptSlice kZ80NoKeptSlice{};
-inline constexpr u32 kZ80KeptBits    = 9;
-inline constexpr u32 kZ80NoStackWord = 0xFFFFFFFFu;
+inline constexpr u32 kZ80KeptBits = 12;
 struct Z80WaitReplay {
     Z80KeptSlice* kept = nullptr;  // those of the loop the running stretch's proof found
-    // The stack word the loop's calls store (its low byte's address), part of each kept
-    // slice's state; kZ80NoStackWord for a loop without calls.
-    u32 stack_at = kZ80NoStackWord;
+    // The loop's store window: its first byte's address and its length (0: it stores nothing).
+    u32 window_at   = 0;
+    u32 window_size = 0;
     // The kept slice whose end the Z80 stands at (kZ80NoKeptSlice: none). A slice kept in its
     // place makes the Z80 stand at none.
     const Z80KeptSlice* cur = &kZ80NoKeptSlice;
@@ -105,12 +126,6 @@ struct Z80WaitStats {
     u64 run;
 };
 extern Z80WaitStats z80_wait_stats;
-
-inline u32 z80_kept_slot(u32 pc, u32 af, u32 sp, u32 word, u32 counter) {
-    const u32 h = (counter * 0x9E3779B1u) ^ ((pc << 16 | af) * 0x85EBCA77u) ^
-                  ((sp << 16 | word) * 0xC2B2AE3Du);
-    return (h * 0x9E3779B1u) >> (32 - kZ80KeptBits);
-}
 
 // The slice kept for the Z80's state, looked up (null when there is none). The record must
 // be up to date.

@@ -83,6 +83,21 @@ CountedRun run_counted(const std::vector<u8>& image, u64 frames) {
     return run;
 }
 
+// A sound driver whose main loop calls a tick routine that turns interrupts off, saves AF and
+// HL on the stack and works in B, while the 68000 polls the status through a subroutine call,
+// in one loop in the V blank and in another in the picture: most slices of both CPUs are
+// replayed, and the machine is where plain execution has it at every slice end it is in step
+// at, through the driver's ticks at each V interrupt.
+TEST(WaitStretchTest, ReplaysADriverLoopThatSavesItsRegisters) {
+    const auto image = shared_cartridge("nikona-rom_md.bin");
+    if (image.empty()) GTEST_SKIP() << "shared test images not found";
+    const CountedRun run = run_counted(image, 240);
+    EXPECT_TRUE(run.r.same) << run.r.what;
+    EXPECT_EQ(run.r.frames, 240u);
+    EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the 68000's waiting slices are replayed";
+    EXPECT_GT(run.z80_replayed, run.r.slices / 2) << "the Z80's waiting slices are replayed";
+}
+
 // The 68000 waits on work RAM while the H interrupt comes every fourth line: a stretch must
 // end at the line whose event makes the interrupt due, so that the interrupt is taken where
 // plain execution takes it.
@@ -129,11 +144,12 @@ TEST(WaitStretchTest, PollsThroughACallToASubroutineThatReturnsAtOnce) {
     EXPECT_GE(load_be32(&m68k_ram[0x18]), 28u) << "the second subroutine's work, once a frame";
 }
 
-// The proof runs the Z80's loop on its record and puts the record and the stack back; it takes
-// a loop that reads its RAM or the YM2612 status, tests and branches on A and F, and calls
-// routines that return (every call storing the one stack word), and refuses one that writes,
-// calls what never comes back, pops what it never pushed, or reads through a register pair or
-// the 68000's bus.
+// The proof runs the Z80's loop on its record and puts the record and the RAM back; it takes a
+// loop that reads its RAM or the YM2612 status, through fixed addresses or registers, tests and
+// branches, calls routines that return, and saves and restores registers on the stack with
+// interrupts off for a while, and refuses one that counts, calls what never comes back, pops
+// what it never pushed, stores over more than a short run of the RAM, writes the YM2612,
+// reads the refresh register or the 68000's bus.
 struct ProofCase {
     const char* what;
     std::vector<u8> program;  // at Z80 address 0
@@ -176,8 +192,27 @@ INSTANTIATE_TEST_SUITE_P(
         ProofCase{"jump to itself", {0xC3, 0x00, 0x00}, true},
         // LD A,(1F00h); CP 5; JP NZ,0000h
         ProofCase{"compare and jump", {0x3A, 0x00, 0x1F, 0xFE, 0x05, 0xC2, 0x00, 0x00}, true},
-        // LD A,(1F00h); LD (1F01h),A; JR loop
-        ProofCase{"writes its RAM", {0x3A, 0x00, 0x1F, 0x32, 0x01, 0x1F, 0x18, 0xF8}, false},
+        // LD A,(1F00h); LD (1F01h),A; JR loop: the same byte stored each round
+        ProofCase{"stores what it read", {0x3A, 0x00, 0x1F, 0x32, 0x01, 0x1F, 0x18, 0xF8}, true},
+        // LD HL,1F01h; loop: INC (HL); JR loop
+        ProofCase{"counts in its RAM", {0x21, 0x01, 0x1F, 0x34, 0x18, 0xFD}, false},
+        // LD A,(1F00h); LD (1F01h),A; LD (1F40h),A; JR loop: the stores too far apart
+        ProofCase{"stores far apart",
+                  {0x3A, 0x00, 0x1F, 0x32, 0x01, 0x1F, 0x32, 0x40, 0x1F, 0x18, 0xF5},
+                  false},
+        // LD A,(1F00h); LD (4000h),A; JR loop: a write to the YM2612
+        ProofCase{"writes the YM2612", {0x3A, 0x00, 0x1F, 0x32, 0x00, 0x40, 0x18, 0xF8}, false},
+        // LD A,R; AND 0; JR Z,loop: the refresh register moves on with the slices
+        ProofCase{"reads R", {0xED, 0x5F, 0xE6, 0x00, 0x28, 0xFA}, false},
+        // A driver's main loop: CALL 0008h (a RET); CALL 0018h; LD A,(1F00h); LD B,A;
+        // LD A,(1F02h); CP B; JR Z,loop. At 0018h its tick routine: DI; PUSH AF; PUSH HL;
+        // LD HL,1F03h; LD A,(HL); OR A; JR Z,done; LD (HL),0; done: POP HL; POP AF; EI; RET
+        ProofCase{
+            "saves its registers with interrupts off",
+            {0xCD, 0x08, 0x00, 0xCD, 0x18, 0x00, 0x18, 0x01, 0xC9, 0x3A, 0x00, 0x1F, 0x47, 0x3A,
+             0x02, 0x1F, 0xB8, 0x28, 0xED, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF3, 0xF5, 0xE5, 0x21,
+             0x03, 0x1F, 0x7E, 0xB7, 0x28, 0x02, 0x36, 0x00, 0xE1, 0xF1, 0xFB, 0xC9},
+            true},
         // LD A,(1F00h); CPL; OR A; CALL NZ,0100h; JR loop: the call is taken, to NOPs
         ProofCase{"calls", {0x3A, 0x00, 0x1F, 0x2F, 0xB7, 0xC4, 0x00, 0x01, 0x18, 0xF6}, false},
         // LD A,(1F00h); RST 08h; OR A; JR Z,loop; NOP; 0008: RET
@@ -192,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         // LD A,(1F00h); OR A; RET Z; JR loop: pops a word it never pushed, climbing the stack
         ProofCase{"returns without a call", {0x3A, 0x00, 0x1F, 0xB7, 0xC8, 0x18, 0xF9}, false},
-        // LD A,(HL); OR A; JR Z,loop
-        ProofCase{"reads through HL", {0x7E, 0xB7, 0x28, 0xFC}, false},
+        // LD HL,1F00h; loop: LD A,(HL); OR A; JR Z,loop
+        ProofCase{"reads through HL", {0x21, 0x00, 0x1F, 0x7E, 0xB7, 0x28, 0xFC}, true},
         // LD A,(8000h); OR A; JR Z,loop: the bank window onto the 68000's bus
         ProofCase{"reads the 68000's bus", {0x3A, 0x00, 0x80, 0xB7, 0x28, 0xFA}, false},
         // INC A; JR loop: A never comes back within the steps looked at
