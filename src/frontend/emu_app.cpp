@@ -12,7 +12,7 @@
 #include "compose/compose.h"
 #include "frontend/app_option_host.h"
 #include "frontend/dialogs/dialogs.h"
-#include "frontend/host/code_cache.h"
+#include "base/code_cache.h"
 #include "frontend/host/display.h"
 #include "frontend/host/request_queue.h"
 #include "frontend/host/sound_output.h"
