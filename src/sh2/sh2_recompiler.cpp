@@ -18,14 +18,15 @@
 #include "sh2/sh2_bus.h"
 #include "sh2/sh2_core.h"
 #include "sh2/sh2_ops_handlers.h"
+#include "sh2/sh2_speed_paths.h"
 #include "sh2/x86_emitter.h"
 
 namespace varn {
 
 std::array<Sh2Recompiler, 2> sh2_recompiler;
 
-namespace {
-bool cache_refused = false;  // the host would not switch the cache's protection
+namespace detail {
+bool sh2_code_cache_refused = false;
 }
 
 void sh2_recompiler_reset() {
@@ -39,9 +40,6 @@ void sh2_recompiler_reset() {
     }
 }
 
-bool sh2_recompiler_ready() {
-    return speed_paths_enabled() && work_block != nullptr && !cache_refused;
-}
 
 namespace sh2 {
 namespace {
@@ -101,9 +99,16 @@ Role role_of(Sh2Handler h) {
     return Role::kPlain;
 }
 
-// Checks the cache-array block in r14 against its code after a store (sh2_recompiler.h).
+// Whether a block's code still holds in its region's image.
 bool block_code_holds(const Sh2Block* b, const u8* image) {
     return std::memcmp(image + b->cur, b->code.data(), b->bytes) == 0;
+}
+// The same for a block about to be run on into, which then holds for the core's epoch.
+template <class I>
+bool block_recheck(Sh2Block* b, const u8* image) {
+    if (!block_code_holds(b, image)) return false;
+    b->checked = sh2_recompiler[I::kCore].epoch;
+    return true;
 }
 
 template <class I>
@@ -124,43 +129,40 @@ class Translator {
         u32 pos               = cur;
         u32 count             = 0;
         bool open             = false;  // the last instruction written was plain
+        start_                = cur;
         prologue();
+        b_.body = e_.here();
         while (count < kSh2BlockInstructions && pos < c_.fetch_size) {
-            const u32 ir         = load_be16(c_.fetch_image + pos);
-            const Sh2Handler h   = t[ir];
-            const Role role      = role_of<I>(h);
+            const u32 ir       = load_be16(c_.fetch_image + pos);
+            const Sh2Handler h = t[ir];
+            const Role role    = role_of<I>(h);
             if (role == Role::kStop) break;
             if (role == Role::kDelayed) {
                 const u32 slot = pos + 2;
                 if (count + 2 > kSh2BlockInstructions || slot >= c_.fetch_size) break;
                 const u32 slot_ir = load_be16(c_.fetch_image + slot);
                 if (role_of<I>(t[slot_ir]) != Role::kPlain) break;
-                delayed_branch(pos, ir, h);
-                plain(slot, slot_ir, t[slot_ir], true);
-                finish(slot);
+                delayed(pos, ir, h, slot, slot_ir, t[slot_ir]);
                 pos = slot + 2;
                 count += 2;
                 open = false;
                 break;
             }
             if (role == Role::kBranch) {
-                call_handler(pos, ir, h, false);
-                e_.mov(kRunCur, pos);
-                e_.mov(kRunCycles, kRax);
-                epilogue_jumps_[epilogue_count_++] = e_.jmp();
+                branch(pos, ir, h);
                 pos += 2;
                 ++count;
                 open = false;
                 break;
             }
             plain(pos, ir, h, false);
-            last_  = pos;
+            last_ = pos;
             pos += 2;
             ++count;
             open = true;
         }
         if (count == 0) return cur;
-        if (open) exit_stub(last_, last_cycles_, last_dynamic_);
+        if (open) run_on(last_ + 2, last_, last_cycles_, last_dynamic_, true);
         emit_stubs();
         epilogue();
         return pos;
@@ -169,12 +171,14 @@ class Translator {
   private:
     enum class Area { kSdram, kCache, kFixed };
 
-    // A way out after an instruction whose cycles are in the counter already.
+    // A way out after an instruction whose cycles are in the counter already: they are taken
+    // out again and handed back with it, `next` set to where execution goes on.
     struct Exit {
         u8* site;
         u32 pos;
         u32 cycles;
         bool dynamic;  // the cycles are in ebp
+        u32 next;
     };
 
     void prologue() {
@@ -189,7 +193,7 @@ class Translator {
 
     void epilogue() {
         u8* here = e_.here();
-        for (u8* site : epilogue_jumps_) e_.bind(site, here);
+        for (u32 i = 0; i < epilogue_count_; ++i) e_.bind(epilogue_jumps_[i], here);
         e_.mov(kRunCounter, kR12);
         e_.add_rsp(8);
         for (Reg r : {kR15, kR14, kR13, kR12, kRbp, kRbx}) e_.pop(r);
@@ -200,66 +204,180 @@ class Translator {
         return I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
     }
 
-    // Hands back after the instruction at `pos`, whose cycles the counter holds: they are
-    // taken out again and handed back with it, `next` the instruction after it.
-    void exit_stub(u32 pos, u32 cycles, bool dynamic) {
+    void to_epilogue() { epilogue_jumps_[epilogue_count_++] = e_.jmp(); }
+
+    // Hands back the instruction at `pos` and its cycles, execution going on at `next`;
+    // `undo`: the counter holds the cycles and gives them back.
+    void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo) {
         if (dynamic) {
-            e_.alu(kSub, kR12, kRbp);
+            if (undo) e_.alu(kSub, kR12, kRbp);
             e_.mov(kRunCycles, kRbp);
         } else {
-            e_.alu(kSub, kR12, cycles);
+            if (undo) e_.alu(kSub, kR12, cycles);
             e_.mov(kRunCycles, cycles);
         }
         e_.mov(kRunCur, pos);
-        e_.mov(kNext, pos + 2);
-        epilogue_jumps_[epilogue_count_++] = e_.jmp();
+        e_.mov(kNext, next);
+        to_epilogue();
     }
 
     void emit_stubs() {
         for (u32 i = 0; i < exit_count_; ++i) {
             const Exit& x = exits_[i];
             e_.bind(x.site);
-            exit_stub(x.pos, x.cycles, x.dynamic);
+            hand_back(x.pos, x.cycles, x.dynamic, x.next, true);
         }
+    }
+    void exit_if(Cond cond, u32 pos, u32 cycles, bool dynamic, u32 next) {
+        exits_[exit_count_++] = {e_.jcc(cond), pos, cycles, dynamic, next};
     }
 
     // The counter check after a plain instruction that is not a slot.
     void count(u32 pos, u32 cycles) {
         e_.alu(kAdd, kR12, cycles);
-        exits_[exit_count_++] = {e_.jcc(kCcNs), pos, cycles, false};
-        last_cycles_          = cycles;
-        last_dynamic_         = false;
+        exit_if(kCcNs, pos, cycles, false, pos + 2);
+        last_cycles_  = cycles;
+        last_dynamic_ = false;
     }
     void count_dynamic(u32 pos) {
         e_.mov(kRbp, kRax);
         e_.alu(kAdd, kR12, kRbp);
-        exits_[exit_count_++] = {e_.jcc(kCcNs), pos, 0, true};
-        last_dynamic_         = true;
+        exit_if(kCcNs, pos, 0, true, pos + 2);
+        last_dynamic_ = true;
     }
+
+    // Execution goes on at offset `to` after the instruction at `pos` (whose cycles the
+    // counter holds when `counted`): straight into the block there, where the dispatch loop
+    // would do no more than run it. It would not when the slice ends, when `to` lies outside
+    // the region, when a jump back there must be shown to the waiting-loop watch (it passes
+    // only a loop found left alone lately), or when that block is missing or its code
+    // changed; the block then hands back.
+    void run_on(u32 to, u32 pos, u32 cycles, bool dynamic, bool counted) {
+        if (to >= c_.fetch_size) {
+            hand_back(pos, cycles, dynamic, to, counted);
+            return;
+        }
+        if (!counted) {
+            if (dynamic) {
+                e_.alu(kAdd, kR12, kRbp);
+            } else {
+                e_.alu(kAdd, kR12, cycles);
+            }
+            exit_if(kCcNs, pos, cycles, dynamic, to);
+        }
+        if (to < pos + 2) {
+            const Sh2LoopWatch& w = sh2_loop_watch[I::kCore];
+            const auto at         = [&w](const void* field) {
+                return static_cast<s32>(static_cast<const u8*>(field) -
+                                        reinterpret_cast<const u8*>(&w));
+            };
+            e_.mov64(kRax, &w);
+            e_.cmp8(Mem{kRax, at(&w.mode)}, static_cast<u8>(Sh2LoopMode::kIdle));
+            exit_if(kCcNe, pos, cycles, dynamic, to);
+            e_.alu(kCmp, Mem{kRax, at(&w.passing.head)}, to);
+            exit_if(kCcNe, pos, cycles, dynamic, to);
+            e_.alu(kCmp, Mem{kRax, at(&w.passing.end)}, pos + 2);
+            exit_if(kCcNe, pos, cycles, dynamic, to);
+            e_.alu(kCmp, Mem{kRax, at(&w.passing.region)}, c_.fetch_start);
+            exit_if(kCcNe, pos, cycles, dynamic, to);
+            e_.mov(kRcx, Mem{kRax, at(&w.passing_until)});
+            e_.alu(kSub, kRcx, Mem{kRax, at(&w.serial)});
+            e_.test(kRcx, kRcx);
+            exit_if(kCcLe, pos, cycles, dynamic, to);
+        }
+        if (to == start_) {
+            // Round again: this block's code holds (a store that might have reached it has
+            // left the block), and it is the one its slot in the table holds.
+            e_.bind(e_.jmp(), b_.body);
+            return;
+        }
+        Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
+        e_.mov64(kR14, &next);
+        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, cur))}, to);
+        exit_if(kCcNe, pos, cycles, dynamic, to);
+        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, start))}, c_.fetch_start);
+        exit_if(kCcNe, pos, cycles, dynamic, to);
+        if (area_ == Area::kSdram) {
+            const u32 marks[2] = {sdram_mark_of(to), sdram_mark_of(to + kSh2BlockBytes - 1)};
+            for (u32 k = 0; k < 2; ++k) {
+                e_.mov64(kRax, &s32x_store_marks[marks[k]]);
+                e_.mov(kRax, Mem{kRax});
+                e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
+                exit_if(kCcNe, pos, cycles, dynamic, to);
+            }
+        } else {
+            // Bytes checked since the last entry from the dispatch loop hold unless a block
+            // stored into the cache array since; else they are compared now.
+            e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
+            e_.mov(kRax, Mem{kRax});
+            e_.alu(kCmp, kRax, Mem{kR14, field(offsetof(Sh2Block, checked))});
+            u8* held = e_.jcc(kCcE);
+            e_.mov64(kRdi, kR14);
+            e_.mov64(kRsi, c_.fetch_image);
+            e_.mov64(kRax, reinterpret_cast<const void*>(&block_recheck<I>));
+            e_.call(kRax);
+            e_.movzx8(kRax, kRax);
+            e_.test(kRax, kRax);
+            exit_if(kCcE, pos, cycles, dynamic, to);
+            e_.bind(held);
+        }
+        e_.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, body))});
+        e_.test64(kRax, kRax);
+        exit_if(kCcE, pos, cycles, dynamic, to);
+        e_.jmp(kRax);
+    }
+
     // After a store (or a handler that may store): leave when it may have reached the
     // block's own code.
-    void code_check(u32 pos) {
-        const Exit& x = exits_[exit_count_ - 1];  // the instruction's counter check
+    void code_check(u32 pos, bool address_in_ebp) {
+        const Exit x = exits_[exit_count_ - 1];  // the instruction's counter check
         if (area_ == Area::kSdram) {
             e_.mov64(kRax, &s32x_store_marks[b_.mark0]);
             e_.mov(kRax, Mem{kRax});
             e_.alu(kCmp, kRax, kSeen0);
-            exits_[exit_count_++] = {e_.jcc(kCcNe), pos, x.cycles, x.dynamic};
+            exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2);
             if (b_.mark1 != b_.mark0) {
                 e_.mov64(kRax, &s32x_store_marks[b_.mark1]);
                 e_.mov(kRax, Mem{kRax});
                 e_.alu(kCmp, kRax, kSeen1);
-                exits_[exit_count_++] = {e_.jcc(kCcNe), pos, x.cycles, x.dynamic};
+                exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2);
             }
         } else if (area_ == Area::kCache) {
+            u8* elsewhere = nullptr;
+            if (address_in_ebp) {
+                // Only a store into the cache array's page can reach the code.
+                e_.lea(kRax, Mem{kRbp, 0x40000000});
+                e_.alu(kCmp, kRax, 0x100000u);
+                elsewhere = e_.jcc(kCcAe);
+            }
+            bump_epoch();
             e_.mov64(kRdi, kR14);
             e_.mov64(kRsi, c_.fetch_image);
             e_.mov64(kRax, reinterpret_cast<const void*>(&block_code_holds));
             e_.call(kRax);
             e_.movzx8(kRax, kRax);
             e_.test(kRax, kRax);
-            exits_[exit_count_++] = {e_.jcc(kCcE), pos, x.cycles, x.dynamic};
+            exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2);
+            e_.bind(elsewhere);
         }
+    }
+
+    // A store into the cache array: blocks there checked before hold no longer.
+    void bump_epoch() {
+        e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
+        e_.inc(Mem{kRax});
+    }
+    // The same for a slot, whose own block has run: only the epoch moves.
+    void slot_store(bool address_in_ebp) {
+        if (area_ != Area::kCache) return;
+        u8* elsewhere = nullptr;
+        if (address_in_ebp) {
+            e_.lea(kRax, Mem{kRbp, 0x40000000});
+            e_.alu(kCmp, kRax, 0x100000u);
+            elsewhere = e_.jcc(kCcAe);
+        }
+        bump_epoch();
+        e_.bind(elsewhere);
     }
 
     void set_t_from(Cond cond) {
@@ -279,12 +397,9 @@ class Translator {
         e_.call(kRax);
     }
 
-    // A delayed branch: its handler, its cycles counted, any past the slice's end moved to
-    // the next slice (its slot runs in this one whatever the counter).
-    void delayed_branch(u32 pos, u32 ir, Sh2Handler h) {
-        call_handler(pos, ir, h, false);
-        e_.alu(kSub, kRax, kSh2Delayed);
-        e_.alu(kAdd, kR12, kRax);
+    // The counter after a delayed branch's cycles (added just before): any past the slice's
+    // end move to the next slice, as its slot runs in this one whatever the counter.
+    void carry_past_the_end() {
         u8* inside = e_.jcc(kCcL);
         e_.lea(kRax, Mem{kR12, 1});
         e_.alu(kAdd, kCarry, kRax);
@@ -292,15 +407,71 @@ class Translator {
         e_.bind(inside);
     }
 
-    // The instruction's last cycles: what a slot or a branch hands back.
-    void finish(u32 pos) {
-        e_.mov(kRunCur, pos);
+    // A delayed branch and its slot. Branches to a fixed place (BRA, BSR, BT/S, BF/S) are
+    // written here and run on into the block at the target; the others run their handler
+    // and hand back after the slot.
+    void delayed(u32 pos, u32 ir, Sh2Handler h, u32 slot, u32 slot_ir, Sh2Handler slot_h) {
+        const bool bra = h == &op_bra<I>, bsr = h == &op_bsr<I>;
+        const bool bts = h == &op_bt_s<I, true>, bfs = h == &op_bt_s<I, false>;
+        if (bra || bsr) {
+            const u32 to = pos + 4 + static_cast<u32>(sign_extend(ir & 0xFFF, 12)) * 2;
+            if (bsr) e_.mov(Mem{kRbx, field(offsetof(Sh2CpuContext, pr))}, c_.fetch_start + pos + 4);
+            e_.mov(kNext, to);
+            e_.alu(kAdd, kR12, 2u);
+            carry_past_the_end();
+            plain(slot, slot_ir, slot_h, true);
+            run_on(to, slot, slot_cycles_, slot_dynamic_, false);
+            return;
+        }
+        if (bts || bfs) {
+            const u32 to = pos + 4 + sign_extend8(ir) * 2;
+            e_.bt(kSr, 0);
+            u8* not_taken = e_.jcc(bts ? kCcAe : kCcB);
+            e_.mov(kNext, to);
+            e_.alu(kAdd, kR12, 2u);
+            u8* join = e_.jmp();
+            e_.bind(not_taken);
+            e_.mov(kNext, pos + 4);
+            e_.alu(kAdd, kR12, 1u);
+            e_.bind(join);
+            carry_past_the_end();
+            plain(slot, slot_ir, slot_h, true);
+            e_.alu(kCmp, kNext, to);
+            u8* went_on = e_.jcc(kCcNe);
+            run_on(to, slot, slot_cycles_, slot_dynamic_, false);
+            e_.bind(went_on);
+            run_on(pos + 4, slot, slot_cycles_, slot_dynamic_, false);
+            return;
+        }
+        call_handler(pos, ir, h, false);
+        e_.alu(kSub, kRax, kSh2Delayed);
+        e_.alu(kAdd, kR12, kRax);
+        carry_past_the_end();
+        plain(slot, slot_ir, slot_h, true);
+        e_.mov(kRunCur, slot);
         if (slot_dynamic_) {
-            e_.mov(kRunCycles, kRax);
+            e_.mov(kRunCycles, kRbp);
         } else {
             e_.mov(kRunCycles, slot_cycles_);
         }
-        epilogue_jumps_[epilogue_count_++] = e_.jmp();
+        to_epilogue();
+    }
+
+    // BT and BF run on into the block where they lead; TRAPA runs its handler and hands back.
+    void branch(u32 pos, u32 ir, Sh2Handler h) {
+        if (h == &op_bt<I, true> || h == &op_bt<I, false>) {
+            const u32 to = pos + 4 + sign_extend8(ir) * 2;
+            e_.bt(kSr, 0);
+            u8* not_taken = e_.jcc(h == &op_bt<I, true> ? kCcAe : kCcB);
+            run_on(to, pos, 3, false, false);
+            e_.bind(not_taken);
+            run_on(pos + 2, pos, 1, false, false);
+            return;
+        }
+        call_handler(pos, ir, h, false);
+        e_.mov(kRunCur, pos);
+        e_.mov(kRunCycles, kRax);
+        to_epilogue();
     }
 
     // --- memory ----------------------------------------------------------------------------
@@ -571,20 +742,23 @@ class Translator {
         } else {
             call_handler(pos, ir, h, slot);
             if (slot) {
+                e_.mov(kRbp, kRax);
                 slot_dynamic_ = true;
+                slot_store(false);
                 return;
             }
             count_dynamic(pos);
-            if (area_ != Area::kFixed) code_check(pos);
+            code_check(pos, false);
             return;
         }
         if (slot) {
             slot_dynamic_ = false;
             slot_cycles_  = cycles;
+            if (stores) slot_store(true);
             return;
         }
         count(pos, cycles);
-        if (stores && area_ != Area::kFixed) code_check(pos);
+        if (stores) code_check(pos, true);
     }
 
     bool shift_n(Sh2Handler h, u32 n) {
@@ -752,6 +926,7 @@ class Translator {
     u32 exit_count_ = 0;
     std::array<u8*, 4 * kSh2BlockInstructions + 4> epilogue_jumps_{};
     u32 epilogue_count_ = 0;
+    u32 start_          = 0;
     u32 last_           = 0;
     u32 last_cycles_    = 0;
     bool last_dynamic_  = false;
@@ -780,6 +955,8 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
         return false;
     }
     b.bytes = end > cur ? end - cur : 2;
+    if (end == cur) b.body = nullptr;
+    b.checked = rc.epoch;
     if (end > cur) {
         b.fn         = reinterpret_cast<Sh2BlockFn>(rc.code_next);
         rc.code_next = e.here();
@@ -797,7 +974,7 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
     if (rc.code_begin != (I::kCore == 0 ? work_block : work_block_second)) sh2_recompiler_reset();
     Sh2Block& b = rc.blocks[sh2_block_slot(c.fetch_start, cur)];
     if (!code_cache_protect_write()) {
-        cache_refused = true;
+        detail::sh2_code_cache_refused = true;
         return nullptr;
     }
     if (!write_block<I>(b, c, cur)) {
@@ -808,7 +985,7 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
         write_block<I>(b, c, cur);
     }
     if (!code_cache_protect_execute()) {
-        cache_refused = true;
+        detail::sh2_code_cache_refused = true;
         return nullptr;
     }
     return b.fn != nullptr ? &b : nullptr;

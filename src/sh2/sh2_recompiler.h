@@ -35,6 +35,8 @@
 #include <array>
 #include <cstring>
 
+#include "base/code_cache.h"
+#include "base/speed_paths.h"
 #include "base/types.h"
 #include "memory/store_marks.h"
 #include "sh2/sh2.h"
@@ -61,6 +63,8 @@ struct Sh2Block {
     u32 cur   = 0;            // the first instruction's offset in it
     u32 bytes = 0;            // the code it was made from: [cur, cur + bytes)
     Sh2BlockFn fn = nullptr;  // null: the dispatch loop runs the instruction itself
+    const u8* body = nullptr; // where a block that runs on into this one jumps
+    u32 checked    = 0;       // outside SDRAM: the core's `epoch` when the bytes last held
     // SDRAM blocks: the store marks of the first and last byte and their counts when the
     // bytes were last found unchanged.
     bool marked = false;
@@ -74,6 +78,9 @@ struct Sh2Recompiler {
     u8* code_begin = nullptr;  // this core's half of the code cache
     u8* code_end   = nullptr;
     u8* code_next  = nullptr;  // where the next block goes
+    // Outside SDRAM, moved on at every entry from the dispatch loop and at every store of a
+    // block into the cache array: a block whose `checked` is the current one holds.
+    u32 epoch      = 0;
     u64 translated = 0;        // blocks written since power-on (tests)
     u64 flushes    = 0;        // times the half filled and was emptied (tests)
 };
@@ -83,7 +90,12 @@ extern std::array<Sh2Recompiler, 2> sh2_recompiler;  // master, slave
 void sh2_recompiler_reset();
 
 // Whether blocks may run: the speed paths on and a code cache mapped.
-bool sh2_recompiler_ready();
+namespace detail {
+extern bool sh2_code_cache_refused;  // the host would not switch the cache's protection
+}
+inline bool sh2_recompiler_ready() {
+    return speed_paths_enabled() && work_block != nullptr && !detail::sh2_code_cache_refused;
+}
 
 inline u32 sh2_block_slot(u32 start, u32 cur) {
     return ((cur >> 1) + (start >> 20)) & (kSh2BlockSlots - 1);
@@ -108,6 +120,9 @@ inline Sh2Block* sh2_block_at(const Sh2CpuContext& c, u32 cur) {
             if (b.marked) {
                 b.seen0 = s32x_store_marks[b.mark0];
                 b.seen1 = s32x_store_marks[b.mark1];
+            } else {
+                // Anything may have stored since the last block ran: only this one holds.
+                b.checked = ++sh2_recompiler[Core].epoch;
             }
             return b.fn != nullptr ? &b : nullptr;
         }

@@ -135,6 +135,13 @@ class Emitter {
 
     // --- flow --------------------------------------------------------------------------------
     void call(Reg r) { op_rr(0xFF, 2, r, false); }
+    void jmp(Reg r) { op_rr(0xFF, 4, r, false); }
+    void inc(Mem m) { op(0xFF, 0, m); }
+    void cmp8(Mem m, u8 imm) {
+        op(0x80, kCmp, m);
+        byte(imm);
+    }
+    void test64(Reg a, Reg b) { op_rr(0x85, b, a, true); }
     void call(Mem m) { op(0xFF, 2, m); }
     // A jump to be bound later: returns the place of its 32-bit displacement.
     u8* jcc(Cond c) {
