@@ -29,7 +29,7 @@ struct View {
 // The parts of SDRAM the programs below use: code, data, the vector table and the stack.
 u32 sdram_crc() {
     u32 crc = 0;
-    for (const auto [from, to] : {std::pair{0x0u, 0x2000u}, {0x20000u, 0x21000u},
+    for (const auto& [from, to] : {std::pair{0x0u, 0x2000u}, {0x20000u, 0x21000u},
                                   {0x30000u, 0x30200u}, {0x3E000u, 0x40000u}}) {
         crc = crc32_update(crc, s32x_sdram.subspan(from, to - from));
     }
@@ -54,17 +54,17 @@ class Sh2RecompilerTest : public Sh2Test {
     }
     void TearDown() override { set_speed_paths(true); }
 
-    // A clean machine with `load` run on it (it places the code and may bind registers),
-    // then the master reset from a boot ROM whose vectors give `pc` and an SDRAM stack, and
-    // `setup` on its context.
+    // A clean machine with the master reset from a boot ROM whose vectors give `pc` and an
+    // SDRAM stack, then `load` (it places the code, which the reset would have cleared from
+    // the cache array, and may bind registers) and `setup` on the master's context.
     void start(const std::function<void()>& load, u32 pc,
                const std::function<void(Sh2CpuContext&)>& setup) {
         Sh2Test::SetUp();
-        load();
         place(sh2_boot_rom, 0, words({static_cast<u16>(pc >> 16), static_cast<u16>(pc), 0x0603,
                                       0xF000}));
         sh2_context.status = 0;
         sh2_reset_from_bios();
+        load();
         setup(sh2_context);
     }
 
@@ -121,10 +121,12 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
         0x6003, 0x300C, 0x3008, 0x2009, 0x200B, 0x200A, 0x2008, 0x3000, 0x3002, 0x3003,
         0x3006, 0x3007, 0x300E, 0x300A, 0x300F, 0x300B, 0x6007, 0x600B, 0x600A, 0x6008,
         0x6009, 0x600C, 0x600D, 0x600E, 0x600F, 0x200D, 0x0007, 0x200E, 0x200F, 0x3005,
-        0x300D, 0x2007, 0x3004, 0x200C,  // Rn,Rm forms
+        0x300D, 0x2007, 0x3004, 0x200C,
+    };
+    const u16 rn_forms[] = {
         0x4000, 0x4001, 0x4021, 0x4004, 0x4005, 0x4024, 0x4025, 0x4008, 0x4018, 0x4028,
         0x4009, 0x4019, 0x4029, 0x4010, 0x4011, 0x4015, 0x0029, 0x402A, 0x002A, 0x000A,
-        0x001A,  // Rn forms
+        0x001A, 0x400A, 0x401A, 0x401E, 0x0012,
     };
     const u16 immediates[] = {0xE000, 0x7000, 0x8800, 0xC800, 0xC900, 0xCA00, 0xCB00};
     const u16 fixed[]      = {0x0008, 0x0018, 0x0009, 0x0019, 0x0028};
@@ -140,9 +142,12 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
             while (code.size() < length) {
                 const u32 kind = random() % 16;
                 const u32 n = random() % 8, m = random() % 8;
-                if (kind < 7) {
+                if (kind < 5) {
                     code.push_back(static_cast<u16>(forms[random() % std::size(forms)] |
                                                     (n << 8) | (m << 4)));
+                } else if (kind < 7) {
+                    code.push_back(
+                        static_cast<u16>(rn_forms[random() % std::size(rn_forms)] | (n << 8)));
                 } else if (kind < 9) {
                     u16 w = immediates[random() % std::size(immediates)];
                     if ((w & 0xF000) == 0xE000 || (w & 0xF000) == 0x7000) w |= n << 8;
@@ -179,7 +184,9 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
                     }
                 }
             }
-            // Round again from the start: BRA back, then a slot.
+            // Round again from the start: BRA back, then a slot, behind a run of NOPs that
+            // catches the last branches forward.
+            for (u32 k = 0; k < 8; ++k) code.push_back(0x0009);
             const s32 back = -static_cast<s32>(code.size()) - 2;
             code.push_back(static_cast<u16>(0xA000 | (back & 0xFFF)));
             code.push_back(0x0009);
@@ -201,6 +208,8 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
             const auto b = budgets(600, seed, 40);
             EXPECT_EQ(first_difference(load, origin, setup, b), -1)
                 << "seed " << seed << " at " << std::hex << origin;
+            EXPECT_EQ(sh2_context.status & kSh2StatusHalted, 0u)
+                << "seed " << seed << " halted at " << std::hex << sh2_context.pc;
         }
     }
 }
