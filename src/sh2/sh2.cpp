@@ -127,7 +127,7 @@ SH2_INLINE bool run_loop(u32 cycles) {
         c.next = cur + 2;
     }
     [[maybe_unused]] const bool blocks = P::kWatch && sh2_recompiler_ready();
-    [[maybe_unused]] bool slot          = false;  // the instruction at `cur` is a delay slot
+    [[maybe_unused]] bool slot         = false;  // the instruction at `cur` is a delay slot
     for (;;) {
         counter += static_cast<s32>(cycles);
         if (counter >= 0) break;
@@ -176,7 +176,8 @@ SH2_INLINE bool run_loop(u32 cycles) {
             if constexpr (P::kWatch) slot = true;
             goto run;
         }
-    ran: __attribute__((unused));
+    ran:
+        __attribute__((unused));
         // The next instruction: sequential, a taken branch inside the region (the offset is
         // the position already), or elsewhere through the target's own region.
         cur += 2;

@@ -349,10 +349,14 @@ Sh2ReadFn sh2_sdram_reader(u32 size) {
 Sh2ReadFn sh2_cache_reader(u32 core, u32 size) {
     if (core == 0) {
         using C = ForCore<false>;
-        return size == 1 ? &C::CacheRead<1>::fn : size == 2 ? &C::CacheRead<2>::fn : &C::CacheRead<4>::fn;
+        return size == 1   ? &C::CacheRead<1>::fn
+               : size == 2 ? &C::CacheRead<2>::fn
+                           : &C::CacheRead<4>::fn;
     }
     using C = ForCore<true>;
-    return size == 1 ? &C::CacheRead<1>::fn : size == 2 ? &C::CacheRead<2>::fn : &C::CacheRead<4>::fn;
+    return size == 1   ? &C::CacheRead<1>::fn
+           : size == 2 ? &C::CacheRead<2>::fn
+                       : &C::CacheRead<4>::fn;
 }
 
 void sh2_build_memory_map() { build<false>(sh2_page_tables, sh2_register_tables); }

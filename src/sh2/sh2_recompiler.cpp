@@ -40,7 +40,6 @@ void sh2_recompiler_reset() {
     }
 }
 
-
 namespace sh2 {
 namespace {
 
@@ -71,12 +70,18 @@ Mem page_entry(std::size_t table) { return {kR15, field(table), kRax, 3}; }
 template <class I>
 Mem ctl_reg(Ctl r) {
     switch (r) {
-        case Ctl::kSr: return kSr;
-        case Ctl::kGbr: return kGbr;
-        case Ctl::kVbr: return {kRbx, field(offsetof(Sh2CpuContext, vbr))};
-        case Ctl::kMach: return kMach;
-        case Ctl::kMacl: return kMacl;
-        case Ctl::kPr: return {kRbx, field(offsetof(Sh2CpuContext, pr))};
+        case Ctl::kSr:
+            return kSr;
+        case Ctl::kGbr:
+            return kGbr;
+        case Ctl::kVbr:
+            return {kRbx, field(offsetof(Sh2CpuContext, vbr))};
+        case Ctl::kMach:
+            return kMach;
+        case Ctl::kMacl:
+            return kMacl;
+        case Ctl::kPr:
+            return {kRbx, field(offsetof(Sh2CpuContext, pr))};
     }
     return kSr;
 }
@@ -91,9 +96,8 @@ template <class I>
 Role role_of(Sh2Handler h) {
     if (h == &op_illegal<I>) return Role::kStop;
     if (h == &op_bt<I, true> || h == &op_bt<I, false> || h == &op_trapa<I>) return Role::kBranch;
-    for (Sh2Handler d : {&op_bt_s<I, true>, &op_bt_s<I, false>, &op_bra<I>, &op_bsr<I>,
-                         &op_braf<I>, &op_bsrf<I>, &op_jmp<I>, &op_jsr<I>, &op_rts<I>,
-                         &op_rte<I>}) {
+    for (Sh2Handler d : {&op_bt_s<I, true>, &op_bt_s<I, false>, &op_bra<I>, &op_bsr<I>, &op_braf<I>,
+                         &op_bsrf<I>, &op_jmp<I>, &op_jsr<I>, &op_rts<I>, &op_rte<I>}) {
         if (h == d) return Role::kDelayed;
     }
     return Role::kPlain;
@@ -299,7 +303,7 @@ class Translator {
         exit_if(kCcNe, pos, cycles, dynamic, to);
         if (area_ == Area::kSdram) {
             const u32 marks[2] = {sdram_mark_of(to), sdram_mark_of(to + kSh2BlockBytes - 1)};
-            for (u32 k = 0; k < 2; ++k) {
+            for (u32 k = 0; k < (marks[1] != marks[0] ? 2u : 1u); ++k) {
                 e_.mov64(kRax, &s32x_store_marks[marks[k]]);
                 e_.mov(kRax, Mem{kRax});
                 e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
@@ -415,7 +419,8 @@ class Translator {
         const bool bts = h == &op_bt_s<I, true>, bfs = h == &op_bt_s<I, false>;
         if (bra || bsr) {
             const u32 to = pos + 4 + static_cast<u32>(sign_extend(ir & 0xFFF, 12)) * 2;
-            if (bsr) e_.mov(Mem{kRbx, field(offsetof(Sh2CpuContext, pr))}, c_.fetch_start + pos + 4);
+            if (bsr)
+                e_.mov(Mem{kRbx, field(offsetof(Sh2CpuContext, pr))}, c_.fetch_start + pos + 4);
             e_.mov(kNext, to);
             e_.alu(kAdd, kR12, 2u);
             carry_past_the_end();
@@ -798,7 +803,7 @@ class Translator {
                                   : r == kMach ? &op_ld<I, kMach>
                                   : r == kMacl ? &op_ld<I, kMacl>
                                                : &op_ld<I, kPr>;
-            const u32 c = r == kMach || r == kMacl ? mem : 1;
+            const u32 c         = r == kMach || r == kMacl ? mem : 1;
             if (h == st) {
                 e_.mov(kRax, ctl_reg<I>(r));
                 e_.mov(reg(n), kRax);
@@ -818,31 +823,31 @@ class Translator {
     // The MOV forms to and from memory.
     bool memory_move(Sh2Handler h, u32 ir, u32 pos, u32 n, u32 m, bool& stores) {
         for (u32 size : {1u, 2u, 4u}) {
-            const Sh2Handler load_ind = size == 1   ? &op_load_ind<I, kB>
-                                        : size == 2 ? &op_load_ind<I, kW>
-                                                    : &op_load_ind<I, kL>;
+            const Sh2Handler load_ind     = size == 1   ? &op_load_ind<I, kB>
+                                            : size == 2 ? &op_load_ind<I, kW>
+                                                        : &op_load_ind<I, kL>;
             const Sh2Handler load_postinc = size == 1   ? &op_load_postinc<I, kB>
                                             : size == 2 ? &op_load_postinc<I, kW>
                                                         : &op_load_postinc<I, kL>;
-            const Sh2Handler load_r0 = size == 1   ? &op_load_r0<I, kB>
-                                       : size == 2 ? &op_load_r0<I, kW>
-                                                   : &op_load_r0<I, kL>;
-            const Sh2Handler load_gbr = size == 1   ? &op_load_gbr<I, kB>
-                                        : size == 2 ? &op_load_gbr<I, kW>
-                                                    : &op_load_gbr<I, kL>;
-            const Sh2Handler store_ind = size == 1   ? &op_store_ind<I, kB>
-                                         : size == 2 ? &op_store_ind<I, kW>
-                                                     : &op_store_ind<I, kL>;
+            const Sh2Handler load_r0      = size == 1   ? &op_load_r0<I, kB>
+                                            : size == 2 ? &op_load_r0<I, kW>
+                                                        : &op_load_r0<I, kL>;
+            const Sh2Handler load_gbr     = size == 1   ? &op_load_gbr<I, kB>
+                                            : size == 2 ? &op_load_gbr<I, kW>
+                                                        : &op_load_gbr<I, kL>;
+            const Sh2Handler store_ind    = size == 1   ? &op_store_ind<I, kB>
+                                            : size == 2 ? &op_store_ind<I, kW>
+                                                        : &op_store_ind<I, kL>;
             const Sh2Handler store_predec = size == 1   ? &op_store_predec<I, kB>
                                             : size == 2 ? &op_store_predec<I, kW>
                                                         : &op_store_predec<I, kL>;
-            const Sh2Handler store_r0 = size == 1   ? &op_store_r0<I, kB>
-                                        : size == 2 ? &op_store_r0<I, kW>
-                                                    : &op_store_r0<I, kL>;
-            const Sh2Handler store_gbr = size == 1   ? &op_store_gbr<I, kB>
-                                         : size == 2 ? &op_store_gbr<I, kW>
-                                                     : &op_store_gbr<I, kL>;
-            const u32 disp = ir & 15;
+            const Sh2Handler store_r0     = size == 1   ? &op_store_r0<I, kB>
+                                            : size == 2 ? &op_store_r0<I, kW>
+                                                        : &op_store_r0<I, kL>;
+            const Sh2Handler store_gbr    = size == 1   ? &op_store_gbr<I, kB>
+                                            : size == 2 ? &op_store_gbr<I, kW>
+                                                        : &op_store_gbr<I, kL>;
+            const u32 disp                = ir & 15;
             if (h == load_ind) {
                 e_.mov(kRdi, reg(m));
                 load(pos, size);
@@ -867,8 +872,8 @@ class Translator {
                 e_.alu(kAdd, kRdi, disp * 4);
                 load(pos, size);
                 e_.mov(reg(n), kRax);
-            } else if (size != 4 && h == (size == 1 ? &op_load_r0_disp<I, kB>
-                                                    : &op_load_r0_disp<I, kW>)) {
+            } else if (size != 4 &&
+                       h == (size == 1 ? &op_load_r0_disp<I, kB> : &op_load_r0_disp<I, kW>)) {
                 e_.mov(kRdi, reg(m));
                 e_.alu(kAdd, kRdi, disp * size);
                 load(pos, size);
@@ -903,8 +908,8 @@ class Translator {
                 e_.mov(kRsi, reg(m));
                 store(pos, size);
                 stores = true;
-            } else if (size != 4 && h == (size == 1 ? &op_store_r0_disp<I, kB>
-                                                    : &op_store_r0_disp<I, kW>)) {
+            } else if (size != 4 &&
+                       h == (size == 1 ? &op_store_r0_disp<I, kB> : &op_store_r0_disp<I, kW>)) {
                 e_.mov(kRdi, reg(m));
                 e_.alu(kAdd, kRdi, disp * size);
                 e_.mov(kRsi, reg(0));
@@ -948,7 +953,7 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
     Translator<I> t(e, b, c);
     // The marks are those of the block's bytes at their longest; fixed before the
     // translator writes the checks that read them.
-    b.mark1 = static_cast<u16>(sdram_mark_of(cur + kSh2BlockBytes - 1));
+    b.mark1       = static_cast<u16>(sdram_mark_of(cur + kSh2BlockBytes - 1));
     const u32 end = t.translate(cur);
     if (e.overflowed()) {
         b.start = 0xFFFFFFFFu;

@@ -59,12 +59,12 @@ inline constexpr u32 kSh2BlockBytes        = 2 * kSh2BlockInstructions + 2;
 inline constexpr u32 kSh2BlockSlots        = 4096;  // blocks each core's table holds
 
 struct Sh2Block {
-    u32 start = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
-    u32 cur   = 0;            // the first instruction's offset in it
-    u32 bytes = 0;            // the code it was made from: [cur, cur + bytes)
-    Sh2BlockFn fn = nullptr;  // null: the dispatch loop runs the instruction itself
-    const u8* body = nullptr; // where a block that runs on into this one jumps
-    u32 checked    = 0;       // outside SDRAM: the core's `epoch` when the bytes last held
+    u32 start      = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
+    u32 cur        = 0;            // the first instruction's offset in it
+    u32 bytes      = 0;            // the code it was made from: [cur, cur + bytes)
+    Sh2BlockFn fn  = nullptr;      // null: the dispatch loop runs the instruction itself
+    const u8* body = nullptr;      // where a block that runs on into this one jumps
+    u32 checked    = 0;            // outside SDRAM: the core's `epoch` when the bytes last held
     // SDRAM blocks: the store marks of the first and last byte and their counts when the
     // bytes were last found unchanged.
     bool marked = false;
@@ -81,8 +81,8 @@ struct Sh2Recompiler {
     // Outside SDRAM, moved on at every entry from the dispatch loop and at every store of a
     // block into the cache array: a block whose `checked` is the current one holds.
     u32 epoch      = 0;
-    u64 translated = 0;        // blocks written since power-on (tests)
-    u64 flushes    = 0;        // times the half filled and was emptied (tests)
+    u64 translated = 0;  // blocks written since power-on (tests)
+    u64 flushes    = 0;  // times the half filled and was emptied (tests)
 };
 extern std::array<Sh2Recompiler, 2> sh2_recompiler;  // master, slave
 

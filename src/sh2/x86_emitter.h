@@ -11,22 +11,48 @@
 namespace varn::x86 {
 
 enum Reg : u8 {
-    kRax = 0, kRcx, kRdx, kRbx, kRsp, kRbp, kRsi, kRdi,
-    kR8, kR9, kR10, kR11, kR12, kR13, kR14, kR15,
+    kRax = 0,
+    kRcx,
+    kRdx,
+    kRbx,
+    kRsp,
+    kRbp,
+    kRsi,
+    kRdi,
+    kR8,
+    kR9,
+    kR10,
+    kR11,
+    kR12,
+    kR13,
+    kR14,
+    kR15,
 };
 
 // A memory operand: [base + disp] or [base + index * (1 << scale) + disp].
 struct Mem {
     Reg base;
-    s32 disp    = 0;
-    int index   = -1;  // none
-    u8 scale    = 0;
+    s32 disp  = 0;
+    int index = -1;  // none
+    u8 scale  = 0;
 };
 
 // Condition codes, as in Jcc and SETcc.
 enum Cond : u8 {
-    kCcO = 0, kCcNo = 1, kCcB = 2, kCcAe = 3, kCcE = 4, kCcNe = 5, kCcBe = 6, kCcA = 7,
-    kCcS = 8, kCcNs = 9, kCcL = 0xC, kCcGe = 0xD, kCcLe = 0xE, kCcG = 0xF,
+    kCcO  = 0,
+    kCcNo = 1,
+    kCcB  = 2,
+    kCcAe = 3,
+    kCcE  = 4,
+    kCcNe = 5,
+    kCcBe = 6,
+    kCcA  = 7,
+    kCcS  = 8,
+    kCcNs = 9,
+    kCcL  = 0xC,
+    kCcGe = 0xD,
+    kCcLe = 0xE,
+    kCcG  = 0xF,
 };
 
 // Group-1 arithmetic by its ModRM extension (the 0x81 form) and its register opcode.
@@ -67,8 +93,8 @@ class Emitter {
     void movzx16(Reg dst, Mem m) { op2(0x0F, 0xB7, dst, m); }
     void movsx8(Reg dst, Mem m) { op2(0x0F, 0xBE, dst, m); }
     void movsx16(Reg dst, Mem m) { op2(0x0F, 0xBF, dst, m); }
-    void movzx8(Reg dst, Reg src) { op2_rr(0x0F, 0xB6, dst, src); }   // src: al, cl, dl, bl
-    void movsx8(Reg dst, Reg src) { op2_rr(0x0F, 0xBE, dst, src); }   // src: al, cl, dl, bl
+    void movzx8(Reg dst, Reg src) { op2_rr(0x0F, 0xB6, dst, src); }  // src: al, cl, dl, bl
+    void movsx8(Reg dst, Reg src) { op2_rr(0x0F, 0xBE, dst, src); }  // src: al, cl, dl, bl
     void movzx16(Reg dst, Reg src) { op2_rr(0x0F, 0xB7, dst, src); }
     void movsx16(Reg dst, Reg src) { op2_rr(0x0F, 0xBF, dst, src); }
     void movsxd64(Reg dst, Mem m) { op(0x63, dst, m, true); }

@@ -3,9 +3,9 @@
 // everywhere, must leave the core, SDRAM and the cache arrays alike after every slice.
 
 #include <functional>
-#include <utility>
 #include <random>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/code_cache.h"
@@ -29,8 +29,10 @@ struct View {
 // The parts of SDRAM the programs below use: code, data, the vector table and the stack.
 u32 sdram_crc() {
     u32 crc = 0;
-    for (const auto& [from, to] : {std::pair{0x0u, 0x2000u}, {0x20000u, 0x21000u},
-                                  {0x30000u, 0x30200u}, {0x3E000u, 0x40000u}}) {
+    for (const auto& [from, to] : {std::pair{0x0u, 0x2000u},
+                                   {0x20000u, 0x21000u},
+                                   {0x30000u, 0x30200u},
+                                   {0x3E000u, 0x40000u}}) {
         crc = crc32_update(crc, s32x_sdram.subspan(from, to - from));
     }
     return crc;
@@ -38,9 +40,19 @@ u32 sdram_crc() {
 
 View view() {
     const auto& c = sh2_context;
-    return {c.r,      c.pc,          c.sr,           c.gbr,       c.vbr,
-            c.mach,   c.macl,        c.pr,           c.status,    c.cycle_counter,
-            c.branch_carry, sdram_crc(), crc32(sh2_cache_array)};
+    return {c.r,
+            c.pc,
+            c.sr,
+            c.gbr,
+            c.vbr,
+            c.mach,
+            c.macl,
+            c.pr,
+            c.status,
+            c.cycle_counter,
+            c.branch_carry,
+            sdram_crc(),
+            crc32(sh2_cache_array)};
 }
 
 constexpr u32 kSdram = 0x06000000;
@@ -60,8 +72,8 @@ class Sh2RecompilerTest : public Sh2Test {
     void start(const std::function<void()>& load, u32 pc,
                const std::function<void(Sh2CpuContext&)>& setup) {
         Sh2Test::SetUp();
-        place(sh2_boot_rom, 0, words({static_cast<u16>(pc >> 16), static_cast<u16>(pc), 0x0603,
-                                      0xF000}));
+        place(sh2_boot_rom, 0,
+              words({static_cast<u16>(pc >> 16), static_cast<u16>(pc), 0x0603, 0xF000}));
         sh2_context.status = 0;
         sh2_reset_from_bios();
         load();
@@ -118,22 +130,22 @@ class Sh2RecompilerTest : public Sh2Test {
 TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
     // Forms with registers R0-R7 free; R8 points into SDRAM data, R9 into the cache array.
     const u16 forms[] = {
-        0x6003, 0x300C, 0x3008, 0x2009, 0x200B, 0x200A, 0x2008, 0x3000, 0x3002, 0x3003,
-        0x3006, 0x3007, 0x300E, 0x300A, 0x300F, 0x300B, 0x6007, 0x600B, 0x600A, 0x6008,
-        0x6009, 0x600C, 0x600D, 0x600E, 0x600F, 0x200D, 0x0007, 0x200E, 0x200F, 0x3005,
-        0x300D, 0x2007, 0x3004, 0x200C,
+        0x6003, 0x300C, 0x3008, 0x2009, 0x200B, 0x200A, 0x2008, 0x3000, 0x3002,
+        0x3003, 0x3006, 0x3007, 0x300E, 0x300A, 0x300F, 0x300B, 0x6007, 0x600B,
+        0x600A, 0x6008, 0x6009, 0x600C, 0x600D, 0x600E, 0x600F, 0x200D, 0x0007,
+        0x200E, 0x200F, 0x3005, 0x300D, 0x2007, 0x3004, 0x200C,
     };
     const u16 rn_forms[] = {
-        0x4000, 0x4001, 0x4021, 0x4004, 0x4005, 0x4024, 0x4025, 0x4008, 0x4018, 0x4028,
-        0x4009, 0x4019, 0x4029, 0x4010, 0x4011, 0x4015, 0x0029, 0x402A, 0x002A, 0x000A,
-        0x001A, 0x400A, 0x401A, 0x401E, 0x0012,
+        0x4000, 0x4001, 0x4021, 0x4004, 0x4005, 0x4024, 0x4025, 0x4008, 0x4018,
+        0x4028, 0x4009, 0x4019, 0x4029, 0x4010, 0x4011, 0x4015, 0x0029, 0x402A,
+        0x002A, 0x000A, 0x001A, 0x400A, 0x401A, 0x401E, 0x0012,
     };
     const u16 immediates[] = {0xE000, 0x7000, 0x8800, 0xC800, 0xC900, 0xCA00, 0xCB00};
     const u16 fixed[]      = {0x0008, 0x0018, 0x0009, 0x0019, 0x0028};
     // Memory: @(disp,R8) and @(disp,R9) long moves, R0 moves with a displacement, indirect.
-    const u16 memory[] = {0x1800, 0x5080, 0x8080, 0x8180, 0x8480, 0x8580, 0x1900, 0x5090,
-                          0x8090, 0x8490, 0x2800, 0x2801, 0x2802, 0x6080, 0x6081, 0x6082,
-                          0x2900, 0x6092, 0xC400, 0xC000};
+    const u16 memory[] = {0x1800, 0x5080, 0x8080, 0x8180, 0x8480, 0x8580, 0x1900,
+                          0x5090, 0x8090, 0x8490, 0x2800, 0x2801, 0x2802, 0x6080,
+                          0x6081, 0x6082, 0x2900, 0x6092, 0xC400, 0xC000};
     for (const u32 origin : {kSdram, kCache}) {
         for (u32 seed = 1; seed <= 12; ++seed) {
             std::mt19937 random(seed * 977 + origin);
@@ -143,8 +155,8 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
                 const u32 kind = random() % 16;
                 const u32 n = random() % 8, m = random() % 8;
                 if (kind < 5) {
-                    code.push_back(static_cast<u16>(forms[random() % std::size(forms)] |
-                                                    (n << 8) | (m << 4)));
+                    code.push_back(
+                        static_cast<u16>(forms[random() % std::size(forms)] | (n << 8) | (m << 4)));
                 } else if (kind < 7) {
                     code.push_back(
                         static_cast<u16>(rn_forms[random() % std::size(rn_forms)] | (n << 8)));
@@ -158,10 +170,10 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
                     const u16 w = memory[random() % std::size(memory)];
                     // Registers: the data pointer's field is kept, the other is R0-R7.
                     const bool rn_is_pointer = (w & 0xF000) == 0x1000 || (w & 0xF000) == 0x2000;
-                    const u16 other = rn_is_pointer ? static_cast<u16>(m << 4)
-                                      : (w & 0xF000) == 0x8000 || (w & 0xF000) == 0xC000
-                                          ? 0
-                                          : static_cast<u16>(n << 8);
+                    const u16 other          = rn_is_pointer ? static_cast<u16>(m << 4)
+                                               : (w & 0xF000) == 0x8000 || (w & 0xF000) == 0xC000
+                                                   ? 0
+                                                   : static_cast<u16>(n << 8);
                     const u16 disp = (w & 0xF000) == 0xC000 ? static_cast<u16>(random() & 0x3F)
                                      : (w & 0xF000) == 0x2000 || (w & 0xF000) == 0x6000
                                          ? 0
@@ -170,17 +182,17 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
                 } else if (kind < 14) {
                     // PC-relative loads and MOVA, from the code itself.
                     const u16 pcrel[] = {0x9000, 0xD000, 0xC700};
-                    u16 w = pcrel[random() % 3];
+                    u16 w             = pcrel[random() % 3];
                     if ((w & 0xF000) != 0xC000) w |= static_cast<u16>(n << 8);
                     code.push_back(static_cast<u16>(w | (random() & 0x3F)));
                 } else {
                     // A branch a short way on (a delay slot from the register forms).
                     const u16 branches[] = {0x8900, 0x8B00, 0x8D00, 0x8F00, 0xA000};
-                    const u16 w = branches[random() % std::size(branches)];
+                    const u16 w          = branches[random() % std::size(branches)];
                     code.push_back(static_cast<u16>(w | (random() % 6)));
                     if (w != 0x8900 && w != 0x8B00) {
-                        code.push_back(static_cast<u16>(forms[random() % 20] | (n << 8) |
-                                                        (m << 4)));
+                        code.push_back(
+                            static_cast<u16>(forms[random() % 20] | (n << 8) | (m << 4)));
                     }
                 }
             }
@@ -200,10 +212,10 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
             const auto setup = [&](Sh2CpuContext& c) {
                 std::mt19937 values(seed);
                 for (u32 i = 0; i < 8; ++i) c.r[i] = values();
-                c.r[8]  = kSdram + 0x20000;
-                c.r[9]  = kCache + 0x700;
-                c.gbr   = kSdram + 0x30000;
-                c.sr    = 0xF0 | (values() & 0x301);
+                c.r[8] = kSdram + 0x20000;
+                c.r[9] = kCache + 0x700;
+                c.gbr  = kSdram + 0x30000;
+                c.sr   = 0xF0 | (values() & 0x301);
             };
             const auto b = budgets(600, seed, 40);
             EXPECT_EQ(first_difference(load, origin, setup, b), -1)
@@ -267,11 +279,10 @@ TEST_F(Sh2RecompilerTest, CodeRewrittenAfterItWasTranslatedRunsAsRewritten) {
 // on to the slice's end as plain dispatch does, and the interrupt is taken at the next slice.
 TEST_F(Sh2RecompilerTest, AnInterruptRaisedByAStoreInABlockIsTakenAtTheNextSlice) {
     const std::vector<u16> code = {
-        0xE540, 0x4518, 0x7514,  // r5 = 0x4014
-        0xE601, 0x7601, 0x7601,  // counting
-        0x2551,                  // mov.w r5,@r5: raises the V interrupt
-        0x7601, 0x7601, 0x7601,
-        0xAFF8, 0x0009,  // bra to the counting
+        0xE540, 0x4518, 0x7514,                  // r5 = 0x4014
+        0xE601, 0x7601, 0x7601,                  // counting
+        0x2551,                                  // mov.w r5,@r5: raises the V interrupt
+        0x7601, 0x7601, 0x7601, 0xAFF8, 0x0009,  // bra to the counting
     };
     const std::vector<u16> handler = {0x7701, 0x002B, 0x0009};  // add #1,r7; rte; nop
     const auto load                = [&] {

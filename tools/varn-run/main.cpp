@@ -409,7 +409,8 @@ int run(const Options& options) {
     set_speed_paths(!options.plain);
     // The code cache, as the program's start-up maps it (the SH-2s are interpreted where the
     // host refuses it).
-    if (!code_cache_allocate()) std::fprintf(stderr, "varn-run: no code cache; SH-2 code is interpreted\n");
+    if (!code_cache_allocate())
+        std::fprintf(stderr, "varn-run: no code cache; SH-2 code is interpreted\n");
     // Start-up as the program's: the one-time set-up and the optional libraries (the
     // naming libraries from the runner's own folder).
     if (options.legacy) {
