@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -96,20 +97,45 @@ class Sh2RecompilerTest : public Sh2Test {
         return views;
     }
 
-    // Runs both ways and gives the first slice whose end differs (-1: none); the
-    // recompiled run is the one left in the records.
-    int first_difference(const std::function<void()>& load, u32 pc,
-                         const std::function<void(Sh2CpuContext&)>& setup,
-                         std::span<const s32> budgets) {
+    // Runs both ways and names the first slice whose end differs and what differs there
+    // (empty: none); the recompiled run is the one left in the records.
+    std::string first_difference(const std::function<void()>& load, u32 pc,
+                                 const std::function<void(Sh2CpuContext&)>& setup,
+                                 std::span<const s32> budgets) {
         const auto plain = run_way(false, load, pc, setup, budgets);
         const u64 before = sh2_recompiler[0].translated;
         const auto fast  = run_way(true, load, pc, setup, budgets);
         EXPECT_GT(sh2_recompiler[0].translated, before) << "no block was written";
-        EXPECT_EQ(plain.size(), fast.size());
-        for (std::size_t i = 0; i < std::min(plain.size(), fast.size()); ++i) {
-            if (!(plain[i] == fast[i])) return static_cast<int>(i);
+        if (plain.size() != fast.size()) {
+            return "halted after " + std::to_string(plain.size()) + " slices plainly, " +
+                   std::to_string(fast.size()) + " recompiled";
         }
-        return -1;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const View& p = plain[i];
+            const View& f = fast[i];
+            if (p == f) continue;
+            std::string what = "slice " + std::to_string(i) + ":";
+            const auto field = [&](const std::string& name, s64 a, s64 b) {
+                if (a != b)
+                    what += " " + name + " " + std::to_string(a) + " plainly, " +
+                            std::to_string(b) + " recompiled;";
+            };
+            for (u32 r = 0; r < 16; ++r) field("R" + std::to_string(r), p.r[r], f.r[r]);
+            field("PC", p.pc, f.pc);
+            field("SR", p.sr, f.sr);
+            field("GBR", p.gbr, f.gbr);
+            field("VBR", p.vbr, f.vbr);
+            field("MACH", p.mach, f.mach);
+            field("MACL", p.macl, f.macl);
+            field("PR", p.pr, f.pr);
+            field("status", p.status, f.status);
+            field("counter", p.counter, f.counter);
+            field("carry", p.carry, f.carry);
+            field("SDRAM CRC", p.sdram, f.sdram);
+            field("cache array CRC", p.cache, f.cache);
+            return what;
+        }
+        return "";
     }
 
     static std::vector<s32> budgets(u32 count, u32 seed, s32 longest) {
@@ -218,7 +244,7 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
                 c.sr   = 0xF0 | (values() & 0x301);
             };
             const auto b = budgets(600, seed, 40);
-            EXPECT_EQ(first_difference(load, origin, setup, b), -1)
+            EXPECT_EQ(first_difference(load, origin, setup, b), "")
                 << "seed " << seed << " at " << std::hex << origin;
             EXPECT_EQ(sh2_context.status & kSh2StatusHalted, 0u)
                 << "seed " << seed << " halted at " << std::hex << sh2_context.pc;
@@ -239,7 +265,7 @@ TEST_F(Sh2RecompilerTest, EverySliceEndInABlockAndAtItsDelayedBranch) {
         const std::vector<s32> b(200, length);
         EXPECT_EQ(first_difference([&] { put_words(s32x_sdram, 0, code); }, kSdram,
                                    [](Sh2CpuContext&) {}, b),
-                  -1)
+                  "")
             << "slices of " << length;
     }
 }
@@ -268,7 +294,7 @@ TEST_F(Sh2RecompilerTest, CodeRewrittenAfterItWasTranslatedRunsAsRewritten) {
             c.r[2] = 0x7310;
         };
         const auto b = budgets(300, 7, 30);
-        EXPECT_EQ(first_difference(load, origin, setup, b), -1) << std::hex << origin;
+        EXPECT_EQ(first_difference(load, origin, setup, b), "") << std::hex << origin;
         const u32 r3 = sh2_context.r[3];
         EXPECT_GT(r3, 9u + 16u) << std::hex << origin;
         EXPECT_EQ((r3 - 9) % 16, 0u) << "the old instruction ran after the rewrite";
@@ -298,7 +324,7 @@ TEST_F(Sh2RecompilerTest, AnInterruptRaisedByAStoreInABlockIsTakenAtTheNextSlice
         c.sr  = 0;
     };
     const auto b = budgets(300, 3, 25);
-    EXPECT_EQ(first_difference(load, kSdram, setup, b), -1);
+    EXPECT_EQ(first_difference(load, kSdram, setup, b), "");
     EXPECT_GT(sh2_context.r[7], 10u) << "the interrupt was not taken";
 }
 
