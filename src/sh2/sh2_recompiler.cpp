@@ -129,13 +129,42 @@ class Translator {
     // Writes the block from offset `cur`; the end of its code, or `cur` when no
     // instruction there may be run by a block.
     u32 translate(u32 cur) {
+        start_ = cur;
+        prologue();
+        u8* to_fast = e_.jmp();
+        // The body that counts after every instruction, then, where every instruction but
+        // the last has a fixed cost (at most), the body that counts them at the end: it runs
+        // when the whole of that cost fits in what is left of the slice, and hands over to
+        // the first otherwise.
+        u8* checked   = e_.here();
+        const u32 end = body(cur);
+        if (end == cur) return cur;
+        emit_stubs();
+        if (fast_ok_) {
+            u8* fast = e_.here();
+            e_.lea(kRax, Mem{kR12, static_cast<s32>(need_)});
+            e_.test(kRax, kRax);
+            e_.bind(e_.jcc(kCcNs), checked);
+            fast_ = true;
+            body(cur);
+            emit_stubs();
+            b_.body = fast;
+        } else {
+            b_.body = checked;
+        }
+        e_.bind(to_fast, b_.body);
+        for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
+        epilogue();
+        return end;
+    }
+
+    // One body from offset `cur`: the end of its code (`cur`: none).
+    u32 body(u32 cur) {
         const Sh2JumpTable& t = I::table();
         u32 pos               = cur;
         u32 count             = 0;
         bool open             = false;  // the last instruction written was plain
-        start_                = cur;
-        prologue();
-        b_.body = e_.here();
+        pending_              = 0;
         while (count < kSh2BlockInstructions && pos < c_.fetch_size) {
             const u32 ir       = load_be16(c_.fetch_image + pos);
             const Sh2Handler h = t[ir];
@@ -166,9 +195,14 @@ class Translator {
             open = true;
         }
         if (count == 0) return cur;
-        if (open) run_on(last_ + 2, last_, last_cycles_, last_dynamic_, true);
-        emit_stubs();
-        epilogue();
+        if (open) {
+            if (!fast_) need_ -= last_cycles_;  // the last instruction's cost is not ahead
+            if (fast_) {
+                flush();
+                exit_if(kCcNs, last_, last_cycles_, false, last_ + 2);
+            }
+            run_on(last_ + 2, last_, last_cycles_, last_dynamic_, true);
+        }
         return pos;
     }
 
@@ -183,6 +217,8 @@ class Translator {
         u32 cycles;
         bool dynamic;  // the cycles are in ebp
         u32 next;
+        bool undo;   // the counter holds the instruction's cycles: they are taken out
+        s32 adjust;  // added to the counter on the way out: the cycles it still lacks
     };
 
     void prologue() {
@@ -211,8 +247,9 @@ class Translator {
     void to_epilogue() { epilogue_jumps_[epilogue_count_++] = e_.jmp(); }
 
     // Hands back the instruction at `pos` and its cycles, execution going on at `next`;
-    // `undo`: the counter holds the cycles and gives them back.
-    void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo) {
+    // `undo`: the counter holds the cycles and gives them back; `adjust` is added to it.
+    void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo, s32 adjust = 0) {
+        if (adjust != 0) e_.alu(kAdd, kR12, static_cast<u32>(adjust));
         if (dynamic) {
             if (undo) e_.alu(kSub, kR12, kRbp);
             e_.mov(kRunCycles, kRbp);
@@ -229,24 +266,43 @@ class Translator {
         for (u32 i = 0; i < exit_count_; ++i) {
             const Exit& x = exits_[i];
             e_.bind(x.site);
-            hand_back(x.pos, x.cycles, x.dynamic, x.next, true);
+            hand_back(x.pos, x.cycles, x.dynamic, x.next, x.undo, x.adjust);
         }
+        exit_count_ = 0;
     }
-    void exit_if(Cond cond, u32 pos, u32 cycles, bool dynamic, u32 next) {
-        exits_[exit_count_++] = {e_.jcc(cond), pos, cycles, dynamic, next};
+    // A way out on `cond`: the counter holds the instruction's cycles, or in the
+    // counting-at-the-end body lacks those of the instructions before it (`adjust`).
+    void exit_if(Cond cond, u32 pos, u32 cycles, bool dynamic, u32 next, bool undo = true,
+                 s32 adjust = 0) {
+        exits_[exit_count_++] = {e_.jcc(cond), pos, cycles, dynamic, next, undo, adjust};
+    }
+    // The cycles counted so far in the counting-at-the-end body, into the counter.
+    void flush() {
+        if (pending_ != 0) e_.alu(kAdd, kR12, pending_);
+        pending_ = 0;
     }
 
-    // The counter check after a plain instruction that is not a slot.
+    // The counter check after a plain instruction that is not a slot (in the
+    // counting-at-the-end body, its cycles noted only).
     void count(u32 pos, u32 cycles) {
-        e_.alu(kAdd, kR12, cycles);
-        exit_if(kCcNs, pos, cycles, false, pos + 2);
         last_cycles_  = cycles;
         last_dynamic_ = false;
+        if (fast_) {
+            here_ = {nullptr, pos, cycles, false, pos + 2, false, static_cast<s32>(pending_)};
+            pending_ += cycles;
+            return;
+        }
+        need_ += cycles;
+        e_.alu(kAdd, kR12, cycles);
+        exit_if(kCcNs, pos, cycles, false, pos + 2);
+        here_ = exits_[exit_count_ - 1];
     }
     void count_dynamic(u32 pos) {
+        fast_ok_ = false;
         e_.mov(kRbp, kRax);
         e_.alu(kAdd, kR12, kRbp);
         exit_if(kCcNs, pos, 0, true, pos + 2);
+        here_         = exits_[exit_count_ - 1];
         last_dynamic_ = true;
     }
 
@@ -292,7 +348,7 @@ class Translator {
         if (to == start_) {
             // Round again: this block's code holds (a store that might have reached it has
             // left the block), and it is the one its slot in the table holds.
-            e_.bind(e_.jmp(), b_.body);
+            loop_jumps_[loop_count_++] = e_.jmp();
             return;
         }
         Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
@@ -334,17 +390,17 @@ class Translator {
     // After a store (or a handler that may store): leave when it may have reached the
     // block's own code.
     void code_check(u32 pos, bool address_in_ebp) {
-        const Exit x = exits_[exit_count_ - 1];  // the instruction's counter check
+        const Exit x = here_;  // the way out after the instruction
         if (area_ == Area::kSdram) {
             e_.mov64(kRax, &s32x_store_marks[b_.mark0]);
             e_.mov(kRax, Mem{kRax});
             e_.alu(kCmp, kRax, kSeen0);
-            exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2);
+            exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
             if (b_.mark1 != b_.mark0) {
                 e_.mov64(kRax, &s32x_store_marks[b_.mark1]);
                 e_.mov(kRax, Mem{kRax});
                 e_.alu(kCmp, kRax, kSeen1);
-                exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2);
+                exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
             }
         } else if (area_ == Area::kCache) {
             u8* elsewhere = nullptr;
@@ -361,7 +417,7 @@ class Translator {
             e_.call(kRax);
             e_.movzx8(kRax, kRax);
             e_.test(kRax, kRax);
-            exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2);
+            exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
             e_.bind(elsewhere);
         }
     }
@@ -417,6 +473,9 @@ class Translator {
     void delayed(u32 pos, u32 ir, Sh2Handler h, u32 slot, u32 slot_ir, Sh2Handler slot_h) {
         const bool bra = h == &op_bra<I>, bsr = h == &op_bsr<I>;
         const bool bts = h == &op_bt_s<I, true>, bfs = h == &op_bt_s<I, false>;
+        flush();
+        // At most 2 cycles for these, 4 for RTE (the others written by their handlers 2).
+        if (!fast_) need_ += bra || bsr || bts || bfs ? 2 : 4;
         if (bra || bsr) {
             const u32 to = pos + 4 + static_cast<u32>(sign_extend(ir & 0xFFF, 12)) * 2;
             if (bsr)
@@ -464,6 +523,7 @@ class Translator {
 
     // BT and BF run on into the block where they lead; TRAPA runs its handler and hands back.
     void branch(u32 pos, u32 ir, Sh2Handler h) {
+        flush();
         if (h == &op_bt<I, true> || h == &op_bt<I, false>) {
             const u32 to = pos + 4 + sign_extend8(ir) * 2;
             e_.bt(kSr, 0);
@@ -929,7 +989,14 @@ class Translator {
     Area area_;
     std::array<Exit, 4 * kSh2BlockInstructions> exits_{};
     u32 exit_count_ = 0;
-    std::array<u8*, 4 * kSh2BlockInstructions + 4> epilogue_jumps_{};
+    std::array<u8*, 8 * kSh2BlockInstructions + 8> epilogue_jumps_{};
+    std::array<u8*, 8> loop_jumps_{};  // to the block's own start, bound to its body
+    u32 loop_count_ = 0;
+    bool fast_      = false;  // writing the body that counts at the end
+    bool fast_ok_   = true;   // every instruction before the last has a fixed cost
+    u32 need_       = 0;      // the cycles of every instruction before the last, at most
+    u32 pending_    = 0;      // cycles of the counting-at-the-end body not in the counter yet
+    Exit here_{};             // the way out after the instruction being written
     u32 epilogue_count_ = 0;
     u32 start_          = 0;
     u32 last_           = 0;
