@@ -140,13 +140,12 @@ class Translator {
         const u32 end = body(cur);
         if (end == cur) return cur;
         emit_stubs();
-        if (fast_ok_) {
+        if (fast_ok_ && tail_ != cur) {
             u8* fast = e_.here();
             e_.lea(kRax, Mem{kR12, static_cast<s32>(need_)});
             e_.test(kRax, kRax);
             e_.bind(e_.jcc(kCcNs), checked);
-            fast_ = true;
-            body(cur);
+            fast_body(cur);
             emit_stubs();
             b_.body = fast;
         } else {
@@ -158,13 +157,14 @@ class Translator {
         return end;
     }
 
-    // One body from offset `cur`: the end of its code (`cur`: none).
+    // The body that counts after every instruction, from offset `cur`: the end of its code
+    // (`cur`: none). `tail_` is left at the instruction the block's last step starts at (the
+    // branch, or the last instruction of a block that runs on in sequence).
     u32 body(u32 cur) {
         const Sh2JumpTable& t = I::table();
         u32 pos               = cur;
         u32 count             = 0;
         bool open             = false;  // the last instruction written was plain
-        pending_              = 0;
         while (count < kSh2BlockInstructions && pos < c_.fetch_size) {
             const u32 ir       = load_be16(c_.fetch_image + pos);
             const Sh2Handler h = t[ir];
@@ -175,13 +175,17 @@ class Translator {
                 if (count + 2 > kSh2BlockInstructions || slot >= c_.fetch_size) break;
                 const u32 slot_ir = load_be16(c_.fetch_image + slot);
                 if (role_of<I>(t[slot_ir]) != Role::kPlain) break;
+                starts_[count] = e_.here();
+                tail_          = pos;
                 delayed(pos, ir, h, slot, slot_ir, t[slot_ir]);
                 pos = slot + 2;
                 count += 2;
                 open = false;
                 break;
             }
+            starts_[count] = e_.here();
             if (role == Role::kBranch) {
+                tail_ = pos;
                 branch(pos, ir, h);
                 pos += 2;
                 ++count;
@@ -196,14 +200,26 @@ class Translator {
         }
         if (count == 0) return cur;
         if (open) {
-            if (!fast_) need_ -= last_cycles_;  // the last instruction's cost is not ahead
-            if (fast_) {
-                flush();
-                exit_if(kCcNs, last_, last_cycles_, false, last_ + 2);
-            }
+            need_ -= last_cycles_;  // the last instruction's cost is not ahead of it
+            tail_ = last_;
             run_on(last_ + 2, last_, last_cycles_, last_dynamic_, true);
         }
         return pos;
+    }
+
+    // The body that counts at the end: the instructions before the last step with their
+    // cycles noted, then the counter brought up to date and the last step run by the other
+    // body, where it stands.
+    void fast_body(u32 cur) {
+        const Sh2JumpTable& t = I::table();
+        fast_                 = true;
+        pending_              = 0;
+        for (u32 pos = cur; pos != tail_; pos += 2) {
+            const u32 ir = load_be16(c_.fetch_image + pos);
+            plain(pos, ir, t[ir], false);
+        }
+        flush();
+        e_.bind(e_.jmp(), starts_[(tail_ - cur) / 2]);
     }
 
   private:
@@ -262,11 +278,40 @@ class Translator {
         to_epilogue();
     }
 
+    // The ways out, one for every different hand-back. The usual one (the counter holds the
+    // fixed cycles of the instruction) loads its figures and joins a common tail.
     void emit_stubs() {
+        u8* common = nullptr;
         for (u32 i = 0; i < exit_count_; ++i) {
             const Exit& x = exits_[i];
-            e_.bind(x.site);
-            hand_back(x.pos, x.cycles, x.dynamic, x.next, x.undo, x.adjust);
+            if (x.site == nullptr) continue;
+            u8* stub = e_.here();
+            if (!x.dynamic && x.undo && x.adjust == 0) {
+                e_.mov(kRax, x.pos);
+                e_.mov(kRcx, x.cycles);
+                e_.mov(kRdx, x.next);
+                if (common == nullptr) {
+                    common = e_.here();
+                    e_.alu(kSub, kR12, kRcx);
+                    e_.mov(kRunCycles, kRcx);
+                    e_.mov(kRunCur, kRax);
+                    e_.mov(kNext, kRdx);
+                    to_epilogue();
+                } else {
+                    e_.bind(e_.jmp(), common);
+                }
+            } else {
+                hand_back(x.pos, x.cycles, x.dynamic, x.next, x.undo, x.adjust);
+            }
+            for (u32 j = i; j < exit_count_; ++j) {
+                Exit& y = exits_[j];
+                if (y.site != nullptr && y.pos == x.pos && y.cycles == x.cycles &&
+                    y.dynamic == x.dynamic && y.next == x.next && y.undo == x.undo &&
+                    y.adjust == x.adjust) {
+                    e_.bind(y.site, stub);
+                    if (j != i) y.site = nullptr;
+                }
+            }
         }
         exit_count_ = 0;
     }
@@ -475,7 +520,7 @@ class Translator {
         const bool bts = h == &op_bt_s<I, true>, bfs = h == &op_bt_s<I, false>;
         flush();
         // At most 2 cycles for these, 4 for RTE (the others written by their handlers 2).
-        if (!fast_) need_ += bra || bsr || bts || bfs ? 2 : 4;
+        need_ += bra || bsr || bts || bfs ? 2 : 4;
         if (bra || bsr) {
             const u32 to = pos + 4 + static_cast<u32>(sign_extend(ir & 0xFFF, 12)) * 2;
             if (bsr)
@@ -542,61 +587,14 @@ class Translator {
     // --- memory ----------------------------------------------------------------------------
 
     // A load of `size` bytes from the address in edi into eax, sign-extended as the
-    // instruction's load is; SDRAM and the cache array straight from their bytes where the
-    // page table sends the access to their handlers.
+    // instruction's load is, through the core's load routine for that size (below).
     void load(u32 pos, u32 size) {
-        const std::size_t table = size == 1   ? offsetof(Sh2PageTables, read_byte)
-                                  : size == 2 ? offsetof(Sh2PageTables, read_word)
-                                              : offsetof(Sh2PageTables, read_long);
-        e_.mov(kRax, kRdi);
-        e_.shift(kShr, kRax, 20);
-        e_.mov64(kRcx, Mem{kR15, field(table), kRax, 3});
-        e_.mov64(kRdx, reinterpret_cast<const void*>(sh2_sdram_reader(size)));
-        e_.cmp64(kRcx, kRdx);
-        u8* to_sdram = e_.jcc(kCcE);
-        e_.mov64(kRdx, reinterpret_cast<const void*>(sh2_cache_reader(I::kCore, size)));
-        e_.cmp64(kRcx, kRdx);
-        u8* to_cache = e_.jcc(kCcE);
-        e_.mov(kCur, pos);
-        e_.call(kRcx);
-        u8* done1 = e_.jmp();
-        // SDRAM: 256 KB through the page.
-        e_.bind(to_sdram);
-        e_.mov(kRax, kRdi);
-        e_.alu(kAnd, kRax, kS32xSdramSize - 1);
-        e_.mov64(kRdx, sh2_memory + kS32xSdramOffset);
-        read_bytes(size);
-        u8* done2 = e_.jmp();
-        // The cache array: 2 KB at the start of the page, zeros past it.
-        e_.bind(to_cache);
-        e_.mov(kRax, kRdi);
-        e_.alu(kAnd, kRax, 0xFFFFFu);
-        e_.alu(kCmp, kRax, kSh2CacheArraySize);
-        u8* outside = e_.jcc(kCcAe);
-        e_.mov64(kRdx, sh2_memory + I::kCacheOffset);
-        read_bytes(size);
-        u8* done3 = e_.jmp();
-        e_.bind(outside);
-        e_.alu(kXor, kRax, kRax);
-        e_.bind(done1);
-        e_.bind(done2);
-        e_.bind(done3);
+        e_.mov(kRsi, pos);
+        e_.bind(e_.call_rel(), sh2_recompiler[I::kCore].load[size == 1 ? 0 : size == 2 ? 1 : 2]);
         if (size == 1) e_.movsx8(kRax, kRax);
         if (size == 2) e_.movsx16(kRax, kRax);
     }
-    // The bytes at rdx + rax in the SH-2's order, zero-extended.
-    void read_bytes(u32 size) {
-        const Mem at{kRdx, 0, kRax, 0};
-        if (size == 1) {
-            e_.movzx8(kRax, at);
-        } else if (size == 2) {
-            e_.movzx16(kRax, at);
-            e_.swap16(kRax);
-        } else {
-            e_.mov(kRax, at);
-            e_.bswap(kRax);
-        }
-    }
+
     // A store of the low `size` bytes of esi at the address in edi, through the bus; the
     // address stays in ebp.
     void store(u32 pos, u32 size) {
@@ -997,6 +995,8 @@ class Translator {
     u32 need_       = 0;      // the cycles of every instruction before the last, at most
     u32 pending_    = 0;      // cycles of the counting-at-the-end body not in the counter yet
     Exit here_{};             // the way out after the instruction being written
+    u32 tail_ = 0;            // where the block's last step starts
+    std::array<u8*, kSh2BlockInstructions> starts_{};  // each instruction's code
     u32 epilogue_count_ = 0;
     u32 start_          = 0;
     u32 last_           = 0;
@@ -1005,6 +1005,66 @@ class Translator {
     bool slot_dynamic_  = false;
     u32 slot_cycles_    = 0;
 };
+
+// The core's load routines, one for each size, written at the start of its half of the
+// cache: the address in edi, the position of the instruction in esi; the bytes come back in
+// eax, zero-extended. SDRAM and the cache array are read straight from their bytes where the
+// page table sends the access to their handlers; anything else goes to the handler the
+// table holds, `cur` set first (the handler returns to the block itself).
+template <class I>
+void write_loads(Emitter& e) {
+    const Sh2PageTables& tables = I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
+    const auto at               = [&tables](const void* field) {
+        return static_cast<s32>(static_cast<const u8*>(field) -
+                                reinterpret_cast<const u8*>(&tables));
+    };
+    const s32 table_at[3] = {at(&tables.read_byte), at(&tables.read_word), at(&tables.read_long)};
+    for (u32 k = 0; k < 3; ++k) {
+        const u32 size                   = 1u << k;
+        sh2_recompiler[I::kCore].load[k] = e.here();
+        const auto read_bytes            = [&e, size] {
+            const Mem bytes{kRdx, 0, kRax, 0};
+            if (size == 1) {
+                e.movzx8(kRax, bytes);
+            } else if (size == 2) {
+                e.movzx16(kRax, bytes);
+                e.swap16(kRax);
+            } else {
+                e.mov(kRax, bytes);
+                e.bswap(kRax);
+            }
+            e.ret();
+        };
+        e.mov(kRax, kRdi);
+        e.shift(kShr, kRax, 20);
+        e.mov64(kRcx, Mem{kR15, table_at[k], kRax, 3});
+        e.mov64(kRdx, reinterpret_cast<const void*>(sh2_sdram_reader(size)));
+        e.cmp64(kRcx, kRdx);
+        u8* not_sdram = e.jcc(kCcNe);
+        // SDRAM: 256 KB through the page.
+        e.mov(kRax, kRdi);
+        e.alu(kAnd, kRax, kS32xSdramSize - 1);
+        e.mov64(kRdx, sh2_memory + kS32xSdramOffset);
+        read_bytes();
+        e.bind(not_sdram);
+        e.mov64(kRdx, reinterpret_cast<const void*>(sh2_cache_reader(I::kCore, size)));
+        e.cmp64(kRcx, kRdx);
+        u8* elsewhere = e.jcc(kCcNe);
+        // The cache array: 2 KB at the start of the page, zeros past it.
+        e.mov(kRax, kRdi);
+        e.alu(kAnd, kRax, 0xFFFFFu);
+        e.alu(kCmp, kRax, kSh2CacheArraySize);
+        u8* outside = e.jcc(kCcAe);
+        e.mov64(kRdx, sh2_memory + I::kCacheOffset);
+        read_bytes();
+        e.bind(outside);
+        e.alu(kXor, kRax, kRax);
+        e.ret();
+        e.bind(elsewhere);
+        e.mov(Mem{kRbx, field(offsetof(Sh2CpuContext, cur))}, kRsi);
+        e.jmp(kRcx);
+    }
+}
 
 // Writes the block at `cur` into `b` in the core's half of the cache (writable now). False
 // when the half is full.
@@ -1049,10 +1109,15 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
         detail::sh2_code_cache_refused = true;
         return nullptr;
     }
+    if (rc.code_next == rc.code_begin) {
+        Emitter e(rc.code_begin, rc.code_end);
+        write_loads<I>(e);
+        rc.code_next = rc.blocks_begin = e.here();
+    }
     if (!write_block<I>(b, c, cur)) {
         // The half is full: every block of this core goes, and the block starts it afresh.
         for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
-        rc.code_next = rc.code_begin;
+        rc.code_next = rc.blocks_begin;
         ++rc.flushes;
         write_block<I>(b, c, cur);
     }

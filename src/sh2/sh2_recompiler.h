@@ -75,9 +75,11 @@ struct Sh2Block {
 
 struct Sh2Recompiler {
     std::array<Sh2Block, kSh2BlockSlots> blocks{};
-    u8* code_begin = nullptr;  // this core's half of the code cache
-    u8* code_end   = nullptr;
-    u8* code_next  = nullptr;  // where the next block goes
+    u8* code_begin   = nullptr;  // this core's half of the code cache
+    u8* code_end     = nullptr;
+    u8* code_next    = nullptr;  // where the next block goes
+    u8* blocks_begin = nullptr;  // after the load routines at the start of the half
+    std::array<u8*, 3> load{};   // the load routines of 1, 2 and 4 bytes
     // Outside SDRAM, moved on at every entry from the dispatch loop and at every store of a
     // block into the cache array: a block whose `checked` is the current one holds.
     u32 epoch      = 0;

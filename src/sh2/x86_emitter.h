@@ -104,13 +104,24 @@ class Emitter {
     void alu(Alu a, Reg dst, Reg src) { op_rr(static_cast<u8>(a * 8 + 1), src, dst, false); }
     void alu(Alu a, Reg dst, Mem m) { op(static_cast<u8>(a * 8 + 3), dst, m); }
     void alu(Alu a, Mem m, Reg src) { op(static_cast<u8>(a * 8 + 1), src, m); }
+    // The immediate in one byte (sign-extended) where it fits.
     void alu(Alu a, Reg dst, u32 imm) {
-        op_rr(0x81, a, dst, false);
-        u32le(imm);
+        if (fits8(imm)) {
+            op_rr(0x83, a, dst, false);
+            byte(static_cast<u8>(imm));
+        } else {
+            op_rr(0x81, a, dst, false);
+            u32le(imm);
+        }
     }
     void alu(Alu a, Mem m, u32 imm) {
-        op(0x81, a, m);
-        u32le(imm);
+        if (fits8(imm)) {
+            op(0x83, a, m);
+            byte(static_cast<u8>(imm));
+        } else {
+            op(0x81, a, m);
+            u32le(imm);
+        }
     }
     void test(Reg a, Reg b) { op_rr(0x85, b, a, false); }
     void test(Mem m, Reg r) { op(0x85, r, m); }
@@ -179,6 +190,11 @@ class Emitter {
         byte(0xE9);
         return rel32();
     }
+    // A call to be bound like a jump.
+    u8* call_rel() {
+        byte(0xE8);
+        return rel32();
+    }
     // Binds a jump written by jcc or jmp to the current place.
     void bind(u8* site) { bind(site, p_); }
     void bind(u8* site, const u8* target) {
@@ -203,6 +219,10 @@ class Emitter {
     void ret() { byte(0xC3); }
 
   private:
+    static bool fits8(u32 v) {
+        const s32 x = static_cast<s32>(v);
+        return x >= -128 && x <= 127;
+    }
     void byte(u8 b) {
         if (p_ < end_) {
             *p_++ = b;
@@ -226,16 +246,23 @@ class Emitter {
                                      ((index & 8) ? 2 : 0) | ((base & 8) ? 1 : 0));
         if (r != 0x40 || always) byte(r);
     }
-    // ModRM (and SIB) for [base + disp32] or [base + index * scale + disp32].
+    // ModRM (and SIB) for [base + disp] or [base + index * scale + disp], the displacement
+    // in one byte where it fits.
     void modrm(u32 reg, const Mem& m) {
+        const bool short_disp = m.disp >= -128 && m.disp <= 127;
+        const u8 mod          = short_disp ? 0x40 : 0x80;
         if (m.index < 0) {
-            byte(static_cast<u8>(0x80 | ((reg & 7) << 3) | (m.base & 7)));
+            byte(static_cast<u8>(mod | ((reg & 7) << 3) | (m.base & 7)));
             if ((m.base & 7) == 4) byte(0x24);
         } else {
-            byte(static_cast<u8>(0x80 | ((reg & 7) << 3) | 4));
+            byte(static_cast<u8>(mod | ((reg & 7) << 3) | 4));
             byte(static_cast<u8>((m.scale << 6) | ((m.index & 7) << 3) | (m.base & 7)));
         }
-        u32le(static_cast<u32>(m.disp));
+        if (short_disp) {
+            byte(static_cast<u8>(m.disp));
+        } else {
+            u32le(static_cast<u32>(m.disp));
+        }
     }
     void op(u8 opcode, u32 reg, const Mem& m, bool w = false) {
         rex(w, reg, m.index < 0 ? 0 : static_cast<u32>(m.index), m.base);
