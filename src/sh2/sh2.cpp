@@ -110,7 +110,9 @@ struct WatchWaits {
 // and written back when the slice ends: handlers never read the counter, never change the
 // region, and read `cur` (stored before each call) without writing it; `next` stays in the
 // context, where branch handlers set it. Sequential execution that runs off its region's end
-// halts, as a jump there would.
+// halts, as a jump there would. With the speed paths on, a block of the recompiler
+// (sh2_recompiler.h) runs from any instruction that is not a delay slot while no waiting-loop
+// round is being recorded, and hands back as the handler of its last instruction would.
 template <class I, class P>
 SH2_INLINE bool run_loop(u32 cycles) {
     auto& c                              = I::cpu();
