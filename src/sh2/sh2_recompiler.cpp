@@ -390,6 +390,11 @@ class Translator {
             e_.test(kRcx, kRcx);
             exit_if(kCcLe, pos, cycles, dynamic, to);
         }
+        if (successor_count_ < successors_.size() && to != start_) {
+            bool known = false;
+            for (u32 i = 0; i < successor_count_; ++i) known |= successors_[i] == to;
+            if (!known) successors_[successor_count_++] = to;
+        }
         if (to == start_) {
             // Round again: this block's code holds (a store that might have reached it has
             // left the block), and it is the one its slot in the table holds.
@@ -996,6 +1001,13 @@ class Translator {
     u32 pending_    = 0;      // cycles of the counting-at-the-end body not in the counter yet
     Exit here_{};             // the way out after the instruction being written
     u32 tail_ = 0;            // where the block's last step starts
+
+  public:
+    // The places in the region the block runs on into.
+    std::array<u32, 4> successors_{};
+    u32 successor_count_ = 0;
+
+  private:
     std::array<u8*, kSh2BlockInstructions> starts_{};  // each instruction's code
     u32 epilogue_count_ = 0;
     u32 start_          = 0;
@@ -1069,7 +1081,8 @@ void write_loads(Emitter& e) {
 // Writes the block at `cur` into `b` in the core's half of the cache (writable now). False
 // when the half is full.
 template <class I>
-bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
+bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, std::array<u32, 4>& successors,
+                 u32& successor_count) {
     Sh2Recompiler& rc = sh2_recompiler[I::kCore];
     b.start           = c.fetch_start;
     b.cur             = cur;
@@ -1095,10 +1108,17 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
         ++rc.translated;
     }
     std::memcpy(b.code.data(), c.fetch_image + cur, b.bytes);
-    b.seen0 = s32x_store_marks[b.mark0];
-    b.seen1 = s32x_store_marks[b.mark1];
+    b.seen0         = s32x_store_marks[b.mark0];
+    b.seen1         = s32x_store_marks[b.mark1];
+    successors      = t.successors_;
+    successor_count = t.successor_count_;
     return true;
 }
+
+// Blocks written with each other while the cache is writable: the one asked for and, in
+// empty places of the table, those its branches lead to (and theirs), so that the switch of
+// the cache's protection is rare.
+inline constexpr u32 kBatchBlocks = 8;
 
 template <class I>
 Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
@@ -1114,12 +1134,27 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
         write_loads<I>(e);
         rc.code_next = rc.blocks_begin = e.here();
     }
-    if (!write_block<I>(b, c, cur)) {
+    std::array<u32, 4> next{};
+    u32 next_count = 0;
+    if (!write_block<I>(b, c, cur, next, next_count)) {
         // The half is full: every block of this core goes, and the block starts it afresh.
         for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
         rc.code_next = rc.blocks_begin;
         ++rc.flushes;
-        write_block<I>(b, c, cur);
+        if (!write_block<I>(b, c, cur, next, next_count)) next_count = 0;
+    }
+    std::array<u32, kBatchBlocks + 4> queue{};
+    u32 queued = 0, taken = 0;
+    const auto enqueue = [&] {
+        for (u32 i = 0; i < next_count && queued < queue.size(); ++i) queue[queued++] = next[i];
+    };
+    enqueue();
+    for (u32 written = 0; taken < queued && written < kBatchBlocks; ++taken) {
+        Sh2Block& x = rc.blocks[sh2_block_slot(c.fetch_start, queue[taken])];
+        if (x.start != 0xFFFFFFFFu) continue;
+        if (!write_block<I>(x, c, queue[taken], next, next_count)) break;  // the half is full
+        ++written;
+        enqueue();
     }
     if (!code_cache_protect_execute()) {
         detail::sh2_code_cache_refused = true;
