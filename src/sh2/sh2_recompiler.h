@@ -18,7 +18,14 @@
 // adds its cycles and moves any past the slice's end to the next slice before its slot runs.
 // The last instruction's cycles are handed back with the position, so the dispatch loop goes
 // on exactly as it would after running that instruction itself: the branch target, the
-// waiting-loop watch, a change of region.
+// waiting-loop watch, a change of region. A block whose instructions before its last step (the
+// branch and its slot, or the last instruction) have a fixed cost has a second body that adds
+// their cycles at once; it runs only when all of them fit in what is left of the slice, so
+// that no check between them could have ended it.
+//
+// A branch to a fixed place in the region runs straight on into the block there when the
+// dispatch loop would do no more than run that block: the slice goes on, a jump back is one
+// the waiting-loop watch would pass by, and the block's code holds.
 //
 // Code changes. A block keeps the bytes it was made from. Before it runs, a block in SDRAM
 // checks the store marks (memory/store_marks.h) of the one or two 1 KB blocks its bytes lie
