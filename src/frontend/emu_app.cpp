@@ -5,6 +5,7 @@
 #include <QMetaMethod>
 #include <system_error>
 
+#include "base/code_cache.h"
 #include "base/config.h"
 #include "cddrive/cd_drive_commands.h"
 #include "cddrive/cd_drive_table.h"
@@ -12,7 +13,6 @@
 #include "compose/compose.h"
 #include "frontend/app_option_host.h"
 #include "frontend/dialogs/dialogs.h"
-#include "frontend/host/code_cache.h"
 #include "frontend/host/display.h"
 #include "frontend/host/request_queue.h"
 #include "frontend/host/sound_output.h"

@@ -8,6 +8,7 @@
 #include "base/config.h"
 #include "base/speed_paths.h"
 #include "sh2/sh2_core.h"
+#include "sh2/sh2_recompiler.h"
 #include "sh2/sh2_speed_paths.h"
 
 namespace varn {
@@ -33,6 +34,7 @@ void sh2_reset_records() {
     sh2s_context        = Sh2CpuContext{};
     sh2_current_context = nullptr;
     sh2_loop_watch_reset();
+    sh2_recompiler_reset();
 }
 
 namespace sh2 {
@@ -108,7 +110,9 @@ struct WatchWaits {
 // and written back when the slice ends: handlers never read the counter, never change the
 // region, and read `cur` (stored before each call) without writing it; `next` stays in the
 // context, where branch handlers set it. Sequential execution that runs off its region's end
-// halts, as a jump there would.
+// halts, as a jump there would. With the speed paths on, a block of the recompiler
+// (sh2_recompiler.h) runs from any instruction that is not a delay slot while no waiting-loop
+// round is being recorded, and hands back as the handler of its last instruction would.
 template <class I, class P>
 SH2_INLINE bool run_loop(u32 cycles) {
     auto& c                              = I::cpu();
@@ -124,10 +128,13 @@ SH2_INLINE bool run_loop(u32 cycles) {
         cur    = j.to;
         c.next = cur + 2;
     }
+    [[maybe_unused]] const bool blocks = P::kWatch && sh2_recompiler_ready();
+    [[maybe_unused]] bool slot         = false;  // the instruction at `cur` is a delay slot
     for (;;) {
         counter += static_cast<s32>(cycles);
         if (counter >= 0) break;
     run:
+        u32 r;
         c.cur = cur;
         if (cur >= size) [[unlikely]] {
             halt_at<I>(sh2_current_pc(c));
@@ -135,11 +142,26 @@ SH2_INLINE bool run_loop(u32 cycles) {
             return false;
         }
         if constexpr (P::kWatch) {
-            if (watch.mode == Sh2LoopMode::kRecording) [[unlikely]]
+            if (watch.mode == Sh2LoopMode::kRecording) [[unlikely]] {
                 sh2_loop_record(I::kCore, c, cur, counter);
+            } else if (blocks && !slot) {
+                // A block runs on from here and hands back its last instruction, as if the
+                // handler of that instruction had just returned.
+                if (const Sh2Block* b = sh2_block_at<I::kCore>(c, cur)) {
+                    Sh2BlockRun run{counter, 0, 0};
+                    b->fn(&run, b);
+                    counter = run.counter;
+                    cur     = run.cur;
+                    r       = run.cycles;
+                    goto ran;
+                }
+            }
+            slot = false;
         }
-        const u32 ir = load_be16(image + cur);
-        const u32 r  = t[ir](ir);
+        {
+            const u32 ir = load_be16(image + cur);
+            r            = t[ir](ir);
+        }
         if (r >= kSh2Delayed) [[unlikely]] {
             if (r == kSh2Leave) {
                 c.cycle_counter = counter;
@@ -153,8 +175,11 @@ SH2_INLINE bool run_loop(u32 cycles) {
                 counter = -1;
             }
             cur += 2;
+            if constexpr (P::kWatch) slot = true;
             goto run;
         }
+    ran:
+        __attribute__((unused));
         // The next instruction: sequential, a taken branch inside the region (the offset is
         // the position already), or elsewhere through the target's own region.
         cur += 2;

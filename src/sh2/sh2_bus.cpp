@@ -357,6 +357,22 @@ bool sh2_adapter_word_at(u32 core, u32 a, u32 size) {
     return sh2_adapter_word_marked && sysregs_at(core, a, size) && (a & 0x3F) + size <= 2;
 }
 
+Sh2ReadFn sh2_sdram_reader(u32 size) {
+    return size == 1 ? &SdramRead<1>::fn : size == 2 ? &SdramRead<2>::fn : &SdramRead<4>::fn;
+}
+Sh2ReadFn sh2_cache_reader(u32 core, u32 size) {
+    if (core == 0) {
+        using C = ForCore<false>;
+        return size == 1   ? &C::CacheRead<1>::fn
+               : size == 2 ? &C::CacheRead<2>::fn
+                           : &C::CacheRead<4>::fn;
+    }
+    using C = ForCore<true>;
+    return size == 1   ? &C::CacheRead<1>::fn
+           : size == 2 ? &C::CacheRead<2>::fn
+                       : &C::CacheRead<4>::fn;
+}
+
 void sh2_build_memory_map() { build<false>(sh2_page_tables, sh2_register_tables); }
 void sh2s_build_memory_map() { build<true>(sh2s_page_tables, sh2s_register_tables); }
 

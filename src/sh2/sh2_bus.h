@@ -157,6 +157,11 @@ u8* sh2_comm_bytes_at(u32 core, u32 a, u32 size);
 extern bool sh2_adapter_word_marked;
 bool sh2_adapter_word_at(u32 core, u32 a, u32 size);
 
+// The read handlers of SDRAM and of core `core`'s cache array for `size` bytes (1, 2, 4):
+// code that finds one of them in a page table may read those bytes itself.
+Sh2ReadFn sh2_sdram_reader(u32 size);
+Sh2ReadFn sh2_cache_reader(u32 core, u32 size);
+
 // ---------------------------------------------------------------------------------------
 // Building the maps and the accessors
 // ---------------------------------------------------------------------------------------

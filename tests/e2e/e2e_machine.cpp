@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include "base/code_cache.h"
 #include "base/config.h"
 #include "base/crc32.h"
 #include "base/endian.h"
@@ -112,6 +113,8 @@ FrameImage* frame = nullptr;
 void e2e_power_on(const std::vector<u8>& image, bool with_32x) {
     static E2eHost the_host;
     static FrameImage the_frame;
+    // The code cache, as the program's start-up maps it (the SH-2s' blocks are written there).
+    code_cache_allocate();
     the_host.reset();
     host  = &the_host;
     frame = &the_frame;

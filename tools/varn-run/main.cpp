@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/code_cache.h"
 #include "base/config.h"
 #include "base/file_write.h"
 #include "base/host.h"
@@ -406,6 +407,10 @@ int run(const Options& options) {
     host.attach_frame(320, 480);  // room for an interlaced picture of 448 or 480 rows
 
     set_speed_paths(!options.plain);
+    // The code cache, as the program's start-up maps it (the SH-2s are interpreted where the
+    // host refuses it).
+    if (!code_cache_allocate())
+        std::fprintf(stderr, "varn-run: no code cache; SH-2 code is interpreted\n");
     // Start-up as the program's: the one-time set-up and the optional libraries (the
     // naming libraries from the runner's own folder).
     if (options.legacy) {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/host/code_cache.h"
+#include "base/code_cache.h"
 #include "frontend/host/help.h"
 #include "settings/config_paths.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/host/code_cache.h"
+#include "base/code_cache.h"
 
 #include <sys/mman.h>
 

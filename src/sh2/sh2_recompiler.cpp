@@ -1,0 +1,1173 @@
+// The SH-2 recompiler: blocks of SH-2 code written as x86-64 code (sh2_recompiler.h).
+//
+// Register use inside a block (all kept across calls, as the host's calling convention
+// keeps them):
+//   rbx  the core's context          r12d  the cycle counter
+//   r13  the Sh2BlockRun handed back  r14   the block's record
+//   r15  the core's bus page tables   ebp   the address of the last store
+// rax, rcx, rdx, rsi and rdi are scratch; edi and esi carry a bus access's address and
+// value into the handler.
+
+#include "sh2/sh2_recompiler.h"
+
+#include <cstddef>
+
+#include "base/code_cache.h"
+#include "base/endian.h"
+#include "base/speed_paths.h"
+#include "sh2/sh2_bus.h"
+#include "sh2/sh2_core.h"
+#include "sh2/sh2_ops_handlers.h"
+#include "sh2/sh2_speed_paths.h"
+#include "sh2/x86_emitter.h"
+
+namespace varn {
+
+std::array<Sh2Recompiler, 2> sh2_recompiler;
+
+namespace detail {
+bool sh2_code_cache_refused = false;
+}
+
+void sh2_recompiler_reset() {
+    for (u32 core = 0; core < 2; ++core) {
+        Sh2Recompiler& r = sh2_recompiler[core];
+        for (Sh2Block& b : r.blocks) b.start = 0xFFFFFFFFu;
+        u8* half     = core == 0 ? work_block : work_block_second;
+        r.code_begin = half;
+        r.code_end   = half != nullptr ? half + kCodeCacheHalf : nullptr;
+        r.code_next  = half;
+    }
+}
+
+namespace sh2 {
+namespace {
+
+using namespace x86;
+
+// ---------------------------------------------------------------------------------------
+// Where things are
+// ---------------------------------------------------------------------------------------
+
+constexpr s32 field(std::size_t off) { return static_cast<s32>(off); }
+Mem reg(u32 n) { return {kRbx, field(offsetof(Sh2CpuContext, r)) + static_cast<s32>(4 * n)}; }
+const Mem kSr{kRbx, field(offsetof(Sh2CpuContext, sr))};
+const Mem kGbr{kRbx, field(offsetof(Sh2CpuContext, gbr))};
+const Mem kMach{kRbx, field(offsetof(Sh2CpuContext, mach))};
+const Mem kMacl{kRbx, field(offsetof(Sh2CpuContext, macl))};
+const Mem kCur{kRbx, field(offsetof(Sh2CpuContext, cur))};
+const Mem kNext{kRbx, field(offsetof(Sh2CpuContext, next))};
+const Mem kCarry{kRbx, field(offsetof(Sh2CpuContext, branch_carry))};
+const Mem kRunCounter{kR13, field(offsetof(Sh2BlockRun, counter))};
+const Mem kRunCur{kR13, field(offsetof(Sh2BlockRun, cur))};
+const Mem kRunCycles{kR13, field(offsetof(Sh2BlockRun, cycles))};
+const Mem kSeen0{kR14, field(offsetof(Sh2Block, seen0))};
+const Mem kSeen1{kR14, field(offsetof(Sh2Block, seen1))};
+
+// The page-table entry of the access kind at `table` for the page in rax.
+Mem page_entry(std::size_t table) { return {kR15, field(table), kRax, 3}; }
+
+template <class I>
+Mem ctl_reg(Ctl r) {
+    switch (r) {
+        case Ctl::kSr:
+            return kSr;
+        case Ctl::kGbr:
+            return kGbr;
+        case Ctl::kVbr:
+            return {kRbx, field(offsetof(Sh2CpuContext, vbr))};
+        case Ctl::kMach:
+            return kMach;
+        case Ctl::kMacl:
+            return kMacl;
+        case Ctl::kPr:
+            return {kRbx, field(offsetof(Sh2CpuContext, pr))};
+    }
+    return kSr;
+}
+
+// ---------------------------------------------------------------------------------------
+// What an instruction is to a block
+// ---------------------------------------------------------------------------------------
+
+enum class Role { kPlain, kBranch, kDelayed, kStop };
+
+template <class I>
+Role role_of(Sh2Handler h) {
+    if (h == &op_illegal<I>) return Role::kStop;
+    if (h == &op_bt<I, true> || h == &op_bt<I, false> || h == &op_trapa<I>) return Role::kBranch;
+    for (Sh2Handler d : {&op_bt_s<I, true>, &op_bt_s<I, false>, &op_bra<I>, &op_bsr<I>, &op_braf<I>,
+                         &op_bsrf<I>, &op_jmp<I>, &op_jsr<I>, &op_rts<I>, &op_rte<I>}) {
+        if (h == d) return Role::kDelayed;
+    }
+    return Role::kPlain;
+}
+
+// Whether a block's code still holds in its region's image.
+bool block_code_holds(const Sh2Block* b, const u8* image) {
+    return std::memcmp(image + b->cur, b->code.data(), b->bytes) == 0;
+}
+// The same for a block about to be run on into, which then holds for the core's epoch.
+template <class I>
+bool block_recheck(Sh2Block* b, const u8* image) {
+    if (!block_code_holds(b, image)) return false;
+    b->checked = sh2_recompiler[I::kCore].epoch;
+    return true;
+}
+
+template <class I>
+class Translator {
+  public:
+    Translator(Emitter& e, Sh2Block& b, const Sh2CpuContext& c) : e_(e), b_(b), c_(c) {
+        const u8* sdram = sh2_memory + kS32xSdramOffset;
+        const u8* cache = sh2_memory + I::kCacheOffset;
+        area_           = c.fetch_image == sdram   ? Area::kSdram
+                          : c.fetch_image == cache ? Area::kCache
+                                                   : Area::kFixed;
+    }
+
+    // Writes the block from offset `cur`; the end of its code, or `cur` when no
+    // instruction there may be run by a block.
+    u32 translate(u32 cur) {
+        start_ = cur;
+        prologue();
+        u8* to_fast = e_.jmp();
+        // The body that counts after every instruction, then, where every instruction but
+        // the last has a fixed cost (at most), the body that counts them at the end: it runs
+        // when the whole of that cost fits in what is left of the slice, and hands over to
+        // the first otherwise.
+        u8* checked   = e_.here();
+        const u32 end = body(cur);
+        if (end == cur) return cur;
+        emit_stubs();
+        if (fast_ok_ && tail_ != cur) {
+            u8* fast = e_.here();
+            e_.lea(kRax, Mem{kR12, static_cast<s32>(need_)});
+            e_.test(kRax, kRax);
+            e_.bind(e_.jcc(kCcNs), checked);
+            fast_body(cur);
+            emit_stubs();
+            b_.body = fast;
+        } else {
+            b_.body = checked;
+        }
+        e_.bind(to_fast, b_.body);
+        for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
+        epilogue();
+        return end;
+    }
+
+    // The body that counts after every instruction, from offset `cur`: the end of its code
+    // (`cur`: none). `tail_` is left at the instruction the block's last step starts at (the
+    // branch, or the last instruction of a block that runs on in sequence).
+    u32 body(u32 cur) {
+        const Sh2JumpTable& t = I::table();
+        u32 pos               = cur;
+        u32 count             = 0;
+        bool open             = false;  // the last instruction written was plain
+        while (count < kSh2BlockInstructions && pos < c_.fetch_size) {
+            const u32 ir       = load_be16(c_.fetch_image + pos);
+            const Sh2Handler h = t[ir];
+            const Role role    = role_of<I>(h);
+            if (role == Role::kStop) break;
+            if (role == Role::kDelayed) {
+                const u32 slot = pos + 2;
+                if (count + 2 > kSh2BlockInstructions || slot >= c_.fetch_size) break;
+                const u32 slot_ir = load_be16(c_.fetch_image + slot);
+                if (role_of<I>(t[slot_ir]) != Role::kPlain) break;
+                starts_[count] = e_.here();
+                tail_          = pos;
+                delayed(pos, ir, h, slot, slot_ir, t[slot_ir]);
+                pos = slot + 2;
+                count += 2;
+                open = false;
+                break;
+            }
+            starts_[count] = e_.here();
+            if (role == Role::kBranch) {
+                tail_ = pos;
+                branch(pos, ir, h);
+                pos += 2;
+                ++count;
+                open = false;
+                break;
+            }
+            plain(pos, ir, h, false);
+            last_ = pos;
+            pos += 2;
+            ++count;
+            open = true;
+        }
+        if (count == 0) return cur;
+        if (open) {
+            need_ -= last_cycles_;  // the last instruction's cost is not ahead of it
+            tail_ = last_;
+            run_on(last_ + 2, last_, last_cycles_, last_dynamic_, true);
+        }
+        return pos;
+    }
+
+    // The body that counts at the end: the instructions before the last step with their
+    // cycles noted, then the counter brought up to date and the last step run by the other
+    // body, where it stands.
+    void fast_body(u32 cur) {
+        const Sh2JumpTable& t = I::table();
+        fast_                 = true;
+        pending_              = 0;
+        for (u32 pos = cur; pos != tail_; pos += 2) {
+            const u32 ir = load_be16(c_.fetch_image + pos);
+            plain(pos, ir, t[ir], false);
+        }
+        flush();
+        e_.bind(e_.jmp(), starts_[(tail_ - cur) / 2]);
+    }
+
+  private:
+    enum class Area { kSdram, kCache, kFixed };
+
+    // A way out after an instruction whose cycles are in the counter already: they are taken
+    // out again and handed back with it, `next` set to where execution goes on.
+    struct Exit {
+        u8* site;
+        u32 pos;
+        u32 cycles;
+        bool dynamic;  // the cycles are in ebp
+        u32 next;
+        bool undo;   // the counter holds the instruction's cycles: they are taken out
+        s32 adjust;  // added to the counter on the way out: the cycles it still lacks
+    };
+
+    void prologue() {
+        for (Reg r : {kRbx, kRbp, kR12, kR13, kR14, kR15}) e_.push(r);
+        e_.add_rsp(-8);
+        e_.mov64(kR13, kRdi);
+        e_.mov64(kR14, kRsi);
+        e_.mov64(kRbx, &I::cpu());
+        e_.mov64(kR15, &page_tables());
+        e_.mov(kR12, kRunCounter);
+    }
+
+    void epilogue() {
+        u8* here = e_.here();
+        for (u32 i = 0; i < epilogue_count_; ++i) e_.bind(epilogue_jumps_[i], here);
+        e_.mov(kRunCounter, kR12);
+        e_.add_rsp(8);
+        for (Reg r : {kR15, kR14, kR13, kR12, kRbp, kRbx}) e_.pop(r);
+        e_.ret();
+    }
+
+    static Sh2PageTables& page_tables() {
+        return I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
+    }
+
+    void to_epilogue() { epilogue_jumps_[epilogue_count_++] = e_.jmp(); }
+
+    // Hands back the instruction at `pos` and its cycles, execution going on at `next`;
+    // `undo`: the counter holds the cycles and gives them back; `adjust` is added to it.
+    void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo, s32 adjust = 0) {
+        if (adjust != 0) e_.alu(kAdd, kR12, static_cast<u32>(adjust));
+        if (dynamic) {
+            if (undo) e_.alu(kSub, kR12, kRbp);
+            e_.mov(kRunCycles, kRbp);
+        } else {
+            if (undo) e_.alu(kSub, kR12, cycles);
+            e_.mov(kRunCycles, cycles);
+        }
+        e_.mov(kRunCur, pos);
+        e_.mov(kNext, next);
+        to_epilogue();
+    }
+
+    // The ways out, one for every different hand-back. The usual one (the counter holds the
+    // fixed cycles of the instruction) loads its figures and joins a common tail.
+    void emit_stubs() {
+        u8* common = nullptr;
+        for (u32 i = 0; i < exit_count_; ++i) {
+            const Exit& x = exits_[i];
+            if (x.site == nullptr) continue;
+            u8* stub = e_.here();
+            if (!x.dynamic && x.undo && x.adjust == 0) {
+                e_.mov(kRax, x.pos);
+                e_.mov(kRcx, x.cycles);
+                e_.mov(kRdx, x.next);
+                if (common == nullptr) {
+                    common = e_.here();
+                    e_.alu(kSub, kR12, kRcx);
+                    e_.mov(kRunCycles, kRcx);
+                    e_.mov(kRunCur, kRax);
+                    e_.mov(kNext, kRdx);
+                    to_epilogue();
+                } else {
+                    e_.bind(e_.jmp(), common);
+                }
+            } else {
+                hand_back(x.pos, x.cycles, x.dynamic, x.next, x.undo, x.adjust);
+            }
+            for (u32 j = i; j < exit_count_; ++j) {
+                Exit& y = exits_[j];
+                if (y.site != nullptr && y.pos == x.pos && y.cycles == x.cycles &&
+                    y.dynamic == x.dynamic && y.next == x.next && y.undo == x.undo &&
+                    y.adjust == x.adjust) {
+                    e_.bind(y.site, stub);
+                    if (j != i) y.site = nullptr;
+                }
+            }
+        }
+        exit_count_ = 0;
+    }
+    // A way out on `cond`: the counter holds the instruction's cycles, or in the
+    // counting-at-the-end body lacks those of the instructions before it (`adjust`).
+    void exit_if(Cond cond, u32 pos, u32 cycles, bool dynamic, u32 next, bool undo = true,
+                 s32 adjust = 0) {
+        exits_[exit_count_++] = {e_.jcc(cond), pos, cycles, dynamic, next, undo, adjust};
+    }
+    // The cycles counted so far in the counting-at-the-end body, into the counter.
+    void flush() {
+        if (pending_ != 0) e_.alu(kAdd, kR12, pending_);
+        pending_ = 0;
+    }
+
+    // The counter check after a plain instruction that is not a slot (in the
+    // counting-at-the-end body, its cycles noted only).
+    void count(u32 pos, u32 cycles) {
+        last_cycles_  = cycles;
+        last_dynamic_ = false;
+        if (fast_) {
+            here_ = {nullptr, pos, cycles, false, pos + 2, false, static_cast<s32>(pending_)};
+            pending_ += cycles;
+            return;
+        }
+        need_ += cycles;
+        e_.alu(kAdd, kR12, cycles);
+        exit_if(kCcNs, pos, cycles, false, pos + 2);
+        here_ = exits_[exit_count_ - 1];
+    }
+    void count_dynamic(u32 pos) {
+        fast_ok_ = false;
+        e_.mov(kRbp, kRax);
+        e_.alu(kAdd, kR12, kRbp);
+        exit_if(kCcNs, pos, 0, true, pos + 2);
+        here_         = exits_[exit_count_ - 1];
+        last_dynamic_ = true;
+    }
+
+    // Execution goes on at offset `to` after the instruction at `pos` (whose cycles the
+    // counter holds when `counted`): straight into the block there, where the dispatch loop
+    // would do no more than run it. It would not when the slice ends, when `to` lies outside
+    // the region, when a jump back there must be shown to the waiting-loop watch (it passes
+    // only a loop found left alone lately), or when that block is missing or its code
+    // changed; the block then hands back.
+    void run_on(u32 to, u32 pos, u32 cycles, bool dynamic, bool counted) {
+        if (to >= c_.fetch_size) {
+            hand_back(pos, cycles, dynamic, to, counted);
+            return;
+        }
+        if (!counted) {
+            if (dynamic) {
+                e_.alu(kAdd, kR12, kRbp);
+            } else {
+                e_.alu(kAdd, kR12, cycles);
+            }
+            exit_if(kCcNs, pos, cycles, dynamic, to);
+        }
+        if (to < pos + 2) {
+            const Sh2LoopWatch& w = sh2_loop_watch[I::kCore];
+            const auto at         = [&w](const void* field) {
+                return static_cast<s32>(static_cast<const u8*>(field) -
+                                        reinterpret_cast<const u8*>(&w));
+            };
+            e_.mov64(kRax, &w);
+            e_.cmp8(Mem{kRax, at(&w.mode)}, static_cast<u8>(Sh2LoopMode::kIdle));
+            exit_if(kCcNe, pos, cycles, dynamic, to);
+            e_.alu(kCmp, Mem{kRax, at(&w.passing.head)}, to);
+            exit_if(kCcNe, pos, cycles, dynamic, to);
+            e_.alu(kCmp, Mem{kRax, at(&w.passing.end)}, pos + 2);
+            exit_if(kCcNe, pos, cycles, dynamic, to);
+            e_.alu(kCmp, Mem{kRax, at(&w.passing.region)}, c_.fetch_start);
+            exit_if(kCcNe, pos, cycles, dynamic, to);
+            e_.mov(kRcx, Mem{kRax, at(&w.passing_until)});
+            e_.alu(kSub, kRcx, Mem{kRax, at(&w.serial)});
+            e_.test(kRcx, kRcx);
+            exit_if(kCcLe, pos, cycles, dynamic, to);
+        }
+        if (successor_count_ < successors_.size() && to != start_) {
+            bool known = false;
+            for (u32 i = 0; i < successor_count_; ++i) known |= successors_[i] == to;
+            if (!known) successors_[successor_count_++] = to;
+        }
+        if (to == start_) {
+            // Round again: this block's code holds (a store that might have reached it has
+            // left the block), and it is the one its slot in the table holds.
+            loop_jumps_[loop_count_++] = e_.jmp();
+            return;
+        }
+        Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
+        e_.mov64(kR14, &next);
+        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, cur))}, to);
+        exit_if(kCcNe, pos, cycles, dynamic, to);
+        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, start))}, c_.fetch_start);
+        exit_if(kCcNe, pos, cycles, dynamic, to);
+        if (area_ == Area::kSdram) {
+            const u32 marks[2] = {sdram_mark_of(to), sdram_mark_of(to + kSh2BlockBytes - 1)};
+            for (u32 k = 0; k < (marks[1] != marks[0] ? 2u : 1u); ++k) {
+                e_.mov64(kRax, &s32x_store_marks[marks[k]]);
+                e_.mov(kRax, Mem{kRax});
+                e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
+                exit_if(kCcNe, pos, cycles, dynamic, to);
+            }
+        } else {
+            // Bytes checked since the last entry from the dispatch loop hold unless a block
+            // stored into the cache array since; else they are compared now.
+            e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
+            e_.mov(kRax, Mem{kRax});
+            e_.alu(kCmp, kRax, Mem{kR14, field(offsetof(Sh2Block, checked))});
+            u8* held = e_.jcc(kCcE);
+            e_.mov64(kRdi, kR14);
+            e_.mov64(kRsi, c_.fetch_image);
+            e_.mov64(kRax, reinterpret_cast<const void*>(&block_recheck<I>));
+            e_.call(kRax);
+            e_.movzx8(kRax, kRax);
+            e_.test(kRax, kRax);
+            exit_if(kCcE, pos, cycles, dynamic, to);
+            e_.bind(held);
+        }
+        e_.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, body))});
+        e_.test64(kRax, kRax);
+        exit_if(kCcE, pos, cycles, dynamic, to);
+        e_.jmp(kRax);
+    }
+
+    // After a store (or a handler that may store): leave when it may have reached the
+    // block's own code.
+    void code_check(u32 pos, bool address_in_ebp) {
+        const Exit x = here_;  // the way out after the instruction
+        if (area_ == Area::kSdram) {
+            e_.mov64(kRax, &s32x_store_marks[b_.mark0]);
+            e_.mov(kRax, Mem{kRax});
+            e_.alu(kCmp, kRax, kSeen0);
+            exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
+            if (b_.mark1 != b_.mark0) {
+                e_.mov64(kRax, &s32x_store_marks[b_.mark1]);
+                e_.mov(kRax, Mem{kRax});
+                e_.alu(kCmp, kRax, kSeen1);
+                exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
+            }
+        } else if (area_ == Area::kCache) {
+            u8* elsewhere = nullptr;
+            if (address_in_ebp) {
+                // Only a store into the cache array's page can reach the code.
+                e_.lea(kRax, Mem{kRbp, 0x40000000});
+                e_.alu(kCmp, kRax, 0x100000u);
+                elsewhere = e_.jcc(kCcAe);
+            }
+            bump_epoch();
+            e_.mov64(kRdi, kR14);
+            e_.mov64(kRsi, c_.fetch_image);
+            e_.mov64(kRax, reinterpret_cast<const void*>(&block_code_holds));
+            e_.call(kRax);
+            e_.movzx8(kRax, kRax);
+            e_.test(kRax, kRax);
+            exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
+            e_.bind(elsewhere);
+        }
+    }
+
+    // A store into the cache array: blocks there checked before hold no longer.
+    void bump_epoch() {
+        e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
+        e_.inc(Mem{kRax});
+    }
+    // The same for a slot, whose own block has run: only the epoch moves.
+    void slot_store(bool address_in_ebp) {
+        if (area_ != Area::kCache) return;
+        u8* elsewhere = nullptr;
+        if (address_in_ebp) {
+            e_.lea(kRax, Mem{kRbp, 0x40000000});
+            e_.alu(kCmp, kRax, 0x100000u);
+            elsewhere = e_.jcc(kCcAe);
+        }
+        bump_epoch();
+        e_.bind(elsewhere);
+    }
+
+    void set_t_from(Cond cond) {
+        e_.setcc(cond, kRcx);
+        e_.movzx8(kRcx, kRcx);
+        e_.alu(kAnd, kSr, ~kSh2SrT);
+        e_.alu(kOr, kSr, kRcx);
+    }
+
+    // The instruction's own handler, `cur` and `next` set as the dispatch loop sets them (a
+    // slot keeps the `next` its branch set). The cycles come back in eax.
+    void call_handler(u32 pos, u32 ir, Sh2Handler h, bool slot) {
+        e_.mov(kCur, pos);
+        if (!slot) e_.mov(kNext, pos + 2);
+        e_.mov(kRdi, ir);
+        e_.mov64(kRax, reinterpret_cast<const void*>(h));
+        e_.call(kRax);
+    }
+
+    // The counter after a delayed branch's cycles (added just before): any past the slice's
+    // end move to the next slice, as its slot runs in this one whatever the counter.
+    void carry_past_the_end() {
+        u8* inside = e_.jcc(kCcL);
+        e_.lea(kRax, Mem{kR12, 1});
+        e_.alu(kAdd, kCarry, kRax);
+        e_.mov(kR12, 0xFFFFFFFFu);
+        e_.bind(inside);
+    }
+
+    // A delayed branch and its slot. Branches to a fixed place (BRA, BSR, BT/S, BF/S) are
+    // written here and run on into the block at the target; the others run their handler
+    // and hand back after the slot.
+    void delayed(u32 pos, u32 ir, Sh2Handler h, u32 slot, u32 slot_ir, Sh2Handler slot_h) {
+        const bool bra = h == &op_bra<I>, bsr = h == &op_bsr<I>;
+        const bool bts = h == &op_bt_s<I, true>, bfs = h == &op_bt_s<I, false>;
+        flush();
+        // At most 2 cycles for these, 4 for RTE (the others written by their handlers 2).
+        need_ += bra || bsr || bts || bfs ? 2 : 4;
+        if (bra || bsr) {
+            const u32 to = pos + 4 + static_cast<u32>(sign_extend(ir & 0xFFF, 12)) * 2;
+            if (bsr)
+                e_.mov(Mem{kRbx, field(offsetof(Sh2CpuContext, pr))}, c_.fetch_start + pos + 4);
+            e_.mov(kNext, to);
+            e_.alu(kAdd, kR12, 2u);
+            carry_past_the_end();
+            plain(slot, slot_ir, slot_h, true);
+            run_on(to, slot, slot_cycles_, slot_dynamic_, false);
+            return;
+        }
+        if (bts || bfs) {
+            const u32 to = pos + 4 + sign_extend8(ir) * 2;
+            e_.bt(kSr, 0);
+            u8* not_taken = e_.jcc(bts ? kCcAe : kCcB);
+            e_.mov(kNext, to);
+            e_.alu(kAdd, kR12, 2u);
+            u8* join = e_.jmp();
+            e_.bind(not_taken);
+            e_.mov(kNext, pos + 4);
+            e_.alu(kAdd, kR12, 1u);
+            e_.bind(join);
+            carry_past_the_end();
+            plain(slot, slot_ir, slot_h, true);
+            e_.alu(kCmp, kNext, to);
+            u8* went_on = e_.jcc(kCcNe);
+            run_on(to, slot, slot_cycles_, slot_dynamic_, false);
+            e_.bind(went_on);
+            run_on(pos + 4, slot, slot_cycles_, slot_dynamic_, false);
+            return;
+        }
+        call_handler(pos, ir, h, false);
+        e_.alu(kSub, kRax, kSh2Delayed);
+        e_.alu(kAdd, kR12, kRax);
+        carry_past_the_end();
+        plain(slot, slot_ir, slot_h, true);
+        e_.mov(kRunCur, slot);
+        if (slot_dynamic_) {
+            e_.mov(kRunCycles, kRbp);
+        } else {
+            e_.mov(kRunCycles, slot_cycles_);
+        }
+        to_epilogue();
+    }
+
+    // BT and BF run on into the block where they lead; TRAPA runs its handler and hands back.
+    void branch(u32 pos, u32 ir, Sh2Handler h) {
+        flush();
+        if (h == &op_bt<I, true> || h == &op_bt<I, false>) {
+            const u32 to = pos + 4 + sign_extend8(ir) * 2;
+            e_.bt(kSr, 0);
+            u8* not_taken = e_.jcc(h == &op_bt<I, true> ? kCcAe : kCcB);
+            run_on(to, pos, 3, false, false);
+            e_.bind(not_taken);
+            run_on(pos + 2, pos, 1, false, false);
+            return;
+        }
+        call_handler(pos, ir, h, false);
+        e_.mov(kRunCur, pos);
+        e_.mov(kRunCycles, kRax);
+        to_epilogue();
+    }
+
+    // --- memory ----------------------------------------------------------------------------
+
+    // A load of `size` bytes from the address in edi into eax, sign-extended as the
+    // instruction's load is, through the core's load routine for that size (below).
+    void load(u32 pos, u32 size) {
+        e_.mov(kRsi, pos);
+        e_.bind(e_.call_rel(), sh2_recompiler[I::kCore].load[size == 1 ? 0 : size == 2 ? 1 : 2]);
+        if (size == 1) e_.movsx8(kRax, kRax);
+        if (size == 2) e_.movsx16(kRax, kRax);
+    }
+
+    // A store of the low `size` bytes of esi at the address in edi, through the bus; the
+    // address stays in ebp.
+    void store(u32 pos, u32 size) {
+        const std::size_t table = size == 1   ? offsetof(Sh2PageTables, write_byte)
+                                  : size == 2 ? offsetof(Sh2PageTables, write_word)
+                                              : offsetof(Sh2PageTables, write_long);
+        if (size == 1) e_.alu(kAnd, kRsi, 0xFFu);
+        if (size == 2) e_.alu(kAnd, kRsi, 0xFFFFu);
+        e_.mov(kRbp, kRdi);
+        e_.mov(kRax, kRdi);
+        e_.shift(kShr, kRax, 20);
+        e_.mov(kCur, pos);
+        e_.call(page_entry(table));
+    }
+
+    // --- plain instructions ----------------------------------------------------------------
+
+    // A plain instruction: inline where its form is one of the frequent simple ones, its
+    // handler otherwise. A slot is the block's last instruction and hands its cycles back;
+    // any other instruction counts them.
+    void plain(u32 pos, u32 ir, Sh2Handler h, bool slot) {
+        const u32 n   = (ir >> 8) & 15;
+        const u32 m   = (ir >> 4) & 15;
+        const u32 mem = 1 + ((pos >> 1) & 1);
+        const s32 imm = static_cast<s32>(sign_extend8(ir));
+        u32 cycles    = 1;
+        bool stores   = false;
+        auto is       = [h](Sh2Handler x) { return h == x; };
+
+        if (is(&op_mov_rr<I>)) {
+            e_.mov(kRax, reg(m));
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_mov_imm<I>)) {
+            e_.mov(reg(n), static_cast<u32>(imm));
+        } else if (is(&op_add<I>)) {
+            e_.mov(kRax, reg(m));
+            e_.alu(kAdd, reg(n), kRax);
+        } else if (is(&op_add_imm<I>)) {
+            e_.alu(kAdd, reg(n), static_cast<u32>(imm));
+        } else if (is(&op_sub<I>)) {
+            e_.mov(kRax, reg(m));
+            e_.alu(kSub, reg(n), kRax);
+        } else if (is(&op_logic<I, Logic::kAnd>) || is(&op_logic<I, Logic::kOr>) ||
+                   is(&op_logic<I, Logic::kXor>)) {
+            const Alu a = is(&op_logic<I, Logic::kAnd>)  ? kAnd
+                          : is(&op_logic<I, Logic::kOr>) ? kOr
+                                                         : kXor;
+            e_.mov(kRax, reg(m));
+            e_.alu(a, reg(n), kRax);
+        } else if (is(&op_logic_imm<I, Logic::kAnd>) || is(&op_logic_imm<I, Logic::kOr>) ||
+                   is(&op_logic_imm<I, Logic::kXor>)) {
+            const Alu a = is(&op_logic_imm<I, Logic::kAnd>)  ? kAnd
+                          : is(&op_logic_imm<I, Logic::kOr>) ? kOr
+                                                             : kXor;
+            e_.alu(a, reg(0), ir & 0xFF);
+        } else if (is(&op_tst<I>)) {
+            e_.mov(kRax, reg(n));
+            e_.test(reg(m), kRax);
+            set_t_from(kCcE);
+        } else if (is(&op_tst_imm<I>)) {
+            e_.test(reg(0), ir & 0xFF);
+            set_t_from(kCcE);
+        } else if (is(&op_cmp<I, Cmp::kEq>) || is(&op_cmp<I, Cmp::kHs>) ||
+                   is(&op_cmp<I, Cmp::kGe>) || is(&op_cmp<I, Cmp::kHi>) ||
+                   is(&op_cmp<I, Cmp::kGt>)) {
+            const Cond cond = is(&op_cmp<I, Cmp::kEq>)   ? kCcE
+                              : is(&op_cmp<I, Cmp::kHs>) ? kCcAe
+                              : is(&op_cmp<I, Cmp::kGe>) ? kCcGe
+                              : is(&op_cmp<I, Cmp::kHi>) ? kCcA
+                                                         : kCcG;
+            e_.mov(kRax, reg(n));
+            e_.alu(kCmp, kRax, reg(m));
+            set_t_from(cond);
+        } else if (is(&op_cmp_eq_imm<I>)) {
+            e_.alu(kCmp, reg(0), static_cast<u32>(imm));
+            set_t_from(kCcE);
+        } else if (is(&op_cmp_pz<I>) || is(&op_cmp_pl<I>)) {
+            e_.alu(kCmp, reg(n), 0u);
+            set_t_from(is(&op_cmp_pz<I>) ? kCcGe : kCcG);
+        } else if (is(&op_dt<I>)) {
+            e_.alu(kSub, reg(n), 1u);
+            set_t_from(kCcE);
+        } else if (is(&op_shll<I>) || is(&op_shlr<I>) || is(&op_shar<I>) || is(&op_rotl<I>) ||
+                   is(&op_rotr<I>)) {
+            const Shift s = is(&op_shll<I>)   ? kShl
+                            : is(&op_shlr<I>) ? kShr
+                            : is(&op_shar<I>) ? kSar
+                            : is(&op_rotl<I>) ? kRol
+                                              : kRor;
+            e_.mov(kRax, reg(n));
+            e_.shift(s, kRax, 1);
+            e_.setcc(kCcB, kRcx);
+            e_.mov(reg(n), kRax);
+            e_.movzx8(kRcx, kRcx);
+            e_.alu(kAnd, kSr, ~kSh2SrT);
+            e_.alu(kOr, kSr, kRcx);
+        } else if (is(&op_rotcl<I>) || is(&op_rotcr<I>)) {
+            e_.mov(kRax, reg(n));
+            e_.bt(kSr, 0);
+            e_.shift(is(&op_rotcl<I>) ? kRcl : kRcr, kRax, 1);
+            e_.setcc(kCcB, kRcx);
+            e_.mov(reg(n), kRax);
+            e_.movzx8(kRcx, kRcx);
+            e_.alu(kAnd, kSr, ~kSh2SrT);
+            e_.alu(kOr, kSr, kRcx);
+        } else if (shift_n(h, n)) {
+        } else if (is(&op_ext<I, Ext::kUB>)) {
+            e_.movzx8(kRax, reg(m));
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_ext<I, Ext::kUW>)) {
+            e_.movzx16(kRax, reg(m));
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_ext<I, Ext::kSB>)) {
+            e_.movsx8(kRax, reg(m));
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_ext<I, Ext::kSW>)) {
+            e_.movsx16(kRax, reg(m));
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_not<I>)) {
+            e_.mov(kRax, reg(m));
+            e_.not_(kRax);
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_neg<I>)) {
+            e_.alu(kXor, kRax, kRax);
+            e_.alu(kSub, kRax, reg(m));
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_swap_w<I>)) {
+            e_.mov(kRax, reg(m));
+            e_.shift(kRol, kRax, 16);
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_swap_b<I>)) {
+            e_.mov(kRax, reg(m));
+            e_.swap16(kRax);
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_xtrct<I>)) {
+            e_.mov(kRax, reg(m));
+            e_.shift(kShl, kRax, 16);
+            e_.mov(kRcx, reg(n));
+            e_.shift(kShr, kRcx, 16);
+            e_.alu(kOr, kRax, kRcx);
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_addc<I>) || is(&op_subc<I>)) {
+            e_.mov(kRax, reg(n));
+            e_.bt(kSr, 0);
+            e_.alu(is(&op_addc<I>) ? kAdc : kSbb, kRax, reg(m));
+            e_.setcc(kCcB, kRcx);
+            e_.mov(reg(n), kRax);
+            e_.movzx8(kRcx, kRcx);
+            e_.alu(kAnd, kSr, ~kSh2SrT);
+            e_.alu(kOr, kSr, kRcx);
+        } else if (is(&op_movt<I>)) {
+            e_.mov(kRax, kSr);
+            e_.alu(kAnd, kRax, kSh2SrT);
+            e_.mov(reg(n), kRax);
+        } else if (is(&op_clrt<I>)) {
+            e_.alu(kAnd, kSr, ~kSh2SrT);
+        } else if (is(&op_sett<I>)) {
+            e_.alu(kOr, kSr, kSh2SrT);
+        } else if (is(&op_nop<I>)) {
+        } else if (is(&op_mul_l<I>)) {
+            e_.mov(kRax, reg(n));
+            e_.mov(kRcx, reg(m));
+            e_.imul(kRax, kRcx);
+            e_.mov(kMacl, kRax);
+            cycles = 3;
+        } else if (is(&op_muls_w<I>) || is(&op_mulu_w<I>)) {
+            if (is(&op_muls_w<I>)) {
+                e_.movsx16(kRax, reg(n));
+                e_.movsx16(kRcx, reg(m));
+            } else {
+                e_.movzx16(kRax, reg(n));
+                e_.movzx16(kRcx, reg(m));
+            }
+            e_.imul(kRax, kRcx);
+            e_.mov(kMacl, kRax);
+        } else if (is(&op_dmuls<I>) || is(&op_dmulu<I>)) {
+            if (is(&op_dmuls<I>)) {
+                e_.movsxd64(kRax, reg(n));
+                e_.movsxd64(kRcx, reg(m));
+            } else {
+                e_.mov(kRax, reg(n));
+                e_.mov(kRcx, reg(m));
+            }
+            e_.imul64(kRax, kRcx);
+            e_.mov(kMacl, kRax);
+            e_.shift64(kShr, kRax, 32);
+            e_.mov(kMach, kRax);
+            cycles = 3;
+        } else if (ctl_move(h, n, mem, cycles)) {
+        } else if (!slot && is(&op_mov_w_pc<I>) && pos + 4 + (ir & 0xFF) * 2 + 2 <= c_.fetch_size) {
+            e_.mov64(kRdx, c_.fetch_image + pos + 4 + (ir & 0xFF) * 2);
+            e_.movzx16(kRax, Mem{kRdx});
+            e_.swap16(kRax);
+            e_.movsx16(kRax, kRax);
+            e_.mov(reg(n), kRax);
+            cycles = mem;
+        } else if (!slot && is(&op_mov_l_pc<I>) &&
+                   ((pos + 4) & ~3u) + (ir & 0xFF) * 4 + 4 <= c_.fetch_size) {
+            e_.mov64(kRdx, c_.fetch_image + ((pos + 4) & ~3u) + (ir & 0xFF) * 4);
+            e_.mov(kRax, Mem{kRdx});
+            e_.bswap(kRax);
+            e_.mov(reg(n), kRax);
+            cycles = mem;
+        } else if (!slot && is(&op_mova<I>)) {
+            e_.mov(reg(0), ((c_.fetch_start + pos + 4) & ~3u) + (ir & 0xFF) * 4);
+        } else if (memory_move(h, ir, pos, n, m, stores)) {
+            cycles = mem;
+        } else {
+            call_handler(pos, ir, h, slot);
+            if (slot) {
+                e_.mov(kRbp, kRax);
+                slot_dynamic_ = true;
+                slot_store(false);
+                return;
+            }
+            count_dynamic(pos);
+            code_check(pos, false);
+            return;
+        }
+        if (slot) {
+            slot_dynamic_ = false;
+            slot_cycles_  = cycles;
+            if (stores) slot_store(true);
+            return;
+        }
+        count(pos, cycles);
+        if (stores) code_check(pos, true);
+    }
+
+    bool shift_n(Sh2Handler h, u32 n) {
+        struct Form {
+            Sh2Handler h;
+            Shift s;
+            u8 count;
+        };
+        const Form forms[] = {
+            {&op_shift_n<I, true, 2>, kShl, 2},   {&op_shift_n<I, true, 8>, kShl, 8},
+            {&op_shift_n<I, true, 16>, kShl, 16}, {&op_shift_n<I, false, 2>, kShr, 2},
+            {&op_shift_n<I, false, 8>, kShr, 8},  {&op_shift_n<I, false, 16>, kShr, 16},
+        };
+        for (const Form& f : forms) {
+            if (h == f.h) {
+                e_.shift(f.s, reg(n), f.count);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // STC/STS and LDC/LDS between registers (a new SR goes to its handler: it asks for the
+    // interrupt choice).
+    bool ctl_move(Sh2Handler h, u32 n, u32 mem, u32& cycles) {
+        using enum Ctl;
+        for (Ctl r : {kGbr, kVbr, kMach, kMacl, kPr, kSr}) {
+            const Sh2Handler st = r == kSr     ? &op_st<I, kSr>
+                                  : r == kGbr  ? &op_st<I, kGbr>
+                                  : r == kVbr  ? &op_st<I, kVbr>
+                                  : r == kMach ? &op_st<I, kMach>
+                                  : r == kMacl ? &op_st<I, kMacl>
+                                               : &op_st<I, kPr>;
+            const Sh2Handler ld = r == kSr     ? nullptr
+                                  : r == kGbr  ? &op_ld<I, kGbr>
+                                  : r == kVbr  ? &op_ld<I, kVbr>
+                                  : r == kMach ? &op_ld<I, kMach>
+                                  : r == kMacl ? &op_ld<I, kMacl>
+                                               : &op_ld<I, kPr>;
+            const u32 c         = r == kMach || r == kMacl ? mem : 1;
+            if (h == st) {
+                e_.mov(kRax, ctl_reg<I>(r));
+                e_.mov(reg(n), kRax);
+                cycles = c;
+                return true;
+            }
+            if (ld != nullptr && h == ld) {
+                e_.mov(kRax, reg(n));
+                e_.mov(ctl_reg<I>(r), kRax);
+                cycles = c;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The MOV forms to and from memory.
+    bool memory_move(Sh2Handler h, u32 ir, u32 pos, u32 n, u32 m, bool& stores) {
+        for (u32 size : {1u, 2u, 4u}) {
+            const Sh2Handler load_ind     = size == 1   ? &op_load_ind<I, kB>
+                                            : size == 2 ? &op_load_ind<I, kW>
+                                                        : &op_load_ind<I, kL>;
+            const Sh2Handler load_postinc = size == 1   ? &op_load_postinc<I, kB>
+                                            : size == 2 ? &op_load_postinc<I, kW>
+                                                        : &op_load_postinc<I, kL>;
+            const Sh2Handler load_r0      = size == 1   ? &op_load_r0<I, kB>
+                                            : size == 2 ? &op_load_r0<I, kW>
+                                                        : &op_load_r0<I, kL>;
+            const Sh2Handler load_gbr     = size == 1   ? &op_load_gbr<I, kB>
+                                            : size == 2 ? &op_load_gbr<I, kW>
+                                                        : &op_load_gbr<I, kL>;
+            const Sh2Handler store_ind    = size == 1   ? &op_store_ind<I, kB>
+                                            : size == 2 ? &op_store_ind<I, kW>
+                                                        : &op_store_ind<I, kL>;
+            const Sh2Handler store_predec = size == 1   ? &op_store_predec<I, kB>
+                                            : size == 2 ? &op_store_predec<I, kW>
+                                                        : &op_store_predec<I, kL>;
+            const Sh2Handler store_r0     = size == 1   ? &op_store_r0<I, kB>
+                                            : size == 2 ? &op_store_r0<I, kW>
+                                                        : &op_store_r0<I, kL>;
+            const Sh2Handler store_gbr    = size == 1   ? &op_store_gbr<I, kB>
+                                            : size == 2 ? &op_store_gbr<I, kW>
+                                                        : &op_store_gbr<I, kL>;
+            const u32 disp                = ir & 15;
+            if (h == load_ind) {
+                e_.mov(kRdi, reg(m));
+                load(pos, size);
+                e_.mov(reg(n), kRax);
+            } else if (h == load_postinc) {
+                e_.mov(kRdi, reg(m));
+                load(pos, size);
+                e_.alu(kAdd, reg(m), size);
+                e_.mov(reg(n), kRax);
+            } else if (h == load_r0) {
+                e_.mov(kRdi, reg(0));
+                e_.alu(kAdd, kRdi, reg(m));
+                load(pos, size);
+                e_.mov(reg(n), kRax);
+            } else if (h == load_gbr) {
+                e_.mov(kRdi, kGbr);
+                e_.alu(kAdd, kRdi, (ir & 0xFF) * size);
+                load(pos, size);
+                e_.mov(reg(0), kRax);
+            } else if (size == 4 && h == &op_load_l_disp<I>) {
+                e_.mov(kRdi, reg(m));
+                e_.alu(kAdd, kRdi, disp * 4);
+                load(pos, size);
+                e_.mov(reg(n), kRax);
+            } else if (size != 4 &&
+                       h == (size == 1 ? &op_load_r0_disp<I, kB> : &op_load_r0_disp<I, kW>)) {
+                e_.mov(kRdi, reg(m));
+                e_.alu(kAdd, kRdi, disp * size);
+                load(pos, size);
+                e_.mov(reg(0), kRax);
+            } else if (h == store_ind) {
+                e_.mov(kRdi, reg(n));
+                e_.mov(kRsi, reg(m));
+                store(pos, size);
+                stores = true;
+            } else if (h == store_predec) {
+                e_.mov(kRdi, reg(n));
+                e_.alu(kSub, kRdi, size);
+                e_.mov(kRsi, reg(m));
+                store(pos, size);
+                e_.mov(reg(n), kRbp);
+                stores = true;
+            } else if (h == store_r0) {
+                e_.mov(kRdi, reg(0));
+                e_.alu(kAdd, kRdi, reg(n));
+                e_.mov(kRsi, reg(m));
+                store(pos, size);
+                stores = true;
+            } else if (h == store_gbr) {
+                e_.mov(kRdi, kGbr);
+                e_.alu(kAdd, kRdi, (ir & 0xFF) * size);
+                e_.mov(kRsi, reg(0));
+                store(pos, size);
+                stores = true;
+            } else if (size == 4 && h == &op_store_l_disp<I>) {
+                e_.mov(kRdi, reg(n));
+                e_.alu(kAdd, kRdi, disp * 4);
+                e_.mov(kRsi, reg(m));
+                store(pos, size);
+                stores = true;
+            } else if (size != 4 &&
+                       h == (size == 1 ? &op_store_r0_disp<I, kB> : &op_store_r0_disp<I, kW>)) {
+                e_.mov(kRdi, reg(m));
+                e_.alu(kAdd, kRdi, disp * size);
+                e_.mov(kRsi, reg(0));
+                store(pos, size);
+                stores = true;
+            } else {
+                continue;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    Emitter& e_;
+    Sh2Block& b_;
+    const Sh2CpuContext& c_;
+    Area area_;
+    std::array<Exit, 4 * kSh2BlockInstructions> exits_{};
+    u32 exit_count_ = 0;
+    std::array<u8*, 8 * kSh2BlockInstructions + 8> epilogue_jumps_{};
+    std::array<u8*, 8> loop_jumps_{};  // to the block's own start, bound to its body
+    u32 loop_count_ = 0;
+    bool fast_      = false;  // writing the body that counts at the end
+    bool fast_ok_   = true;   // every instruction before the last has a fixed cost
+    u32 need_       = 0;      // the cycles of every instruction before the last, at most
+    u32 pending_    = 0;      // cycles of the counting-at-the-end body not in the counter yet
+    Exit here_{};             // the way out after the instruction being written
+    u32 tail_ = 0;            // where the block's last step starts
+
+  public:
+    // The places in the region the block runs on into.
+    std::array<u32, 4> successors_{};
+    u32 successor_count_ = 0;
+
+  private:
+    std::array<u8*, kSh2BlockInstructions> starts_{};  // each instruction's code
+    u32 epilogue_count_ = 0;
+    u32 start_          = 0;
+    u32 last_           = 0;
+    u32 last_cycles_    = 0;
+    bool last_dynamic_  = false;
+    bool slot_dynamic_  = false;
+    u32 slot_cycles_    = 0;
+};
+
+// The core's load routines, one for each size, written at the start of its half of the
+// cache: the address in edi, the position of the instruction in esi; the bytes come back in
+// eax, zero-extended. SDRAM and the cache array are read straight from their bytes where the
+// page table sends the access to their handlers; anything else goes to the handler the
+// table holds, `cur` set first (the handler returns to the block itself).
+template <class I>
+void write_loads(Emitter& e) {
+    const Sh2PageTables& tables = I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
+    const auto at               = [&tables](const void* field) {
+        return static_cast<s32>(static_cast<const u8*>(field) -
+                                reinterpret_cast<const u8*>(&tables));
+    };
+    const s32 table_at[3] = {at(&tables.read_byte), at(&tables.read_word), at(&tables.read_long)};
+    for (u32 k = 0; k < 3; ++k) {
+        const u32 size                   = 1u << k;
+        sh2_recompiler[I::kCore].load[k] = e.here();
+        const auto read_bytes            = [&e, size] {
+            const Mem bytes{kRdx, 0, kRax, 0};
+            if (size == 1) {
+                e.movzx8(kRax, bytes);
+            } else if (size == 2) {
+                e.movzx16(kRax, bytes);
+                e.swap16(kRax);
+            } else {
+                e.mov(kRax, bytes);
+                e.bswap(kRax);
+            }
+            e.ret();
+        };
+        e.mov(kRax, kRdi);
+        e.shift(kShr, kRax, 20);
+        e.mov64(kRcx, Mem{kR15, table_at[k], kRax, 3});
+        e.mov64(kRdx, reinterpret_cast<const void*>(sh2_sdram_reader(size)));
+        e.cmp64(kRcx, kRdx);
+        u8* not_sdram = e.jcc(kCcNe);
+        // SDRAM: 256 KB through the page.
+        e.mov(kRax, kRdi);
+        e.alu(kAnd, kRax, kS32xSdramSize - 1);
+        e.mov64(kRdx, sh2_memory + kS32xSdramOffset);
+        read_bytes();
+        e.bind(not_sdram);
+        e.mov64(kRdx, reinterpret_cast<const void*>(sh2_cache_reader(I::kCore, size)));
+        e.cmp64(kRcx, kRdx);
+        u8* elsewhere = e.jcc(kCcNe);
+        // The cache array: 2 KB at the start of the page, zeros past it.
+        e.mov(kRax, kRdi);
+        e.alu(kAnd, kRax, 0xFFFFFu);
+        e.alu(kCmp, kRax, kSh2CacheArraySize);
+        u8* outside = e.jcc(kCcAe);
+        e.mov64(kRdx, sh2_memory + I::kCacheOffset);
+        read_bytes();
+        e.bind(outside);
+        e.alu(kXor, kRax, kRax);
+        e.ret();
+        e.bind(elsewhere);
+        e.mov(Mem{kRbx, field(offsetof(Sh2CpuContext, cur))}, kRsi);
+        e.jmp(kRcx);
+    }
+}
+
+// Writes the block at `cur` into `b` in the core's half of the cache (writable now). False
+// when the half is full.
+template <class I>
+bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, std::array<u32, 4>& successors,
+                 u32& successor_count) {
+    Sh2Recompiler& rc = sh2_recompiler[I::kCore];
+    b.start           = c.fetch_start;
+    b.cur             = cur;
+    b.fn              = nullptr;
+    b.marked          = c.fetch_image == sh2_memory + kS32xSdramOffset;
+    b.mark0           = static_cast<u16>(sdram_mark_of(cur));
+    Emitter e(rc.code_next, rc.code_end);
+    Translator<I> t(e, b, c);
+    // The marks are those of the block's bytes at their longest; fixed before the
+    // translator writes the checks that read them.
+    b.mark1       = static_cast<u16>(sdram_mark_of(cur + kSh2BlockBytes - 1));
+    const u32 end = t.translate(cur);
+    if (e.overflowed()) {
+        b.start = 0xFFFFFFFFu;
+        return false;
+    }
+    b.bytes = end > cur ? end - cur : 2;
+    if (end == cur) b.body = nullptr;
+    b.checked = rc.epoch;
+    if (end > cur) {
+        b.fn         = reinterpret_cast<Sh2BlockFn>(rc.code_next);
+        rc.code_next = e.here();
+        ++rc.translated;
+    }
+    std::memcpy(b.code.data(), c.fetch_image + cur, b.bytes);
+    b.seen0         = s32x_store_marks[b.mark0];
+    b.seen1         = s32x_store_marks[b.mark1];
+    successors      = t.successors_;
+    successor_count = t.successor_count_;
+    return true;
+}
+
+// Blocks written with each other while the cache is writable: the one asked for and, in
+// empty places of the table, those its branches lead to (and theirs), so that the switch of
+// the cache's protection is rare.
+inline constexpr u32 kBatchBlocks = 8;
+
+template <class I>
+Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
+    Sh2Recompiler& rc = sh2_recompiler[I::kCore];
+    if (rc.code_begin != (I::kCore == 0 ? work_block : work_block_second)) sh2_recompiler_reset();
+    Sh2Block& b = rc.blocks[sh2_block_slot(c.fetch_start, cur)];
+    if (!code_cache_protect_write()) {
+        detail::sh2_code_cache_refused = true;
+        return nullptr;
+    }
+    if (rc.code_next == rc.code_begin) {
+        Emitter e(rc.code_begin, rc.code_end);
+        write_loads<I>(e);
+        rc.code_next = rc.blocks_begin = e.here();
+    }
+    std::array<u32, 4> next{};
+    u32 next_count = 0;
+    if (!write_block<I>(b, c, cur, next, next_count)) {
+        // The half is full: every block of this core goes, and the block starts it afresh.
+        for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
+        rc.code_next = rc.blocks_begin;
+        ++rc.flushes;
+        if (!write_block<I>(b, c, cur, next, next_count)) next_count = 0;
+    }
+    std::array<u32, kBatchBlocks + 4> queue{};
+    u32 queued = 0, taken = 0;
+    const auto enqueue = [&] {
+        for (u32 i = 0; i < next_count && queued < queue.size(); ++i) queue[queued++] = next[i];
+    };
+    enqueue();
+    for (u32 written = 0; taken < queued && written < kBatchBlocks; ++taken) {
+        Sh2Block& x = rc.blocks[sh2_block_slot(c.fetch_start, queue[taken])];
+        if (x.start != 0xFFFFFFFFu) continue;
+        if (!write_block<I>(x, c, queue[taken], next, next_count)) break;  // the half is full
+        ++written;
+        enqueue();
+    }
+    if (!code_cache_protect_execute()) {
+        detail::sh2_code_cache_refused = true;
+        return nullptr;
+    }
+    return b.fn != nullptr ? &b : nullptr;
+}
+
+}  // namespace
+}  // namespace sh2
+
+Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur) {
+    return core == 0 ? sh2::make_block<sh2::Master>(c, cur) : sh2::make_block<sh2::Slave>(c, cur);
+}
+
+}  // namespace varn

@@ -1,0 +1,142 @@
+#pragma once
+// The SH-2 recompiler, a speed path (base/speed_paths.h): straight runs of SH-2 code turned
+// into x86-64 code in the code cache (base/code_cache.h), one block at a time, and run by the
+// dispatch loop (sh2.cpp) in place of the instructions it would have dispatched one by one.
+//
+// A block starts where the dispatch loop stands and runs on through sequential instructions
+// up to and including a branch and its delay slot, or up to a bounded length, or up to an
+// instruction that only the dispatch loop may run (one that halts, a branch whose slot is
+// not plain). Each instruction becomes either x86 code for the frequent simple forms
+// (register moves, arithmetic, logic, shifts, compares, T-bit work, PC-relative loads, the
+// memory moves) or a call into the instruction's own handler with `cur` and `next` set as
+// the dispatch loop sets them. Memory is reached through the same bus handlers in the same
+// order, SDRAM and the cache array read straight from their bytes where the core's page table
+// sends the access there.
+//
+// Timing is the dispatch loop's: after every instruction but the last its cycles are added
+// and, should the counter reach zero, the block hands back just after it; a delayed branch
+// adds its cycles and moves any past the slice's end to the next slice before its slot runs.
+// The last instruction's cycles are handed back with the position, so the dispatch loop goes
+// on exactly as it would after running that instruction itself: the branch target, the
+// waiting-loop watch, a change of region. A block whose instructions before its last step (the
+// branch and its slot, or the last instruction) have a fixed cost has a second body that adds
+// their cycles at once; it runs only when all of them fit in what is left of the slice, so
+// that no check between them could have ended it.
+//
+// A branch to a fixed place in the region runs straight on into the block there when the
+// dispatch loop would do no more than run that block: the slice goes on, a jump back is one
+// the waiting-loop watch would pass by, and the block's code holds.
+//
+// Code changes. A block keeps the bytes it was made from. Before it runs, a block in SDRAM
+// checks the store marks (memory/store_marks.h) of the one or two 1 KB blocks its bytes lie
+// in and compares the bytes when a mark moved; a block anywhere else compares its bytes. A
+// store inside a block that may reach its own code (a mark moved, a store into the cache
+// array where the block lies, any store to the registers) ends the block there.
+//
+// The cache is switched writable only while blocks are written, a batch at a time: the
+// block asked for and the blocks its branches lead to. When a core's half fills, all its
+// blocks are dropped and it starts afresh.
+//
+// With the speed paths off, or no code cache mapped, none of this runs.
+
+#include <array>
+#include <cstring>
+
+#include "base/code_cache.h"
+#include "base/speed_paths.h"
+#include "base/types.h"
+#include "memory/store_marks.h"
+#include "sh2/sh2.h"
+
+namespace varn {
+
+// What a block hands back: the counter (without the last instruction's cycles), the offset
+// of the last instruction it ran and that instruction's cycles.
+struct Sh2BlockRun {
+    s32 counter = 0;
+    u32 cur     = 0;
+    u32 cycles  = 0;
+};
+
+struct Sh2Block;
+using Sh2BlockFn = void (*)(Sh2BlockRun* run, const Sh2Block* block);
+
+inline constexpr u32 kSh2BlockInstructions = 48;  // the longest block
+inline constexpr u32 kSh2BlockBytes        = 2 * kSh2BlockInstructions + 2;
+inline constexpr u32 kSh2BlockSlots        = 4096;  // blocks each core's table holds
+
+struct Sh2Block {
+    u32 start      = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
+    u32 cur        = 0;            // the first instruction's offset in it
+    u32 bytes      = 0;            // the code it was made from: [cur, cur + bytes)
+    Sh2BlockFn fn  = nullptr;      // null: the dispatch loop runs the instruction itself
+    const u8* body = nullptr;      // where a block that runs on into this one jumps
+    u32 checked    = 0;            // outside SDRAM: the core's `epoch` when the bytes last held
+    // SDRAM blocks: the store marks of the first and last byte and their counts when the
+    // bytes were last found unchanged.
+    bool marked = false;
+    u16 mark0 = 0, mark1 = 0;
+    u32 seen0 = 0, seen1 = 0;
+    std::array<u8, kSh2BlockBytes> code{};
+};
+
+struct Sh2Recompiler {
+    std::array<Sh2Block, kSh2BlockSlots> blocks{};
+    u8* code_begin   = nullptr;  // this core's half of the code cache
+    u8* code_end     = nullptr;
+    u8* code_next    = nullptr;  // where the next block goes
+    u8* blocks_begin = nullptr;  // after the load routines at the start of the half
+    std::array<u8*, 3> load{};   // the load routines of 1, 2 and 4 bytes
+    // Outside SDRAM, moved on at every entry from the dispatch loop and at every store of a
+    // block into the cache array: a block whose `checked` is the current one holds.
+    u32 epoch      = 0;
+    u64 translated = 0;  // blocks written since power-on (tests)
+    u64 flushes    = 0;  // times the half filled and was emptied (tests)
+};
+extern std::array<Sh2Recompiler, 2> sh2_recompiler;  // master, slave
+
+// Every block dropped (power-on, reset, tests).
+void sh2_recompiler_reset();
+
+// Whether blocks may run: the speed paths on and a code cache mapped.
+namespace detail {
+extern bool sh2_code_cache_refused;  // the host would not switch the cache's protection
+}
+inline bool sh2_recompiler_ready() {
+    return speed_paths_enabled() && work_block != nullptr && !detail::sh2_code_cache_refused;
+}
+
+inline u32 sh2_block_slot(u32 start, u32 cur) {
+    return ((cur >> 1) + (start >> 20)) & (kSh2BlockSlots - 1);
+}
+
+// The block of core `core` at offset `cur` of the region at `start`, found or written anew;
+// null when the dispatch loop must run that instruction itself.
+Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur);
+
+// The block at the core's position, checked against its code.
+template <u32 Core>
+inline Sh2Block* sh2_block_at(const Sh2CpuContext& c, u32 cur) {
+    Sh2Block& b = sh2_recompiler[Core].blocks[sh2_block_slot(c.fetch_start, cur)];
+    if (b.cur == cur && b.start == c.fetch_start) [[likely]] {
+        if (b.marked) {
+            if (s32x_store_marks[b.mark0] == b.seen0 && s32x_store_marks[b.mark1] == b.seen1)
+                [[likely]] {
+                return b.fn != nullptr ? &b : nullptr;
+            }
+        }
+        if (std::memcmp(c.fetch_image + cur, b.code.data(), b.bytes) == 0) {
+            if (b.marked) {
+                b.seen0 = s32x_store_marks[b.mark0];
+                b.seen1 = s32x_store_marks[b.mark1];
+            } else {
+                // Anything may have stored since the last block ran: only this one holds.
+                b.checked = ++sh2_recompiler[Core].epoch;
+            }
+            return b.fn != nullptr ? &b : nullptr;
+        }
+    }
+    return sh2_block_make(Core, c, cur);
+}
+
+}  // namespace varn

@@ -1,0 +1,332 @@
+// The recompiler (blocks of SH-2 code run as host code) against plain dispatch: the same
+// program run both ways from the same reset, slice by slice with budgets that end slices
+// everywhere, must leave the core, SDRAM and the cache arrays alike after every slice.
+
+#include <functional>
+#include <random>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/code_cache.h"
+#include "base/crc32.h"
+#include "base/speed_paths.h"
+#include "sh2/sh2_recompiler.h"
+#include "sh2_test_support.h"
+
+namespace varn::test {
+namespace {
+
+// What a slice end shows of the master and the memories it reaches.
+struct View {
+    std::array<u32, 16> r{};
+    u32 pc = 0, sr = 0, gbr = 0, vbr = 0, mach = 0, macl = 0, pr = 0, status = 0;
+    s32 counter = 0, carry = 0;
+    u32 sdram = 0, cache = 0;
+    bool operator==(const View&) const = default;
+};
+
+// The parts of SDRAM the programs below use: code, data, the vector table and the stack.
+u32 sdram_crc() {
+    u32 crc = 0;
+    for (const auto& [from, to] : {std::pair{0x0u, 0x2000u},
+                                   {0x20000u, 0x21000u},
+                                   {0x30000u, 0x30200u},
+                                   {0x3E000u, 0x40000u}}) {
+        crc = crc32_update(crc, s32x_sdram.subspan(from, to - from));
+    }
+    return crc;
+}
+
+View view() {
+    const auto& c = sh2_context;
+    return {c.r,
+            c.pc,
+            c.sr,
+            c.gbr,
+            c.vbr,
+            c.mach,
+            c.macl,
+            c.pr,
+            c.status,
+            c.cycle_counter,
+            c.branch_carry,
+            sdram_crc(),
+            crc32(sh2_cache_array)};
+}
+
+constexpr u32 kSdram = 0x06000000;
+constexpr u32 kCache = 0xC0000000;
+
+class Sh2RecompilerTest : public Sh2Test {
+  protected:
+    void SetUp() override {
+        Sh2Test::SetUp();
+        ASSERT_TRUE(code_cache_allocate());
+    }
+    void TearDown() override { set_speed_paths(true); }
+
+    // A clean machine with the master reset from a boot ROM whose vectors give `pc` and an
+    // SDRAM stack, then `load` (it places the code, which the reset would have cleared from
+    // the cache array, and may bind registers) and `setup` on the master's context.
+    void start(const std::function<void()>& load, u32 pc,
+               const std::function<void(Sh2CpuContext&)>& setup) {
+        Sh2Test::SetUp();
+        place(sh2_boot_rom, 0,
+              words({static_cast<u16>(pc >> 16), static_cast<u16>(pc), 0x0603, 0xF000}));
+        sh2_context.status = 0;
+        sh2_reset_from_bios();
+        load();
+        setup(sh2_context);
+    }
+
+    // The slice ends of one way.
+    std::vector<View> run_way(bool recompiled, const std::function<void()>& load, u32 pc,
+                              const std::function<void(Sh2CpuContext&)>& setup,
+                              std::span<const s32> budgets) {
+        set_speed_paths(recompiled);
+        start(load, pc, setup);
+        std::vector<View> views;
+        for (const s32 b : budgets) {
+            if (sh2_context.status & kSh2StatusHalted) break;
+            sh2_context.slice_cycles = -b;
+            sh2_run_slice_alone();
+            views.push_back(view());
+        }
+        return views;
+    }
+
+    // Runs both ways and names the first slice whose end differs and what differs there
+    // (empty: none); the recompiled run is the one left in the records.
+    std::string first_difference(const std::function<void()>& load, u32 pc,
+                                 const std::function<void(Sh2CpuContext&)>& setup,
+                                 std::span<const s32> budgets) {
+        const auto plain = run_way(false, load, pc, setup, budgets);
+        const u64 before = sh2_recompiler[0].translated;
+        const auto fast  = run_way(true, load, pc, setup, budgets);
+        EXPECT_GT(sh2_recompiler[0].translated, before) << "no block was written";
+        if (plain.size() != fast.size()) {
+            return "halted after " + std::to_string(plain.size()) + " slices plainly, " +
+                   std::to_string(fast.size()) + " recompiled";
+        }
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const View& p = plain[i];
+            const View& f = fast[i];
+            if (p == f) continue;
+            std::string what = "slice " + std::to_string(i) + ":";
+            const auto field = [&](const std::string& name, s64 a, s64 b) {
+                if (a != b)
+                    what += " " + name + " " + std::to_string(a) + " plainly, " +
+                            std::to_string(b) + " recompiled;";
+            };
+            for (u32 r = 0; r < 16; ++r) field("R" + std::to_string(r), p.r[r], f.r[r]);
+            field("PC", p.pc, f.pc);
+            field("SR", p.sr, f.sr);
+            field("GBR", p.gbr, f.gbr);
+            field("VBR", p.vbr, f.vbr);
+            field("MACH", p.mach, f.mach);
+            field("MACL", p.macl, f.macl);
+            field("PR", p.pr, f.pr);
+            field("status", p.status, f.status);
+            field("counter", p.counter, f.counter);
+            field("carry", p.carry, f.carry);
+            field("SDRAM CRC", p.sdram, f.sdram);
+            field("cache array CRC", p.cache, f.cache);
+            return what;
+        }
+        return "";
+    }
+
+    static std::vector<s32> budgets(u32 count, u32 seed, s32 longest) {
+        std::mt19937 random(seed);
+        std::vector<s32> out(count);
+        for (s32& b : out) b = 1 + static_cast<s32>(random() % static_cast<u32>(longest));
+        return out;
+    }
+
+    static void put_words(std::span<u8> image, u32 offset, const std::vector<u16>& ws) {
+        for (std::size_t i = 0; i < ws.size(); ++i) store_be16(&image[offset + 2 * i], ws[i]);
+    }
+};
+
+// Random straight code with memory moves, compares and branches of every kind, in SDRAM and
+// in the cache array: slices of 1 to 40 cycles end inside blocks, on delayed branches and in
+// their slots.
+TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
+    // Forms with registers R0-R7 free; R8 points into SDRAM data, R9 into the cache array.
+    const u16 forms[] = {
+        0x6003, 0x300C, 0x3008, 0x2009, 0x200B, 0x200A, 0x2008, 0x3000, 0x3002,
+        0x3003, 0x3006, 0x3007, 0x300E, 0x300A, 0x300F, 0x300B, 0x6007, 0x600B,
+        0x600A, 0x6008, 0x6009, 0x600C, 0x600D, 0x600E, 0x600F, 0x200D, 0x0007,
+        0x200E, 0x200F, 0x3005, 0x300D, 0x2007, 0x3004, 0x200C,
+    };
+    const u16 rn_forms[] = {
+        0x4000, 0x4001, 0x4021, 0x4004, 0x4005, 0x4024, 0x4025, 0x4008, 0x4018,
+        0x4028, 0x4009, 0x4019, 0x4029, 0x4010, 0x4011, 0x4015, 0x0029, 0x402A,
+        0x002A, 0x000A, 0x001A, 0x400A, 0x401A, 0x401E, 0x0012,
+    };
+    const u16 immediates[] = {0xE000, 0x7000, 0x8800, 0xC800, 0xC900, 0xCA00, 0xCB00};
+    const u16 fixed[]      = {0x0008, 0x0018, 0x0009, 0x0019, 0x0028};
+    // Memory: @(disp,R8) and @(disp,R9) long moves, R0 moves with a displacement, indirect.
+    const u16 memory[] = {0x1800, 0x5080, 0x8080, 0x8180, 0x8480, 0x8580, 0x1900,
+                          0x5090, 0x8090, 0x8490, 0x2800, 0x2801, 0x2802, 0x6080,
+                          0x6081, 0x6082, 0x2900, 0x6092, 0xC400, 0xC000};
+    for (const u32 origin : {kSdram, kCache}) {
+        for (u32 seed = 1; seed <= 12; ++seed) {
+            std::mt19937 random(seed * 977 + origin);
+            std::vector<u16> code;
+            const u32 length = origin == kCache ? 400 : 700;
+            while (code.size() < length) {
+                const u32 kind = random() % 16;
+                const u32 n = random() % 8, m = random() % 8;
+                if (kind < 5) {
+                    code.push_back(
+                        static_cast<u16>(forms[random() % std::size(forms)] | (n << 8) | (m << 4)));
+                } else if (kind < 7) {
+                    code.push_back(
+                        static_cast<u16>(rn_forms[random() % std::size(rn_forms)] | (n << 8)));
+                } else if (kind < 9) {
+                    u16 w = immediates[random() % std::size(immediates)];
+                    if ((w & 0xF000) == 0xE000 || (w & 0xF000) == 0x7000) w |= n << 8;
+                    code.push_back(static_cast<u16>(w | (random() & 0xFF)));
+                } else if (kind < 10) {
+                    code.push_back(fixed[random() % std::size(fixed)]);
+                } else if (kind < 13) {
+                    const u16 w = memory[random() % std::size(memory)];
+                    // Registers: the data pointer's field is kept, the other is R0-R7.
+                    const bool rn_is_pointer = (w & 0xF000) == 0x1000 || (w & 0xF000) == 0x2000;
+                    const u16 other          = rn_is_pointer ? static_cast<u16>(m << 4)
+                                               : (w & 0xF000) == 0x8000 || (w & 0xF000) == 0xC000
+                                                   ? 0
+                                                   : static_cast<u16>(n << 8);
+                    const u16 disp = (w & 0xF000) == 0xC000 ? static_cast<u16>(random() & 0x3F)
+                                     : (w & 0xF000) == 0x2000 || (w & 0xF000) == 0x6000
+                                         ? 0
+                                         : static_cast<u16>(random() & 7);
+                    code.push_back(static_cast<u16>(w | other | disp));
+                } else if (kind < 14) {
+                    // PC-relative loads and MOVA, from the code itself.
+                    const u16 pcrel[] = {0x9000, 0xD000, 0xC700};
+                    u16 w             = pcrel[random() % 3];
+                    if ((w & 0xF000) != 0xC000) w |= static_cast<u16>(n << 8);
+                    code.push_back(static_cast<u16>(w | (random() & 0x3F)));
+                } else {
+                    // A branch a short way on (a delay slot from the register forms).
+                    const u16 branches[] = {0x8900, 0x8B00, 0x8D00, 0x8F00, 0xA000};
+                    const u16 w          = branches[random() % std::size(branches)];
+                    code.push_back(static_cast<u16>(w | (random() % 6)));
+                    if (w != 0x8900 && w != 0x8B00) {
+                        code.push_back(
+                            static_cast<u16>(forms[random() % 20] | (n << 8) | (m << 4)));
+                    }
+                }
+            }
+            // Round again from the start: BRA back, then a slot, behind a run of NOPs that
+            // catches the last branches forward.
+            for (u32 k = 0; k < 8; ++k) code.push_back(0x0009);
+            const s32 back = -static_cast<s32>(code.size()) - 2;
+            code.push_back(static_cast<u16>(0xA000 | (back & 0xFFF)));
+            code.push_back(0x0009);
+            const auto load = [&] {
+                if (origin == kSdram) {
+                    put_words(s32x_sdram, 0, code);
+                } else {
+                    put_words(sh2_cache_array, 0, code);
+                }
+            };
+            const auto setup = [&](Sh2CpuContext& c) {
+                std::mt19937 values(seed);
+                for (u32 i = 0; i < 8; ++i) c.r[i] = values();
+                c.r[8] = kSdram + 0x20000;
+                c.r[9] = kCache + 0x700;
+                c.gbr  = kSdram + 0x30000;
+                c.sr   = 0xF0 | (values() & 0x301);
+            };
+            const auto b = budgets(600, seed, 40);
+            EXPECT_EQ(first_difference(load, origin, setup, b), "")
+                << "seed " << seed << " at " << std::hex << origin;
+            EXPECT_EQ(sh2_context.status & kSh2StatusHalted, 0u)
+                << "seed " << seed << " halted at " << std::hex << sh2_context.pc;
+        }
+    }
+}
+
+// Every slice length from 1 to 24 cycles over a block that ends in a delayed branch whose
+// slot is a 3-cycle multiply: slices end at each of its instructions, and the slot's cycles
+// past the end move to the next slice.
+TEST_F(Sh2RecompilerTest, EverySliceEndInABlockAndAtItsDelayedBranch) {
+    const std::vector<u16> code = {
+        0xE105, 0xE207, 0x7101, 0x3128, 0x6313, 0x4300,  // mov, add, sub, shll
+        0x2138, 0x8801, 0x0029,                          // tst, cmp/eq, movt
+        0xAFF5, 0x0127,                                  // bra to the start; mul.l r2,r1
+    };
+    for (s32 length = 1; length <= 24; ++length) {
+        const std::vector<s32> b(200, length);
+        EXPECT_EQ(first_difference([&] { put_words(s32x_sdram, 0, code); }, kSdram,
+                                   [](Sh2CpuContext&) {}, b),
+                  "")
+            << "slices of " << length;
+    }
+}
+
+// A loop whose tenth round rewrites an instruction further on in its own block (then run
+// the new way in that round and in every later one, through the block written again): in
+// SDRAM, where the store moves a store mark, and in the cache array, where it does not.
+TEST_F(Sh2RecompilerTest, CodeRewrittenAfterItWasTranslatedRunsAsRewritten) {
+    const std::vector<u16> code = {
+        0xE300,          // mov #0,r3
+        0xE40A,          // mov #10,r4
+        0x4410,          // loop: dt r4
+        0x8B01,          // bf to the add's nop
+        0x2121,          // mov.w r2,@r1: add #1,r3 becomes add #16,r3
+        0x0009, 0x0009,  //
+        0x7301,          // add #1,r3 (rewritten)
+        0xAFF8, 0x0009,  // bra loop
+    };
+    for (const u32 origin : {kSdram, kCache}) {
+        const auto load = [&] {
+            put_words(origin == kSdram ? std::span<u8>(s32x_sdram) : std::span<u8>(sh2_cache_array),
+                      0, code);
+        };
+        const auto setup = [&](Sh2CpuContext& c) {
+            c.r[1] = origin + 14;
+            c.r[2] = 0x7310;
+        };
+        const auto b = budgets(300, 7, 30);
+        EXPECT_EQ(first_difference(load, origin, setup, b), "") << std::hex << origin;
+        const u32 r3 = sh2_context.r[3];
+        EXPECT_GT(r3, 9u + 16u) << std::hex << origin;
+        EXPECT_EQ((r3 - 9) % 16, 0u) << "the old instruction ran after the rewrite";
+    }
+}
+
+// A store into a register that raises an interrupt in the middle of a block: the block runs
+// on to the slice's end as plain dispatch does, and the interrupt is taken at the next slice.
+TEST_F(Sh2RecompilerTest, AnInterruptRaisedByAStoreInABlockIsTakenAtTheNextSlice) {
+    const std::vector<u16> code = {
+        0xE540, 0x4518, 0x7514,                  // r5 = 0x4014
+        0xE601, 0x7601, 0x7601,                  // counting
+        0x2551,                                  // mov.w r5,@r5: raises the V interrupt
+        0x7601, 0x7601, 0x7601, 0xAFF8, 0x0009,  // bra to the counting
+    };
+    const std::vector<u16> handler = {0x7701, 0x002B, 0x0009};  // add #1,r7; rte; nop
+    const auto load                = [&] {
+        put_words(s32x_sdram, 0, code);
+        put_words(s32x_sdram, 0x1000, handler);
+        store_be32(&s32x_sdram[0x30000 + 70 * 4], kSdram + 0x1000);
+        sh2_register_tables.sysregs.write_word[0x14] = [](u32, u32) {
+            sh2_raise_irq(sh2_context, kSh2IrqVBlank);
+        };
+    };
+    const auto setup = [](Sh2CpuContext& c) {
+        c.vbr = kSdram + 0x30000;
+        c.sr  = 0;
+    };
+    const auto b = budgets(300, 3, 25);
+    EXPECT_EQ(first_difference(load, kSdram, setup, b), "");
+    EXPECT_GT(sh2_context.r[7], 10u) << "the interrupt was not taken";
+}
+
+}  // namespace
+}  // namespace varn::test
