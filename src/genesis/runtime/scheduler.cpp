@@ -299,10 +299,7 @@ template <bool kChecked>
                 return w;
             }
             begins = wait_stretch_begin();  // brings an idle Z80 up to date where it looks
-            if (!begins && step == SliceStep::kPhaseChanged) {
-                z80_idle_catch_up();
-                return w;
-            }
+            if (!begins && step == SliceStep::kPhaseChanged) return w;
         }
     }
 }
@@ -359,9 +356,11 @@ FrameResult run_frame_loop() {
             ++counted;
             step = one_slice<kAddons, kChecked, !kAddons>(plain, probe, sample_step, phase_left);
         } while (step == SliceStep::kGoesOn);
-        // The phase's events and whatever runs next see the Z80 where its slices left it.
-        z80_idle_catch_up();
+        // An idle Z80's slices are counted on across a phase change (the one event there that
+        // acts on the Z80, the interrupt raised at the frame end, applies them, and so does a
+        // try for a wait stretch); the frame leaves it up to date.
         if (step != SliceStep::kPhaseChanged) {
+            z80_idle_catch_up();
             if (step == SliceStep::kHalted) result = FrameResult::kHalted;
             break;
         }
