@@ -241,7 +241,7 @@ template <bool kAddons, bool kChecked, bool kIdleCount = false>
         return SliceStep::kHalted;
     }
     if constexpr (kChecked) {
-        if constexpr (kIdleCount) z80_idle_catch_up();
+        if constexpr (kIdleCount) z80_idle_sync();  // the probe looks, and the count goes on
         call(probe);
     }
     switch (slice_clock_tail<make_sample<kAddons>, phase_end<kAddons>>(sample_step, phase_left)) {

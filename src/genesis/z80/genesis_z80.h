@@ -146,6 +146,11 @@ inline void z80_idle_catch_up() {
     if (z80_idle.armed) [[unlikely]]
         z80_idle_settle();
 }
+// Applies them and keeps counting: for what only looks (the slice-end probe).
+void z80_idle_sync_slow();
+inline void z80_idle_sync() {
+    if (z80_idle.slices != 0) z80_idle_sync_slow();
+}
 
 // One Z80 slice of the frame loop with the speed paths on: counted where the last one left
 // the Z80 idle, else run (the core arms the count where it jumps to itself). The slot holds

@@ -60,7 +60,12 @@ void z80_idle_arm(u32 cost) {
 // brings it to zero.
 void z80_idle_settle() {
     idle_disarm();
-    const u32 n    = z80_idle.slices;
+    z80_idle_sync_slow();
+}
+
+// The record then stands at the end of a jump-to-itself slice, as when the count was armed.
+void z80_idle_sync_slow() {
+    const u32 n     = z80_idle.slices;
     z80_idle.slices = 0;
     if (n == 0) return;
     z80_cpu_context& c = z80_context;
@@ -96,7 +101,7 @@ bool z80_is_stopped() { return (z80_context.status & kZ80StatusHalted) != 0; }
 void z80_clear_stopped() { z80_context.status &= ~kZ80StatusHalted; }
 
 void z80_reset_records() {
-    z80_idle    = Z80IdleCount{};
+    z80_idle = Z80IdleCount{};
     idle_disarm();
     z80_context = z80_initial_context();
     z80_ram.fill(0);

@@ -262,9 +262,9 @@ TEST(Z80IdleCountTest, CountedSlicesLeaveTheRecordWhereRunningThemDoes) {
                 auto start = [&] {
                     z80_reset_records();
                     std::copy(k.code.begin(), k.code.end(), z80_ram.begin() + 0x100);
-                    z80_reset_latch          = 0xFFFFFFFF;
-                    z80_context.pc           = 0x100;
-                    z80_context.slice_budget = k.budget;
+                    z80_reset_latch           = 0xFFFFFFFF;
+                    z80_context.pc            = 0x100;
+                    z80_context.slice_budget  = k.budget;
                     z80_context.cycle_counter = counter;
                     z80_idle_run();  // runs: the slice that arms the count
                 };
@@ -297,8 +297,8 @@ TEST(Z80IdleCountTest, WhatTouchesTheZ80AppliesTheCountedSlicesFirst) {
     e2e_power_on(std::vector<u8>(0x1000));  // the 68000's map
     auto idle = [](s32 budget) {
         z80_reset_records();
-        z80_ram[0x100] = 0x18;  // JR $
-        z80_ram[0x101] = 0xFE;
+        z80_ram[0x100]           = 0x18;  // JR $
+        z80_ram[0x101]           = 0xFE;
         z80_reset_latch          = 0xFFFFFFFF;
         z80_context.pc           = 0x100;
         z80_context.slice_budget = budget;
