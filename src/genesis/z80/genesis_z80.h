@@ -116,11 +116,11 @@ void z80_run_paths_off();
 // A sound driver that waits in a jump to itself (JR $ or JP to its own address) with no
 // interrupt check due goes through every slice the same way: the rounds that reach the slice
 // end, R counted once a round and once for the slice. While nothing touches it, the frame
-// loop counts such slices (z80_idle_count) instead of running them, and the record is brought
+// loop counts such slices (z80_idle_run) instead of running them, and the record is brought
 // to where they leave it, all at once, before anything can see it or change what it runs:
-// a 68000 store into the Z80's RAM, the reset line, the interrupt line raised, a new slice length,
-// and, in the frame loop, before a phase change, the slice-end probe and any other path.
-// Armed only by the frame loop's own Z80 slices (z80_idle_run), and only where every
+// a 68000 store into the Z80's RAM, the reset line, the interrupt line raised, a new slice
+// length, a slice run by another entry, a try for a wait stretch, a halt, the frame's end and
+// the slice-end probe. Armed only by the frame loop's own Z80 slices, and only where every
 // counted slice starts below zero (the slice is at least a round long), so that where the
 // counter ends is worked out from the total.
 struct Z80IdleCount {
@@ -137,7 +137,7 @@ extern Z80IdleCount z80_idle;
 // slice.
 void z80_idle_arm(u32 cost);
 inline void z80_idle_note(u32 cost) {
-    if (cost <= static_cast<u32>(-z80_context.slice_budget)) z80_idle_arm(cost);
+    if (static_cast<s32>(cost) <= -z80_context.slice_budget) z80_idle_arm(cost);
 }
 
 // Applies the counted slices to the record and disarms. Cheap when nothing is armed.

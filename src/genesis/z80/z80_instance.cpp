@@ -53,17 +53,17 @@ void z80_idle_arm(u32 cost) {
     z80_idle_slice = idle_count_slice;
 }
 
-// Each counted slice starts below zero (armed so) and runs the rounds that take the counter
-// to zero or just past it, counting R for each and once for the slice. Over n slices the
-// counter goes down by n slice lengths and up by a round for each round run, and ends below
-// one round past zero, as after every such slice: the total of rounds is the least that
-// brings it to zero.
 void z80_idle_settle() {
     idle_disarm();
     z80_idle_sync_slow();
 }
 
-// The record then stands at the end of a jump-to-itself slice, as when the count was armed.
+// Each counted slice starts below zero (armed so) and runs the rounds that take the counter
+// to zero or just past it, counting R for each and once for the slice. Over n slices the
+// counter goes down by n slice lengths and up by a round for each round run, and ends below
+// one round past zero, as after every such slice: the total of rounds is the least that
+// brings it to zero. The record then stands at the end of a jump-to-itself slice, as when
+// the count was armed, so the count may go on.
 void z80_idle_sync_slow() {
     const u32 n     = z80_idle.slices;
     z80_idle.slices = 0;
