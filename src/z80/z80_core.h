@@ -194,6 +194,9 @@ struct Z80Core {
             c.last_tstates   = cost;
             c.cycle_counter  = cnt + rounds * cost;
             if constexpr (Bus::kCountInstructions) Bus::add_instructions(rounds);
+            // A machine whose frame loop can count the slices of an idle core instead of
+            // running them hears of it here.
+            if constexpr (requires { Bus::on_self_jump(cost); }) Bus::on_self_jump(cost);
             return;
         }
         // The instructions run as chains of links (see link). Most slices are one chain;

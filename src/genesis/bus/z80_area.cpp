@@ -13,7 +13,11 @@ namespace {
 // ---- Z80 RAM, 0xA00000-0xA01FFF: big-endian as the 68000 sees it; each byte wraps ----
 constexpr u32 kZ80RamMask = kZ80RamSize - 1;
 u32 zram_read_byte(u32 a) { return z80_ram[a & kZ80RamMask]; }
-void zram_write_byte(u32 a, u32 v) { z80_ram[a & kZ80RamMask] = static_cast<u8>(v); }
+// A store may change what an idle Z80's counted slices would have run: they are applied first.
+void zram_write_byte(u32 a, u32 v) {
+    z80_idle_catch_up();
+    z80_ram[a & kZ80RamMask] = static_cast<u8>(v);
+}
 using ZramHandlers = BytewiseHandlers<zram_read_byte, zram_write_byte>;
 
 // ---- YM2612, 0xA04000-0xA04FFF: address bits 0-1 pick the port ----

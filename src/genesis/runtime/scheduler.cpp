@@ -41,12 +41,15 @@ inline void call(F* f, Args... args) {
 // each frame start: the slots are bound at power-on, between frames). A Z80 that stops on an
 // emulation error stops the whole machine like a 68000 halt: false, and nothing after it in
 // the chain runs. `plain` (read by the checked loop only) runs the Z80 with the speed paths
-// off.
-template <bool kAddons, bool kChecked>
+// off. `kIdleCount`: the frame loop's own slices, where an idle Z80's slices are counted
+// (z80_idle_run) and applied before the loop leaves them or the probe looks.
+template <bool kAddons, bool kChecked, bool kIdleCount = false>
 [[gnu::always_inline]] inline bool slice_chain([[maybe_unused]] bool plain) {
     if (z80_may_run()) {
         if (kChecked && plain) {
             z80_run_paths_off();
+        } else if constexpr (kIdleCount) {
+            z80_idle_run();
         } else {
             z80_run_paths_on();
         }
@@ -222,7 +225,7 @@ template <bool kChecked, bool kStatus>
 // One slice of a frame loop: the 68000's, the chain, the probe (checked loop) and the clock
 // tail. `plain` (read by the checked loop only) runs both CPUs with the speed paths off.
 enum class SliceStep { kGoesOn, kPhaseChanged, kFrameEnded, kHalted };
-template <bool kAddons, bool kChecked>
+template <bool kAddons, bool kChecked, bool kIdleCount = false>
 [[gnu::always_inline]] inline SliceStep one_slice([[maybe_unused]] bool plain,
                                                   [[maybe_unused]] void (*probe)(), u32 sample_step,
                                                   u32& phase_left) {
@@ -231,12 +234,16 @@ template <bool kAddons, bool kChecked>
     } else {
         m68k_run_slice_alone();
     }
-    if ((m68k_context.status & kM68kStatusHalted) != 0 || !slice_chain<kAddons, kChecked>(plain))
-        [[unlikely]] {
+    if ((m68k_context.status & kM68kStatusHalted) != 0 ||
+        !slice_chain<kAddons, kChecked, kIdleCount>(plain)) [[unlikely]] {
+        if constexpr (kIdleCount) z80_idle_catch_up();
         if constexpr (kChecked) call(probe);
         return SliceStep::kHalted;
     }
-    if constexpr (kChecked) call(probe);
+    if constexpr (kChecked) {
+        if constexpr (kIdleCount) z80_idle_sync();  // the probe looks, and the count goes on
+        call(probe);
+    }
     switch (slice_clock_tail<make_sample<kAddons>, phase_end<kAddons>>(sample_step, phase_left)) {
         case SliceEnd::kPhaseGoesOn:
             return SliceStep::kGoesOn;
@@ -284,13 +291,14 @@ template <bool kChecked>
         while (!begins) {
             ++w.slices;
             const SliceStep step =
-                one_slice<false, kChecked>(false, probe, sample_step, w.phase_left);
+                one_slice<false, kChecked, true>(false, probe, sample_step, w.phase_left);
             if (step == SliceStep::kHalted || step == SliceStep::kFrameEnded) {
+                z80_idle_catch_up();
                 w.frame_ended = true;
                 w.halted      = step == SliceStep::kHalted;
                 return w;
             }
-            begins = wait_stretch_begin();
+            begins = wait_stretch_begin();  // brings an idle Z80 up to date where it looks
             if (!begins && step == SliceStep::kPhaseChanged) return w;
         }
     }
@@ -346,9 +354,13 @@ FrameResult run_frame_loop() {
         SliceStep step;
         do {
             ++counted;
-            step = one_slice<kAddons, kChecked>(plain, probe, sample_step, phase_left);
+            step = one_slice<kAddons, kChecked, !kAddons>(plain, probe, sample_step, phase_left);
         } while (step == SliceStep::kGoesOn);
+        // An idle Z80's slices are counted on across a phase change (the one event there that
+        // acts on the Z80, the interrupt raised at the frame end, applies them, and so does a
+        // try for a wait stretch); the frame leaves it up to date.
         if (step != SliceStep::kPhaseChanged) {
+            z80_idle_catch_up();
             if (step == SliceStep::kHalted) result = FrameResult::kHalted;
             break;
         }

@@ -36,6 +36,7 @@ bool loop_begins() {
 }  // namespace
 
 bool wait_stretch_begin_slow() {
+    z80_idle_catch_up();  // a stretch keeps the Z80's record as it stands
     WaitStretch& s = wait_stretch;
     bool begins    = lightgun_latch.armed == 0 && loop_begins();
     if (begins) {

@@ -111,6 +111,53 @@ void z80_run();
 void z80_run_paths_on();
 void z80_run_paths_off();
 
+// --- The idle Z80 counted rather than run ------------------------------------------------
+//
+// A sound driver that waits in a jump to itself (JR $ or JP to its own address) with no
+// interrupt check due goes through every slice the same way: the rounds that reach the slice
+// end, R counted once a round and once for the slice. While nothing touches it, the frame
+// loop counts such slices (z80_idle_run) instead of running them, and the record is brought
+// to where they leave it, all at once, before anything can see it or change what it runs:
+// a 68000 store into the Z80's RAM, the reset line, the interrupt line raised, a new slice
+// length, a slice run by another entry, a try for a wait stretch, a halt, the frame's end and
+// the slice-end probe. Armed only by the frame loop's own Z80 slices, and only where every
+// counted slice starts below zero (the slice is at least a round long), so that where the
+// counter ends is worked out from the total.
+struct Z80IdleCount {
+    bool armed;  // the last Z80 slice jumped to itself: the next ones are counted
+    u32 cost;    // T-states of one round (10 for JP, 12 for JR)
+    u32 slices;  // slices counted and not yet applied to the record
+};
+extern Z80IdleCount z80_idle;
+
+// Called by the core when a slice of the Genesis Z80 took the jump-to-itself path: arms the
+// count where the slice is at least a round long (the counter such a slice leaves is below a
+// round, so every counted slice then starts below zero). The run entries other than the
+// frame loop's (z80_run, z80_run_paths_on, z80_run_paths_off) disarm it again after their
+// slice.
+void z80_idle_arm(u32 cost);
+inline void z80_idle_note(u32 cost) {
+    if (static_cast<s32>(cost) <= -z80_context.slice_budget) z80_idle_arm(cost);
+}
+
+// Applies the counted slices to the record and disarms. Cheap when nothing is armed.
+void z80_idle_settle();
+inline void z80_idle_catch_up() {
+    if (z80_idle.armed) [[unlikely]]
+        z80_idle_settle();
+}
+// Applies them and keeps counting: for what only looks (the slice-end probe).
+void z80_idle_sync_slow();
+inline void z80_idle_sync() {
+    if (z80_idle.slices != 0) z80_idle_sync_slow();
+}
+
+// One Z80 slice of the frame loop with the speed paths on: counted where the last one left
+// the Z80 idle, else run (the core arms the count where it jumps to itself). The slot holds
+// the one that applies, so that a slice of a working Z80 pays nothing for the count.
+extern void (*z80_idle_slice)();
+inline void z80_idle_run() { z80_idle_slice(); }
+
 // Power-on and the 68000 releasing the Z80 reset line.
 void z80_reset();
 

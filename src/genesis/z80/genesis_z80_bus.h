@@ -62,6 +62,7 @@ struct GenesisZ80Bus {
     static constexpr bool kIrqCheckExact     = true;
     static constexpr bool kCountInstructions = false;
     static void add_instructions(u64) {}
+    static void on_self_jump(u32 cost) { z80_idle_note(cost); }
     static void on_stop() {
         if (z80_halt_slot) z80_halt_slot();
     }

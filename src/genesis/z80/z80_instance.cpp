@@ -15,26 +15,94 @@ constinit z80_cpu_context z80_context = z80_initial_context();
 
 void (*z80_halt_slot)() = nullptr;
 
-void z80_run() { GenesisZ80::run(z80_context); }
-void z80_run_paths_on() { GenesisZ80::run<GenesisZ80::Paths::kOn>(z80_context); }
-void z80_run_paths_off() { GenesisZ80::run<GenesisZ80::Paths::kOff>(z80_context); }
+Z80IdleCount z80_idle{};
 
-void z80_reset() { GenesisZ80::reset(z80_context, 0); }
+namespace {
+void idle_run_slice() { GenesisZ80::run<GenesisZ80::Paths::kOn>(z80_context); }
+void idle_count_slice() { ++z80_idle.slices; }
+
+void idle_disarm() {
+    z80_idle.armed = false;
+    z80_idle_slice = idle_run_slice;
+}
+}  // namespace
+
+void (*z80_idle_slice)() = idle_run_slice;
+
+// Only the frame loop's own slices count the idle Z80's: a slice run from elsewhere brings
+// it up to date first and leaves nothing armed.
+void z80_run() {
+    z80_idle_catch_up();
+    GenesisZ80::run(z80_context);
+    idle_disarm();
+}
+void z80_run_paths_on() {
+    z80_idle_catch_up();
+    GenesisZ80::run<GenesisZ80::Paths::kOn>(z80_context);
+    idle_disarm();
+}
+void z80_run_paths_off() {
+    z80_idle_catch_up();
+    GenesisZ80::run<GenesisZ80::Paths::kOff>(z80_context);
+    idle_disarm();
+}
+
+void z80_idle_arm(u32 cost) {
+    z80_idle.cost  = cost;
+    z80_idle.armed = true;
+    z80_idle_slice = idle_count_slice;
+}
+
+void z80_idle_settle() {
+    idle_disarm();
+    z80_idle_sync_slow();
+}
+
+// Each counted slice starts below zero (armed so) and runs the rounds that take the counter
+// to zero or just past it, counting R for each and once for the slice. Over n slices the
+// counter goes down by n slice lengths and up by a round for each round run, and ends below
+// one round past zero, as after every such slice: the total of rounds is the least that
+// brings it to zero. The record then stands at the end of a jump-to-itself slice, as when
+// the count was armed, so the count may go on.
+void z80_idle_sync_slow() {
+    const u32 n     = z80_idle.slices;
+    z80_idle.slices = 0;
+    if (n == 0) return;
+    z80_cpu_context& c = z80_context;
+    const u64 cost     = z80_idle.cost;
+    const u64 below    = u64{n} * static_cast<u32>(-c.slice_budget) - c.cycle_counter;
+    const u64 rounds   = (below + cost - 1) / cost;
+    c.cycle_counter    = static_cast<u32>(rounds * cost - below);
+    c.r                = static_cast<u8>(c.r + n + rounds);
+    c.last_tstates     = static_cast<u32>(cost);
+}
+
+void z80_reset() {
+    z80_idle_catch_up();
+    GenesisZ80::reset(z80_context, 0);
+}
 
 void z80_irq_raise() {
+    z80_idle_catch_up();
     z80_context.irq_lines |= kZ80LineIrq;
     z80_context.irq_check = 1;
 }
 
+// The counted slices do not look at the line (no interrupt check is due in them).
 void z80_irq_clear() { z80_context.irq_lines &= static_cast<u8>(~kZ80LineIrq); }
 
-void z80_set_slice_budget(s32 budget) { z80_context.slice_budget = budget; }
+void z80_set_slice_budget(s32 budget) {
+    z80_idle_catch_up();
+    z80_context.slice_budget = budget;
+}
 
 bool z80_is_stopped() { return (z80_context.status & kZ80StatusHalted) != 0; }
 
 void z80_clear_stopped() { z80_context.status &= ~kZ80StatusHalted; }
 
 void z80_reset_records() {
+    z80_idle = Z80IdleCount{};
+    idle_disarm();
     z80_context = z80_initial_context();
     z80_ram.fill(0);
     z80_bank         = 0;

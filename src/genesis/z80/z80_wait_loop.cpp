@@ -49,6 +49,9 @@ struct ProofBus : GenesisZ80Bus {
     static inline u16 step        = 0;
     static inline bool refused    = false;
 
+    // A proof runs on its own record: the frame loop's idle count does not hear of it.
+    static void on_self_jump(u32) {}
+
     static void clear() {
         read_count  = 0;
         store_count = 0;

@@ -18,6 +18,7 @@
 #include "genesis/sound/ym2612.h"
 #include "genesis/z80/genesis_z80.h"
 #include "genesis/z80/z80_wait_loop.h"
+#include "m68k/m68k_bus.h"
 #include "m68k/m68k_wait_replay.h"
 #include "memory/memory.h"
 #include "support/machine_compare.h"
@@ -239,6 +240,97 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return name;
     });
+
+// The idle Z80's counted slices applied at once leave the record where running each slice
+// leaves it: JR $ and JP to itself, slice lengths from one round to the longest, counters the
+// slice before left anywhere below a round, many slices and one.
+TEST(Z80IdleCountTest, CountedSlicesLeaveTheRecordWhereRunningThemDoes) {
+    struct Case {
+        const char* what;
+        std::vector<u8> code;  // at 0x0100
+        s32 budget;
+    };
+    const Case cases[] = {{"JR $", {0x18, 0xFE}, -228},
+                          {"JP to itself", {0xC3, 0x00, 0x01}, -228},
+                          {"JR $, a slice of one round", {0x18, 0xFE}, -12},
+                          {"JP to itself, a slice of one round", {0xC3, 0x00, 0x01}, -10},
+                          {"JR $, an odd slice", {0x18, 0xFE}, -131}};
+    set_speed_paths(true);
+    for (const Case& k : cases) {
+        for (const u32 n : {1u, 2u, 7u, 4000u}) {
+            for (const u32 counter : {0u, 5u, 9u}) {
+                auto start = [&] {
+                    z80_reset_records();
+                    std::copy(k.code.begin(), k.code.end(), z80_ram.begin() + 0x100);
+                    z80_reset_latch           = 0xFFFFFFFF;
+                    z80_context.pc            = 0x100;
+                    z80_context.slice_budget  = k.budget;
+                    z80_context.cycle_counter = counter;
+                    z80_idle_run();  // runs: the slice that arms the count
+                };
+                start();
+                ASSERT_TRUE(z80_idle.armed) << k.what;
+                for (u32 i = 0; i < n; ++i) z80_run_paths_on();
+                z80_cpu_context run;
+                std::memcpy(&run, &z80_context, sizeof run);
+
+                start();
+                for (u32 i = 0; i < n; ++i) z80_idle_run();
+                EXPECT_EQ(z80_idle.slices, n) << k.what;
+                z80_idle_catch_up();
+                EXPECT_FALSE(z80_idle.armed);
+                EXPECT_EQ(std::memcmp(&run, &z80_context, sizeof run), 0)
+                    << k.what << ", " << n << " slices from counter " << counter << ": counter "
+                    << z80_context.cycle_counter << " (run " << run.cycle_counter << "), R "
+                    << int(z80_context.r) << " (run " << int(run.r) << ")";
+            }
+        }
+    }
+    z80_reset_records();
+}
+
+// A slice shorter than a round is not counted (a slice could then start at or past zero), and
+// a 68000 store into the Z80's RAM, the interrupt line and the reset line apply the counted
+// slices before they act.
+TEST(Z80IdleCountTest, WhatTouchesTheZ80AppliesTheCountedSlicesFirst) {
+    set_speed_paths(true);
+    e2e_power_on(std::vector<u8>(0x1000));  // the 68000's map
+    auto idle = [](s32 budget) {
+        z80_reset_records();
+        z80_ram[0x100]           = 0x18;  // JR $
+        z80_ram[0x101]           = 0xFE;
+        z80_reset_latch          = 0xFFFFFFFF;
+        z80_context.pc           = 0x100;
+        z80_context.slice_budget = budget;
+        z80_idle_run();
+        for (int i = 0; i < 5; ++i) z80_idle_run();
+    };
+    idle(-11);
+    EXPECT_FALSE(z80_idle.armed) << "a slice shorter than a round";
+    EXPECT_EQ(z80_idle.slices, 0u);
+
+    idle(-228);
+    ASSERT_EQ(z80_idle.slices, 5u);
+    m68k_write_byte(0xA00200, 0x55);
+    EXPECT_FALSE(z80_idle.armed) << "a 68000 store into the Z80's RAM";
+    EXPECT_EQ(z80_ram[0x200], 0x55);
+    const u8 r_after = z80_context.r;
+    EXPECT_EQ(r_after, static_cast<u8>(6 + 6 * 19)) << "six slices of 19 rounds, R counted";
+
+    idle(-228);
+    z80_irq_raise();
+    EXPECT_FALSE(z80_idle.armed) << "the interrupt line";
+    EXPECT_EQ(z80_context.r, r_after);
+
+    // Six slices of 229 T-states in rounds of 12: 115 rounds, 6 past zero (after the first
+    // slice alone, 11).
+    idle(-229);
+    z80_reset();
+    EXPECT_FALSE(z80_idle.armed) << "the reset line";
+    EXPECT_EQ(z80_context.cycle_counter, 6u) << "the counted slices ran before the reset";
+    z80_reset_records();
+    e2e_power_off();
+}
 
 }  // namespace
 }  // namespace varn::test
