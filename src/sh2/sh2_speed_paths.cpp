@@ -817,9 +817,9 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             w.spared        = false;
             return advance(core, c, w, 0, counter);
         }
-        // Come round with other registers, often only ones the round sets before it reads
-        // them (what the code before the loop left there): one round runs plainly and the
-        // loop is looked at again, rather than recorded twice afresh.
+        // Come round with other registers (what the code before the loop left, which one
+        // round may set again): one round runs plainly and the loop is looked at again
+        // before it is recorded afresh.
         if (!w.spared) {
             w.spared = true;
             return {0, head};
