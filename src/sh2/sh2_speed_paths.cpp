@@ -810,11 +810,20 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     // The loop counted off last, come round again (after an interrupt, or a slice that
     // stopped where none resumes): at its start with the registers the round started with,
     // and reading what it read, it is the round recorded.
-    if (w.mode == Sh2LoopMode::kIdle && w.known && same && counter < 0 &&
-        in_state(c, w.trace[0].state) && still_holds(core, c, w)) {
-        w.mode          = Sh2LoopMode::kAsleep;
-        w.asleep_serial = w.serial;
-        return advance(core, c, w, 0, counter);
+    if (w.mode == Sh2LoopMode::kIdle && w.known && same && counter < 0) {
+        if (in_state(c, w.trace[0].state) && still_holds(core, c, w)) {
+            w.mode          = Sh2LoopMode::kAsleep;
+            w.asleep_serial = w.serial;
+            w.spared        = false;
+            return advance(core, c, w, 0, counter);
+        }
+        // Come round with other registers (what the code before the loop left, which one
+        // round may set again): one round runs plainly and the loop is looked at again
+        // before it is recorded afresh.
+        if (!w.spared) {
+            w.spared = true;
+            return {0, head};
+        }
     }
     // Come round just as the slice ends: it is looked at as above when it comes round in the
     // next slice, rather than recorded afresh.
@@ -857,6 +866,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     }
     w.mode       = Sh2LoopMode::kRecording;
     w.known      = false;
+    w.spared     = false;
     w.region     = c.fetch_start;
     w.head       = head;
     w.end        = end;

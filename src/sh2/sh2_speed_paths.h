@@ -176,7 +176,8 @@ struct Sh2LoopWatch {
     // What the loop is, to resume it at the next slice or when it comes round again.
     bool known        = false;  // the record below is a qualified round
     u32 asleep_serial = 0;
-    u32 round         = 0;  // cycles of one round
+    u32 round         = 0;      // cycles of one round
+    bool spared       = false;  // come round unlike its record, one round was let run plainly
 
     u32 reads = 0, stores = 0, counters = 0;
     std::array<Sh2LoopAccess, kSh2LoopAccesses> read{};
