@@ -885,105 +885,91 @@ class Translator {
 
     // The MOV forms to and from memory.
     bool memory_move(Sh2Handler h, u32 ir, u32 pos, u32 n, u32 m, bool& stores) {
-        for (u32 size : {1u, 2u, 4u}) {
-            const Sh2Handler load_ind     = size == 1   ? &op_load_ind<I, kB>
-                                            : size == 2 ? &op_load_ind<I, kW>
-                                                        : &op_load_ind<I, kL>;
-            const Sh2Handler load_postinc = size == 1   ? &op_load_postinc<I, kB>
-                                            : size == 2 ? &op_load_postinc<I, kW>
-                                                        : &op_load_postinc<I, kL>;
-            const Sh2Handler load_r0      = size == 1   ? &op_load_r0<I, kB>
-                                            : size == 2 ? &op_load_r0<I, kW>
-                                                        : &op_load_r0<I, kL>;
-            const Sh2Handler load_gbr     = size == 1   ? &op_load_gbr<I, kB>
-                                            : size == 2 ? &op_load_gbr<I, kW>
-                                                        : &op_load_gbr<I, kL>;
-            const Sh2Handler store_ind    = size == 1   ? &op_store_ind<I, kB>
-                                            : size == 2 ? &op_store_ind<I, kW>
-                                                        : &op_store_ind<I, kL>;
-            const Sh2Handler store_predec = size == 1   ? &op_store_predec<I, kB>
-                                            : size == 2 ? &op_store_predec<I, kW>
-                                                        : &op_store_predec<I, kL>;
-            const Sh2Handler store_r0     = size == 1   ? &op_store_r0<I, kB>
-                                            : size == 2 ? &op_store_r0<I, kW>
-                                                        : &op_store_r0<I, kL>;
-            const Sh2Handler store_gbr    = size == 1   ? &op_store_gbr<I, kB>
-                                            : size == 2 ? &op_store_gbr<I, kW>
-                                                        : &op_store_gbr<I, kL>;
-            const u32 disp                = ir & 15;
-            if (h == load_ind) {
-                e_.mov(kRdi, reg(m));
-                load(pos, size);
-                e_.mov(reg(n), kRax);
-            } else if (h == load_postinc) {
-                e_.mov(kRdi, reg(m));
-                load(pos, size);
-                e_.alu(kAdd, reg(m), size);
-                e_.mov(reg(n), kRax);
-            } else if (h == load_r0) {
-                e_.mov(kRdi, reg(0));
-                e_.alu(kAdd, kRdi, reg(m));
-                load(pos, size);
-                e_.mov(reg(n), kRax);
-            } else if (h == load_gbr) {
-                e_.mov(kRdi, kGbr);
-                e_.alu(kAdd, kRdi, (ir & 0xFF) * size);
-                load(pos, size);
-                e_.mov(reg(0), kRax);
-            } else if (size == 4 && h == &op_load_l_disp<I>) {
-                e_.mov(kRdi, reg(m));
-                e_.alu(kAdd, kRdi, disp * 4);
-                load(pos, size);
-                e_.mov(reg(n), kRax);
-            } else if (size != 4 &&
-                       h == (size == 1 ? &op_load_r0_disp<I, kB> : &op_load_r0_disp<I, kW>)) {
-                e_.mov(kRdi, reg(m));
-                e_.alu(kAdd, kRdi, disp * size);
-                load(pos, size);
-                e_.mov(reg(0), kRax);
-            } else if (h == store_ind) {
-                e_.mov(kRdi, reg(n));
-                e_.mov(kRsi, reg(m));
-                store(pos, size);
-                stores = true;
-            } else if (h == store_predec) {
-                e_.mov(kRdi, reg(n));
-                e_.alu(kSub, kRdi, size);
-                e_.mov(kRsi, reg(m));
-                store(pos, size);
-                e_.mov(reg(n), kRbp);
-                stores = true;
-            } else if (h == store_r0) {
-                e_.mov(kRdi, reg(0));
-                e_.alu(kAdd, kRdi, reg(n));
-                e_.mov(kRsi, reg(m));
-                store(pos, size);
-                stores = true;
-            } else if (h == store_gbr) {
-                e_.mov(kRdi, kGbr);
-                e_.alu(kAdd, kRdi, (ir & 0xFF) * size);
-                e_.mov(kRsi, reg(0));
-                store(pos, size);
-                stores = true;
-            } else if (size == 4 && h == &op_store_l_disp<I>) {
-                e_.mov(kRdi, reg(n));
-                e_.alu(kAdd, kRdi, disp * 4);
-                e_.mov(kRsi, reg(m));
-                store(pos, size);
-                stores = true;
-            } else if (size != 4 &&
-                       h == (size == 1 ? &op_store_r0_disp<I, kB> : &op_store_r0_disp<I, kW>)) {
-                e_.mov(kRdi, reg(m));
-                e_.alu(kAdd, kRdi, disp * size);
-                e_.mov(kRsi, reg(0));
-                store(pos, size);
-                stores = true;
-            } else {
-                continue;
-            }
-            return true;
+        return memory_move_sized<kB>(h, ir, pos, n, m, stores) ||
+               memory_move_sized<kW>(h, ir, pos, n, m, stores) ||
+               memory_move_sized<kL>(h, ir, pos, n, m, stores);
+    }
+
+    // The displacement forms: @(disp,Rm) with Rn for longwords, with R0 for bytes and words.
+    template <Size S>
+    static constexpr Sh2Handler load_disp() {
+        if constexpr (S == kL)
+            return &op_load_l_disp<I>;
+        else
+            return &op_load_r0_disp<I, S>;
+    }
+    template <Size S>
+    static constexpr Sh2Handler store_disp() {
+        if constexpr (S == kL)
+            return &op_store_l_disp<I>;
+        else
+            return &op_store_r0_disp<I, S>;
+    }
+
+    template <Size S>
+    bool memory_move_sized(Sh2Handler h, u32 ir, u32 pos, u32 n, u32 m, bool& stores) {
+        constexpr u32 size = S;
+        const u32 disp     = ir & 15;
+        if (h == &op_load_ind<I, S>) {
+            e_.mov(kRdi, reg(m));
+            load(pos, size);
+            e_.mov(reg(n), kRax);
+        } else if (h == &op_load_postinc<I, S>) {
+            e_.mov(kRdi, reg(m));
+            load(pos, size);
+            e_.alu(kAdd, reg(m), size);
+            e_.mov(reg(n), kRax);
+        } else if (h == &op_load_r0<I, S>) {
+            e_.mov(kRdi, reg(0));
+            e_.alu(kAdd, kRdi, reg(m));
+            load(pos, size);
+            e_.mov(reg(n), kRax);
+        } else if (h == &op_load_gbr<I, S>) {
+            e_.mov(kRdi, kGbr);
+            e_.alu(kAdd, kRdi, (ir & 0xFF) * size);
+            load(pos, size);
+            e_.mov(reg(0), kRax);
+        } else if (h == load_disp<S>()) {
+            // MOV.L @(disp,Rm),Rn; MOV.B/W @(disp,Rm),R0.
+            e_.mov(kRdi, reg(m));
+            e_.alu(kAdd, kRdi, disp * size);
+            load(pos, size);
+            e_.mov(reg(size == 4 ? n : 0), kRax);
+        } else if (h == &op_store_ind<I, S>) {
+            e_.mov(kRdi, reg(n));
+            e_.mov(kRsi, reg(m));
+            store(pos, size);
+            stores = true;
+        } else if (h == &op_store_predec<I, S>) {
+            e_.mov(kRdi, reg(n));
+            e_.alu(kSub, kRdi, size);
+            e_.mov(kRsi, reg(m));
+            store(pos, size);
+            e_.mov(reg(n), kRbp);
+            stores = true;
+        } else if (h == &op_store_r0<I, S>) {
+            e_.mov(kRdi, reg(0));
+            e_.alu(kAdd, kRdi, reg(n));
+            e_.mov(kRsi, reg(m));
+            store(pos, size);
+            stores = true;
+        } else if (h == &op_store_gbr<I, S>) {
+            e_.mov(kRdi, kGbr);
+            e_.alu(kAdd, kRdi, (ir & 0xFF) * size);
+            e_.mov(kRsi, reg(0));
+            store(pos, size);
+            stores = true;
+        } else if (h == store_disp<S>()) {
+            // MOV.L Rm,@(disp,Rn); MOV.B/W R0,@(disp,Rm).
+            e_.mov(kRdi, reg(size == 4 ? n : m));
+            e_.alu(kAdd, kRdi, disp * size);
+            e_.mov(kRsi, reg(size == 4 ? m : 0));
+            store(pos, size);
+            stores = true;
+        } else {
+            return false;
         }
-        return false;
+        return true;
     }
 
     Emitter& e_;
