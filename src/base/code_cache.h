@@ -29,4 +29,12 @@ void code_cache_release();
 bool code_cache_protect_write();
 bool code_cache_protect_execute();
 
+// The same for the pages that hold the bytes [begin, end) of the cache (whole pages: the
+// range is widened to page edges). The cost grows with the pages switched, so a writer
+// switches only those it writes. False when the range is empty, lies outside the cache or
+// the host refuses.
+inline constexpr u32 kCodeCachePage = 4096;
+bool code_cache_protect_write(u8* begin, u8* end);
+bool code_cache_protect_execute(u8* begin, u8* end);
+
 }  // namespace varn

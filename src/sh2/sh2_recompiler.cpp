@@ -10,6 +10,7 @@
 
 #include "sh2/sh2_recompiler.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "base/code_cache.h"
@@ -27,16 +28,21 @@ std::array<Sh2Recompiler, 2> sh2_recompiler;
 
 namespace detail {
 bool sh2_code_cache_refused = false;
-}
+u32 sh2_code_half_bytes     = kCodeCacheHalf;
+u32 sh2_code_window_bytes   = 4 * kCodeCachePage;
+}  // namespace detail
 
 void sh2_recompiler_reset() {
+    const u32 used =
+        std::min(std::max(detail::sh2_code_half_bytes, kCodeCachePage), kCodeCacheHalf);
     for (u32 core = 0; core < 2; ++core) {
         Sh2Recompiler& r = sh2_recompiler[core];
         for (Sh2Block& b : r.blocks) b.start = 0xFFFFFFFFu;
-        u8* half     = core == 0 ? work_block : work_block_second;
-        r.code_begin = half;
-        r.code_end   = half != nullptr ? half + kCodeCacheHalf : nullptr;
-        r.code_next  = half;
+        u8* half       = core == 0 ? work_block : work_block_second;
+        r.code_begin   = half;
+        r.code_end     = half != nullptr ? half + used : nullptr;
+        r.code_next    = half;
+        r.blocks_begin = nullptr;
     }
 }
 
@@ -116,9 +122,28 @@ bool block_recheck(Sh2Block* b, const u8* image) {
 }
 
 template <class I>
+Sh2PageTables& page_tables() {
+    return I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
+}
+
+// What every block's code does first: the registers kept across calls saved and set up, the
+// run in r13 and the block in r14 (from the two arguments), the counter in r12.
+template <class I>
+void prologue(Emitter& e) {
+    for (Reg r : {kRbx, kRbp, kR12, kR13, kR14, kR15}) e.push(r);
+    e.add_rsp(-8);
+    e.mov64(kR13, kRdi);
+    e.mov64(kR14, kRsi);
+    e.mov64(kRbx, &I::cpu());
+    e.mov64(kR15, &page_tables<I>());
+    e.mov(kR12, kRunCounter);
+}
+
+template <class I>
 class Translator {
   public:
-    Translator(Emitter& e, Sh2Block& b, const Sh2CpuContext& c) : e_(e), b_(b), c_(c) {
+    Translator(Emitter& e, Sh2Block& b, const Sh2CpuContext& c)
+        : e_(e), b_(b), c_(c), code_(e.here()) {
         const u8* sdram = sh2_memory + kS32xSdramOffset;
         const u8* cache = sh2_memory + I::kCacheOffset;
         area_           = c.fetch_image == sdram   ? Area::kSdram
@@ -130,7 +155,7 @@ class Translator {
     // instruction there may be run by a block.
     u32 translate(u32 cur) {
         start_ = cur;
-        prologue();
+        prologue<I>(e_);
         u8* to_fast = e_.jmp();
         // The body that counts after every instruction, then, where every instruction but
         // the last has a fixed cost (at most), the body that counts them at the end: it runs
@@ -154,6 +179,10 @@ class Translator {
         e_.bind(to_fast, b_.body);
         for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
         epilogue();
+        for (u32 i = 0; i < kSh2BlockInstructions; ++i) {
+            const std::ptrdiff_t at = starts_[i] != nullptr ? starts_[i] - code_ : 0;
+            b_.entries[i]           = at > 0 && at <= 0xFFFF ? static_cast<u16>(at) : 0;
+        }
         return end;
     }
 
@@ -237,16 +266,6 @@ class Translator {
         s32 adjust;  // added to the counter on the way out: the cycles it still lacks
     };
 
-    void prologue() {
-        for (Reg r : {kRbx, kRbp, kR12, kR13, kR14, kR15}) e_.push(r);
-        e_.add_rsp(-8);
-        e_.mov64(kR13, kRdi);
-        e_.mov64(kR14, kRsi);
-        e_.mov64(kRbx, &I::cpu());
-        e_.mov64(kR15, &page_tables());
-        e_.mov(kR12, kRunCounter);
-    }
-
     void epilogue() {
         u8* here = e_.here();
         for (u32 i = 0; i < epilogue_count_; ++i) e_.bind(epilogue_jumps_[i], here);
@@ -254,10 +273,6 @@ class Translator {
         e_.add_rsp(8);
         for (Reg r : {kR15, kR14, kR13, kR12, kRbp, kRbx}) e_.pop(r);
         e_.ret();
-    }
-
-    static Sh2PageTables& page_tables() {
-        return I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
     }
 
     void to_epilogue() { epilogue_jumps_[epilogue_count_++] = e_.jmp(); }
@@ -401,18 +416,27 @@ class Translator {
             loop_jumps_[loop_count_++] = e_.jmp();
             return;
         }
+        // The record in the table where `to` leads: it must be that place's, and its owner
+        // (itself, or the block an entry goes into) the code it names and unchanged; then
+        // its `body` is where to go.
         Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
         e_.mov64(kR14, &next);
         e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, cur))}, to);
         exit_if(kCcNe, pos, cycles, dynamic, to);
         e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, start))}, c_.fetch_start);
         exit_if(kCcNe, pos, cycles, dynamic, to);
+        e_.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, owner_fn))});
+        e_.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
+        e_.cmp64(kRax, Mem{kR14, field(offsetof(Sh2Block, fn))});
+        exit_if(kCcNe, pos, cycles, dynamic, to);
         if (area_ == Area::kSdram) {
-            const u32 marks[2] = {sdram_mark_of(to), sdram_mark_of(to + kSh2BlockBytes - 1)};
-            for (u32 k = 0; k < (marks[1] != marks[0] ? 2u : 1u); ++k) {
-                e_.mov64(kRax, &s32x_store_marks[marks[k]]);
-                e_.mov(kRax, Mem{kRax});
-                e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
+            // The owner's marks, wherever its bytes lie.
+            e_.mov64(kRcx, &s32x_store_marks[0]);
+            for (const auto& [mark, seen] : {std::pair{offsetof(Sh2Block, mark0), kSeen0},
+                                             std::pair{offsetof(Sh2Block, mark1), kSeen1}}) {
+                e_.movzx16(kRax, Mem{kR14, field(mark)});
+                e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
+                e_.alu(kCmp, kRax, seen);
                 exit_if(kCcNe, pos, cycles, dynamic, to);
             }
         } else {
@@ -431,7 +455,8 @@ class Translator {
             exit_if(kCcE, pos, cycles, dynamic, to);
             e_.bind(held);
         }
-        e_.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, body))});
+        e_.mov64(kRax, &next.body);
+        e_.mov64(kRax, Mem{kRax});
         e_.test64(kRax, kRax);
         exit_if(kCcE, pos, cycles, dynamic, to);
         e_.jmp(kRax);
@@ -975,6 +1000,7 @@ class Translator {
     Emitter& e_;
     Sh2Block& b_;
     const Sh2CpuContext& c_;
+    const u8* code_;  // where the block's code starts: its `fn`
     Area area_;
     std::array<Exit, 4 * kSh2BlockInstructions> exits_{};
     u32 exit_count_ = 0;
@@ -1064,18 +1090,32 @@ void write_loads(Emitter& e) {
     }
 }
 
-// Writes the block at `cur` into `b` in the core's half of the cache (writable now). False
-// when the half is full.
+// The way into an entry's owner's code: the `fn` of every entry, written after the load
+// routines. It starts as a block does, then goes to the entry's `body` with the owner in r14,
+// as the owner's code expects.
 template <class I>
-bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, std::array<u32, 4>& successors,
-                 u32& successor_count) {
+void write_enter(Emitter& e) {
+    sh2_recompiler[I::kCore].enter = reinterpret_cast<Sh2BlockFn>(e.here());
+    prologue<I>(e);
+    e.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, body))});
+    e.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
+    e.jmp(kRax);
+}
+
+// Writes the block at `cur` into `b` at the core's `code_next`, up to `limit` (the cache is
+// writable there now). False when it does not fit.
+template <class I>
+bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
+                 std::array<u32, 4>& successors, u32& successor_count) {
     Sh2Recompiler& rc = sh2_recompiler[I::kCore];
     b.start           = c.fetch_start;
     b.cur             = cur;
     b.fn              = nullptr;
+    b.owner           = &b;
+    b.owner_fn        = nullptr;
     b.marked          = c.fetch_image == sh2_memory + kS32xSdramOffset;
     b.mark0           = static_cast<u16>(sdram_mark_of(cur));
-    Emitter e(rc.code_next, rc.code_end);
+    Emitter e(rc.code_next, limit);
     Translator<I> t(e, b, c);
     // The marks are those of the block's bytes at their longest; fixed before the
     // translator writes the checks that read them.
@@ -1090,6 +1130,7 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, std::array<u32, 4
     b.checked = rc.epoch;
     if (end > cur) {
         b.fn         = reinterpret_cast<Sh2BlockFn>(rc.code_next);
+        b.owner_fn   = b.fn;
         rc.code_next = e.here();
         ++rc.translated;
     }
@@ -1101,6 +1142,87 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, std::array<u32, 4
     return true;
 }
 
+// An entry at `cur` into a block written before that holds and whose code runs through it
+// (not as a delay slot): the record `b` goes into that block's code. False (nothing changed)
+// when there is none.
+template <class I>
+bool make_entry(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
+    Sh2Recompiler& rc = sh2_recompiler[I::kCore];
+    if (rc.enter == nullptr || rc.blocks_begin == nullptr) return false;
+    for (u32 i = 1; i < kSh2BlockInstructions && 2 * i <= cur; ++i) {
+        const u32 at = cur - 2 * i;
+        Sh2Block& o  = rc.blocks[sh2_block_slot(c.fetch_start, at)];
+        if (o.cur != at || o.start != c.fetch_start || o.owner != &o || o.fn == nullptr) continue;
+        if (cur >= at + o.bytes) return false;  // the nearest block before ends before `cur`
+        if (o.entries[i] == 0 || !block_code_holds(&o, c.fetch_image)) return false;
+        if (o.marked) {
+            o.seen0 = s32x_store_marks[o.mark0];
+            o.seen1 = s32x_store_marks[o.mark1];
+        } else {
+            o.checked = ++rc.epoch;
+        }
+        b.start    = c.fetch_start;
+        b.cur      = cur;
+        b.owner    = &o;
+        b.owner_fn = o.fn;
+        b.fn       = rc.enter;
+        b.body     = reinterpret_cast<const u8*>(o.fn) + o.entries[i];
+        b.bytes    = at + o.bytes - cur;
+        b.marked   = o.marked;
+        ++rc.entered;
+        return true;
+    }
+    return false;
+}
+
+// The pages of a core's half made writable for a batch: from the page where writing starts,
+// widened while a block does not fit.
+template <class I>
+class WriteWindow {
+  public:
+    ~WriteWindow() { close(); }
+    bool open(u8* from) {
+        Sh2Recompiler& rc = sh2_recompiler[I::kCore];
+        begin_            = from;
+        end_              = std::min(rc.code_end, page_after(from) + detail::sh2_code_window_bytes);
+        ++rc.spells;
+        ok_ = code_cache_protect_write(begin_, end_);
+        if (!ok_) begin_ = end_ = nullptr;
+        return ok_;
+    }
+    // False when the window reaches the end of the half or the host refuses.
+    bool widen() {
+        Sh2Recompiler& rc = sh2_recompiler[I::kCore];
+        if (end_ >= rc.code_end) return false;
+        u8* to = std::min(rc.code_end, end_ + detail::sh2_code_window_bytes);
+        if (!code_cache_protect_write(end_, to)) {
+            ok_ = false;
+            return false;
+        }
+        end_ = to;
+        return true;
+    }
+    bool close() {
+        if (begin_ != nullptr && !code_cache_protect_execute(begin_, end_)) ok_ = false;
+        begin_ = end_ = nullptr;
+        return ok_;
+    }
+    u8* end() const { return end_; }
+    bool ok() const { return ok_; }
+
+  private:
+    // The page edge at or after `p`, the half's start as the origin (the cache is page
+    // aligned).
+    static u8* page_after(u8* p) {
+        u8* const base = sh2_recompiler[I::kCore].code_begin;
+        const u32 at   = static_cast<u32>(p - base);
+        return base + (at + kCodeCachePage - 1) / kCodeCachePage * kCodeCachePage;
+    }
+    u8* begin_ = nullptr;
+    u8* end_   = nullptr;
+    bool ok_   = true;
+};
+
 // Blocks written with each other while the cache is writable: the one asked for and, in
 // empty places of the table, those its branches lead to (and theirs), so that the switch of
 // the cache's protection is rare.
@@ -1111,23 +1233,38 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
     Sh2Recompiler& rc = sh2_recompiler[I::kCore];
     if (rc.code_begin != (I::kCore == 0 ? work_block : work_block_second)) sh2_recompiler_reset();
     Sh2Block& b = rc.blocks[sh2_block_slot(c.fetch_start, cur)];
-    if (!code_cache_protect_write()) {
+    if (make_entry<I>(b, c, cur)) return &b;
+    const auto refused = [] {
         detail::sh2_code_cache_refused = true;
         return nullptr;
-    }
+    };
+    WriteWindow<I> w;
     if (rc.code_next == rc.code_begin) {
-        Emitter e(rc.code_begin, rc.code_end);
+        if (!w.open(rc.code_begin)) return refused();
+        Emitter e(rc.code_begin, w.end());
         write_loads<I>(e);
+        write_enter<I>(e);
+        if (e.overflowed()) return refused();  // the half or the window is smaller than a page
         rc.code_next = rc.blocks_begin = e.here();
+    } else if (!w.open(rc.code_next)) {
+        return refused();
     }
     std::array<u32, 4> next{};
     u32 next_count = 0;
-    if (!write_block<I>(b, c, cur, next, next_count)) {
+    for (bool flushed = false;;) {
+        if (write_block<I>(b, c, cur, w.end(), next, next_count)) break;
+        if (w.widen()) continue;
+        if (!w.ok()) return refused();
+        if (flushed) {  // not even an empty half holds it
+            next_count = 0;
+            break;
+        }
         // The half is full: every block of this core goes, and the block starts it afresh.
         for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
         rc.code_next = rc.blocks_begin;
         ++rc.flushes;
-        if (!write_block<I>(b, c, cur, next, next_count)) next_count = 0;
+        flushed = true;
+        if (!w.close() || !w.open(rc.code_next)) return refused();
     }
     std::array<u32, kBatchBlocks + 4> queue{};
     u32 queued = 0, taken = 0;
@@ -1138,14 +1275,12 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
     for (u32 written = 0; taken < queued && written < kBatchBlocks; ++taken) {
         Sh2Block& x = rc.blocks[sh2_block_slot(c.fetch_start, queue[taken])];
         if (x.start != 0xFFFFFFFFu) continue;
-        if (!write_block<I>(x, c, queue[taken], next, next_count)) break;  // the half is full
+        // The window (or the half) is full: the batch ends here.
+        if (!write_block<I>(x, c, queue[taken], w.end(), next, next_count)) break;
         ++written;
         enqueue();
     }
-    if (!code_cache_protect_execute()) {
-        detail::sh2_code_cache_refused = true;
-        return nullptr;
-    }
+    if (!w.close()) return refused();
     return b.fn != nullptr ? &b : nullptr;
 }
 

@@ -33,9 +33,16 @@
 // store inside a block that may reach its own code (a mark moved, a store into the cache
 // array where the block lies, any store to the registers) ends the block there.
 //
-// The cache is switched writable only while blocks are written, a batch at a time: the
-// block asked for and the blocks its branches lead to. When a core's half fills, all its
-// blocks are dropped and it starts afresh.
+// An instruction inside a block written before (where a slice ended, or a store into the
+// block's pages made it hand back) needs no code of its own: its entry in the table goes
+// into that block's code where the instruction's code starts, and holds while that block
+// holds (its place in the table, its code and its bytes: the checks above are that block's).
+//
+// The cache is switched writable only while blocks are written, a batch at a time (the
+// block asked for and the blocks its branches lead to), and only the pages written: from
+// the page where the next block goes, widened while a block does not fit; a batch that
+// would pass the widened pages ends there. When a core's half fills, all its blocks are
+// dropped and it starts afresh.
 //
 // With the speed paths off, or no code cache mapped, none of this runs.
 
@@ -66,18 +73,26 @@ inline constexpr u32 kSh2BlockBytes        = 2 * kSh2BlockInstructions + 2;
 inline constexpr u32 kSh2BlockSlots        = 4096;  // blocks each core's table holds
 
 struct Sh2Block {
-    u32 start      = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
-    u32 cur        = 0;            // the first instruction's offset in it
-    u32 bytes      = 0;            // the code it was made from: [cur, cur + bytes)
-    Sh2BlockFn fn  = nullptr;      // null: the dispatch loop runs the instruction itself
-    const u8* body = nullptr;      // where a block that runs on into this one jumps
-    u32 checked    = 0;            // outside SDRAM: the core's `epoch` when the bytes last held
+    u32 start = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
+    u32 cur   = 0;            // the first instruction's offset in it
+    // The block whose code runs from here and whose bytes are checked: this one, or, for an
+    // entry into the code of a block written before (an entry), that block while its slot
+    // holds the code `owner_fn` names.
+    Sh2Block* owner     = nullptr;
+    Sh2BlockFn owner_fn = nullptr;
+    Sh2BlockFn fn       = nullptr;  // null: the dispatch loop runs the instruction itself
+    const u8* body      = nullptr;  // where a block that runs on into this one jumps
+    u32 bytes           = 0;        // the code it was made from: [cur, cur + bytes)
+    u32 checked         = 0;        // outside SDRAM: the core's `epoch` when the bytes last held
     // SDRAM blocks: the store marks of the first and last byte and their counts when the
     // bytes were last found unchanged.
     bool marked = false;
     u16 mark0 = 0, mark1 = 0;
     u32 seen0 = 0, seen1 = 0;
     std::array<u8, kSh2BlockBytes> code{};
+    // Where each instruction's code starts in the body that counts after every instruction,
+    // from `fn` (0: none, a delay slot or past the end): where an entry goes in.
+    std::array<u16, kSh2BlockInstructions> entries{};
 };
 
 struct Sh2Recompiler {
@@ -87,16 +102,27 @@ struct Sh2Recompiler {
     u8* code_next    = nullptr;  // where the next block goes
     u8* blocks_begin = nullptr;  // after the load routines at the start of the half
     std::array<u8*, 3> load{};   // the load routines of 1, 2 and 4 bytes
+    Sh2BlockFn enter = nullptr;  // the `fn` of every entry: into its `body`, its owner's code
     // Outside SDRAM, moved on at every entry from the dispatch loop and at every store of a
     // block into the cache array: a block whose `checked` is the current one holds.
     u32 epoch      = 0;
     u64 translated = 0;  // blocks written since power-on (tests)
+    u64 entered    = 0;  // entries made into blocks written before (tests)
     u64 flushes    = 0;  // times the half filled and was emptied (tests)
+    u64 spells     = 0;  // times pages of the half were made writable (tests)
 };
 extern std::array<Sh2Recompiler, 2> sh2_recompiler;  // master, slave
 
 // Every block dropped (power-on, reset, tests).
 void sh2_recompiler_reset();
+
+// The bytes of each core's half that blocks may use, and the pages made writable at first
+// for a batch of blocks (widened while a block does not fit). Tests make them small to
+// reach the edges; a change to the first takes effect at the next reset.
+namespace detail {
+extern u32 sh2_code_half_bytes;
+extern u32 sh2_code_window_bytes;
+}  // namespace detail
 
 // Whether blocks may run: the speed paths on and a code cache mapped.
 namespace detail {
@@ -114,26 +140,29 @@ inline u32 sh2_block_slot(u32 start, u32 cur) {
 // null when the dispatch loop must run that instruction itself.
 Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur);
 
-// The block at the core's position, checked against its code.
+// The block at the core's position, checked against its code (that of its owner).
 template <u32 Core>
 inline Sh2Block* sh2_block_at(const Sh2CpuContext& c, u32 cur) {
     Sh2Block& b = sh2_recompiler[Core].blocks[sh2_block_slot(c.fetch_start, cur)];
     if (b.cur == cur && b.start == c.fetch_start) [[likely]] {
-        if (b.marked) {
-            if (s32x_store_marks[b.mark0] == b.seen0 && s32x_store_marks[b.mark1] == b.seen1)
-                [[likely]] {
+        Sh2Block& o = *b.owner;
+        if (o.fn == b.owner_fn) [[likely]] {
+            if (o.marked) {
+                if (s32x_store_marks[o.mark0] == o.seen0 && s32x_store_marks[o.mark1] == o.seen1)
+                    [[likely]] {
+                    return b.fn != nullptr ? &b : nullptr;
+                }
+            }
+            if (std::memcmp(c.fetch_image + o.cur, o.code.data(), o.bytes) == 0) {
+                if (o.marked) {
+                    o.seen0 = s32x_store_marks[o.mark0];
+                    o.seen1 = s32x_store_marks[o.mark1];
+                } else {
+                    // Anything may have stored since the last block ran: only this one holds.
+                    o.checked = ++sh2_recompiler[Core].epoch;
+                }
                 return b.fn != nullptr ? &b : nullptr;
             }
-        }
-        if (std::memcmp(c.fetch_image + cur, b.code.data(), b.bytes) == 0) {
-            if (b.marked) {
-                b.seen0 = s32x_store_marks[b.mark0];
-                b.seen1 = s32x_store_marks[b.mark1];
-            } else {
-                // Anything may have stored since the last block ran: only this one holds.
-                b.checked = ++sh2_recompiler[Core].epoch;
-            }
-            return b.fn != nullptr ? &b : nullptr;
         }
     }
     return sh2_block_make(Core, c, cur);

@@ -74,6 +74,7 @@ class Emitter {
     void mov64(Reg dst, Reg src) { op_rr(0x89, src, dst, true); }
     void mov64(Reg dst, Mem m) { op(0x8B, dst, m, true); }
     void cmp64(Reg a, Reg b) { op_rr(0x39, b, a, true); }
+    void cmp64(Reg a, Mem m) { op(0x3B, a, m, true); }
     void mov(Mem m, u32 imm) {
         op(0xC7, 0, m);
         u32le(imm);

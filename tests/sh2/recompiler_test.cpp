@@ -138,6 +138,100 @@ class Sh2RecompilerTest : public Sh2Test {
         return "";
     }
 
+    // Random straight code with memory moves, compares and branches of every kind at
+    // `origin` (SDRAM or the cache array), run both ways in slices of 1 to 40 cycles: the
+    // first difference (empty: none).
+    std::string random_difference(u32 seed, u32 origin) {
+        // Forms with registers R0-R7 free; R8 points into SDRAM data, R9 into the cache array.
+        const u16 forms[] = {
+            0x6003, 0x300C, 0x3008, 0x2009, 0x200B, 0x200A, 0x2008, 0x3000, 0x3002,
+            0x3003, 0x3006, 0x3007, 0x300E, 0x300A, 0x300F, 0x300B, 0x6007, 0x600B,
+            0x600A, 0x6008, 0x6009, 0x600C, 0x600D, 0x600E, 0x600F, 0x200D, 0x0007,
+            0x200E, 0x200F, 0x3005, 0x300D, 0x2007, 0x3004, 0x200C,
+        };
+        const u16 rn_forms[] = {
+            0x4000, 0x4001, 0x4021, 0x4004, 0x4005, 0x4024, 0x4025, 0x4008, 0x4018,
+            0x4028, 0x4009, 0x4019, 0x4029, 0x4010, 0x4011, 0x4015, 0x0029, 0x402A,
+            0x002A, 0x000A, 0x001A, 0x400A, 0x401A, 0x401E, 0x0012,
+        };
+        const u16 immediates[] = {0xE000, 0x7000, 0x8800, 0xC800, 0xC900, 0xCA00, 0xCB00};
+        const u16 fixed[]      = {0x0008, 0x0018, 0x0009, 0x0019, 0x0028};
+        // Memory: @(disp,R8) and @(disp,R9) long moves, R0 moves with a displacement, indirect.
+        const u16 memory[] = {0x1800, 0x5080, 0x8080, 0x8180, 0x8480, 0x8580, 0x1900,
+                              0x5090, 0x8090, 0x8490, 0x2800, 0x2801, 0x2802, 0x6080,
+                              0x6081, 0x6082, 0x2900, 0x6092, 0xC400, 0xC000};
+        std::mt19937 random(seed * 977 + origin);
+        std::vector<u16> code;
+        const u32 length = origin == kCache ? 400 : 700;
+        while (code.size() < length) {
+            const u32 kind = random() % 16;
+            const u32 n = random() % 8, m = random() % 8;
+            if (kind < 5) {
+                code.push_back(
+                    static_cast<u16>(forms[random() % std::size(forms)] | (n << 8) | (m << 4)));
+            } else if (kind < 7) {
+                code.push_back(
+                    static_cast<u16>(rn_forms[random() % std::size(rn_forms)] | (n << 8)));
+            } else if (kind < 9) {
+                u16 w = immediates[random() % std::size(immediates)];
+                if ((w & 0xF000) == 0xE000 || (w & 0xF000) == 0x7000) w |= n << 8;
+                code.push_back(static_cast<u16>(w | (random() & 0xFF)));
+            } else if (kind < 10) {
+                code.push_back(fixed[random() % std::size(fixed)]);
+            } else if (kind < 13) {
+                const u16 w = memory[random() % std::size(memory)];
+                // Registers: the data pointer's field is kept, the other is R0-R7.
+                const bool rn_is_pointer = (w & 0xF000) == 0x1000 || (w & 0xF000) == 0x2000;
+                const u16 other          = rn_is_pointer ? static_cast<u16>(m << 4)
+                                           : (w & 0xF000) == 0x8000 || (w & 0xF000) == 0xC000
+                                               ? 0
+                                               : static_cast<u16>(n << 8);
+                const u16 disp = (w & 0xF000) == 0xC000 ? static_cast<u16>(random() & 0x3F)
+                                 : (w & 0xF000) == 0x2000 || (w & 0xF000) == 0x6000
+                                     ? 0
+                                     : static_cast<u16>(random() & 7);
+                code.push_back(static_cast<u16>(w | other | disp));
+            } else if (kind < 14) {
+                // PC-relative loads and MOVA, from the code itself.
+                const u16 pcrel[] = {0x9000, 0xD000, 0xC700};
+                u16 w             = pcrel[random() % 3];
+                if ((w & 0xF000) != 0xC000) w |= static_cast<u16>(n << 8);
+                code.push_back(static_cast<u16>(w | (random() & 0x3F)));
+            } else {
+                // A branch a short way on (a delay slot from the register forms).
+                const u16 branches[] = {0x8900, 0x8B00, 0x8D00, 0x8F00, 0xA000};
+                const u16 w          = branches[random() % std::size(branches)];
+                code.push_back(static_cast<u16>(w | (random() % 6)));
+                if (w != 0x8900 && w != 0x8B00) {
+                    code.push_back(static_cast<u16>(forms[random() % 20] | (n << 8) | (m << 4)));
+                }
+            }
+        }
+        // Round again from the start: BRA back, then a slot, behind a run of NOPs that
+        // catches the last branches forward.
+        for (u32 k = 0; k < 8; ++k) code.push_back(0x0009);
+        const s32 back = -static_cast<s32>(code.size()) - 2;
+        code.push_back(static_cast<u16>(0xA000 | (back & 0xFFF)));
+        code.push_back(0x0009);
+        const auto load = [&] {
+            if (origin == kSdram) {
+                put_words(s32x_sdram, 0, code);
+            } else {
+                put_words(sh2_cache_array, 0, code);
+            }
+        };
+        const auto setup = [&](Sh2CpuContext& c) {
+            std::mt19937 values(seed);
+            for (u32 i = 0; i < 8; ++i) c.r[i] = values();
+            c.r[8] = kSdram + 0x20000;
+            c.r[9] = kCache + 0x700;
+            c.gbr  = kSdram + 0x30000;
+            c.sr   = 0xF0 | (values() & 0x301);
+        };
+        const auto b = budgets(600, seed, 40);
+        return first_difference(load, origin, setup, b);
+    }
+
     static std::vector<s32> budgets(u32 count, u32 seed, s32 longest) {
         std::mt19937 random(seed);
         std::vector<s32> out(count);
@@ -154,102 +248,38 @@ class Sh2RecompilerTest : public Sh2Test {
 // in the cache array: slices of 1 to 40 cycles end inside blocks, on delayed branches and in
 // their slots.
 TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
-    // Forms with registers R0-R7 free; R8 points into SDRAM data, R9 into the cache array.
-    const u16 forms[] = {
-        0x6003, 0x300C, 0x3008, 0x2009, 0x200B, 0x200A, 0x2008, 0x3000, 0x3002,
-        0x3003, 0x3006, 0x3007, 0x300E, 0x300A, 0x300F, 0x300B, 0x6007, 0x600B,
-        0x600A, 0x6008, 0x6009, 0x600C, 0x600D, 0x600E, 0x600F, 0x200D, 0x0007,
-        0x200E, 0x200F, 0x3005, 0x300D, 0x2007, 0x3004, 0x200C,
-    };
-    const u16 rn_forms[] = {
-        0x4000, 0x4001, 0x4021, 0x4004, 0x4005, 0x4024, 0x4025, 0x4008, 0x4018,
-        0x4028, 0x4009, 0x4019, 0x4029, 0x4010, 0x4011, 0x4015, 0x0029, 0x402A,
-        0x002A, 0x000A, 0x001A, 0x400A, 0x401A, 0x401E, 0x0012,
-    };
-    const u16 immediates[] = {0xE000, 0x7000, 0x8800, 0xC800, 0xC900, 0xCA00, 0xCB00};
-    const u16 fixed[]      = {0x0008, 0x0018, 0x0009, 0x0019, 0x0028};
-    // Memory: @(disp,R8) and @(disp,R9) long moves, R0 moves with a displacement, indirect.
-    const u16 memory[] = {0x1800, 0x5080, 0x8080, 0x8180, 0x8480, 0x8580, 0x1900,
-                          0x5090, 0x8090, 0x8490, 0x2800, 0x2801, 0x2802, 0x6080,
-                          0x6081, 0x6082, 0x2900, 0x6092, 0xC400, 0xC000};
     for (const u32 origin : {kSdram, kCache}) {
+        const u64 entered = sh2_recompiler[0].entered;
         for (u32 seed = 1; seed <= 12; ++seed) {
-            std::mt19937 random(seed * 977 + origin);
-            std::vector<u16> code;
-            const u32 length = origin == kCache ? 400 : 700;
-            while (code.size() < length) {
-                const u32 kind = random() % 16;
-                const u32 n = random() % 8, m = random() % 8;
-                if (kind < 5) {
-                    code.push_back(
-                        static_cast<u16>(forms[random() % std::size(forms)] | (n << 8) | (m << 4)));
-                } else if (kind < 7) {
-                    code.push_back(
-                        static_cast<u16>(rn_forms[random() % std::size(rn_forms)] | (n << 8)));
-                } else if (kind < 9) {
-                    u16 w = immediates[random() % std::size(immediates)];
-                    if ((w & 0xF000) == 0xE000 || (w & 0xF000) == 0x7000) w |= n << 8;
-                    code.push_back(static_cast<u16>(w | (random() & 0xFF)));
-                } else if (kind < 10) {
-                    code.push_back(fixed[random() % std::size(fixed)]);
-                } else if (kind < 13) {
-                    const u16 w = memory[random() % std::size(memory)];
-                    // Registers: the data pointer's field is kept, the other is R0-R7.
-                    const bool rn_is_pointer = (w & 0xF000) == 0x1000 || (w & 0xF000) == 0x2000;
-                    const u16 other          = rn_is_pointer ? static_cast<u16>(m << 4)
-                                               : (w & 0xF000) == 0x8000 || (w & 0xF000) == 0xC000
-                                                   ? 0
-                                                   : static_cast<u16>(n << 8);
-                    const u16 disp = (w & 0xF000) == 0xC000 ? static_cast<u16>(random() & 0x3F)
-                                     : (w & 0xF000) == 0x2000 || (w & 0xF000) == 0x6000
-                                         ? 0
-                                         : static_cast<u16>(random() & 7);
-                    code.push_back(static_cast<u16>(w | other | disp));
-                } else if (kind < 14) {
-                    // PC-relative loads and MOVA, from the code itself.
-                    const u16 pcrel[] = {0x9000, 0xD000, 0xC700};
-                    u16 w             = pcrel[random() % 3];
-                    if ((w & 0xF000) != 0xC000) w |= static_cast<u16>(n << 8);
-                    code.push_back(static_cast<u16>(w | (random() & 0x3F)));
-                } else {
-                    // A branch a short way on (a delay slot from the register forms).
-                    const u16 branches[] = {0x8900, 0x8B00, 0x8D00, 0x8F00, 0xA000};
-                    const u16 w          = branches[random() % std::size(branches)];
-                    code.push_back(static_cast<u16>(w | (random() % 6)));
-                    if (w != 0x8900 && w != 0x8B00) {
-                        code.push_back(
-                            static_cast<u16>(forms[random() % 20] | (n << 8) | (m << 4)));
-                    }
-                }
-            }
-            // Round again from the start: BRA back, then a slot, behind a run of NOPs that
-            // catches the last branches forward.
-            for (u32 k = 0; k < 8; ++k) code.push_back(0x0009);
-            const s32 back = -static_cast<s32>(code.size()) - 2;
-            code.push_back(static_cast<u16>(0xA000 | (back & 0xFFF)));
-            code.push_back(0x0009);
-            const auto load = [&] {
-                if (origin == kSdram) {
-                    put_words(s32x_sdram, 0, code);
-                } else {
-                    put_words(sh2_cache_array, 0, code);
-                }
-            };
-            const auto setup = [&](Sh2CpuContext& c) {
-                std::mt19937 values(seed);
-                for (u32 i = 0; i < 8; ++i) c.r[i] = values();
-                c.r[8] = kSdram + 0x20000;
-                c.r[9] = kCache + 0x700;
-                c.gbr  = kSdram + 0x30000;
-                c.sr   = 0xF0 | (values() & 0x301);
-            };
-            const auto b = budgets(600, seed, 40);
-            EXPECT_EQ(first_difference(load, origin, setup, b), "")
+            EXPECT_EQ(random_difference(seed, origin), "")
                 << "seed " << seed << " at " << std::hex << origin;
             EXPECT_EQ(sh2_context.status & kSh2StatusHalted, 0u)
                 << "seed " << seed << " halted at " << std::hex << sh2_context.pc;
         }
+        EXPECT_GT(sh2_recompiler[0].entered, entered) << "no slice ended inside a block";
     }
+}
+
+// The same with the pages made writable one at a time and a half of a few pages: blocks are
+// written across the edges of the writable pages, batches end where the pages do, and the
+// half fills and is emptied again and again, in the middle of batches too.
+TEST_F(Sh2RecompilerTest, BlocksWrittenAcrossWindowEdgesAndIntoAFullHalfRunAlike) {
+    const u32 half = detail::sh2_code_half_bytes, window = detail::sh2_code_window_bytes;
+    detail::sh2_code_half_bytes   = 6 * kCodeCachePage;
+    detail::sh2_code_window_bytes = kCodeCachePage;
+    for (const u32 origin : {kSdram, kCache}) {
+        for (u32 seed = 1; seed <= 4; ++seed) {
+            EXPECT_EQ(random_difference(seed, origin), "")
+                << "seed " << seed << " at " << std::hex << origin;
+            const Sh2Recompiler& r = sh2_recompiler[0];
+            EXPECT_GT(r.flushes, 0u) << "the half never filled";
+            EXPECT_GT(r.spells, r.flushes) << "seed " << seed;
+            EXPECT_LE(r.code_next, r.code_begin + 6 * kCodeCachePage);
+        }
+    }
+    detail::sh2_code_half_bytes   = half;
+    detail::sh2_code_window_bytes = window;
+    sh2_recompiler_reset();
 }
 
 // Every slice length from 1 to 24 cycles over a block that ends in a delayed branch whose
@@ -261,6 +291,7 @@ TEST_F(Sh2RecompilerTest, EverySliceEndInABlockAndAtItsDelayedBranch) {
         0x2138, 0x8801, 0x0029,                          // tst, cmp/eq, movt
         0xAFF5, 0x0127,                                  // bra to the start; mul.l r2,r1
     };
+    const u64 entered = sh2_recompiler[0].entered;
     for (s32 length = 1; length <= 24; ++length) {
         const std::vector<s32> b(200, length);
         EXPECT_EQ(first_difference([&] { put_words(s32x_sdram, 0, code); }, kSdram,
@@ -268,6 +299,7 @@ TEST_F(Sh2RecompilerTest, EverySliceEndInABlockAndAtItsDelayedBranch) {
                   "")
             << "slices of " << length;
     }
+    EXPECT_GT(sh2_recompiler[0].entered, entered) << "no slice ended inside a block";
 }
 
 // A loop whose tenth round rewrites an instruction further on in its own block (then run
@@ -298,6 +330,45 @@ TEST_F(Sh2RecompilerTest, CodeRewrittenAfterItWasTranslatedRunsAsRewritten) {
         const u32 r3 = sh2_context.r[3];
         EXPECT_GT(r3, 9u + 16u) << std::hex << origin;
         EXPECT_EQ((r3 - 9) % 16, 0u) << "the old instruction ran after the rewrite";
+    }
+}
+
+// An entry into a block's code (made where a jump lands inside the block) whose block lost
+// its place in the table to another that lands on the same slot, which then rewrites an
+// instruction after the entry: reached again from the dispatch loop and run on into from a
+// BRA, the entry must not go into the code of the block that is gone. In SDRAM, and in the
+// cache array (evicted by an SDRAM block, the store moving no store mark).
+TEST_F(Sh2RecompilerTest, AnEntryIntoABlockThatLostItsSlotRunsNoStaleCode) {
+    for (const u32 origin : {kSdram, kCache}) {
+        // The block that lands on the slot of `origin`'s first: 8 KB further in SDRAM, and
+        // (for the cache array, whose region shifts the slot) 0x1740 into SDRAM.
+        const u32 evictor = origin == kSdram ? kSdram + 0x2000 : kSdram + 0x1740;
+        ASSERT_EQ(sh2_block_slot(origin, 0), sh2_block_slot(kSdram, evictor - kSdram));
+        const auto load = [&] {
+            std::span<u8> image =
+                origin == kSdram ? std::span<u8>(s32x_sdram) : std::span<u8>(sh2_cache_array);
+            std::vector<u16> a(16, 0x7301);       // add #1,r3 (x16)
+            a.insert(a.end(), 8, 0x7401);         // 0x20: add #1,r4 (x8), the second rewritten
+            a.insert(a.end(), {0x4B2B, 0x0009});  // jmp @r11
+            put_words(image, 0, a);
+            put_words(image, 0x100, {0x6BC3, 0x4A2B, 0x0009});  // r11 = r12; jmp @r10 (0x20)
+            put_words(image, 0x400, {0x7501, 0xAE0D, 0x0009});  // add #1,r5; bra 0x20
+            // The evictor: mov.w r14,@r13 (add #1,r4 at 0x22 becomes add #16,r4); jmp @r8.
+            put_words(s32x_sdram, evictor - kSdram, {0x2DE1, 0x482B, 0x0009});
+        };
+        const auto setup = [&](Sh2CpuContext& c) {
+            c.r[8]  = origin + 0x400;
+            c.r[10] = origin + 0x20;
+            c.r[11] = origin + 0x100;
+            c.r[12] = evictor;
+            c.r[13] = origin + 0x22;
+            c.r[14] = 0x7410;
+        };
+        const u64 entered = sh2_recompiler[0].entered;
+        const std::vector<s32> b(40, 200);
+        EXPECT_EQ(first_difference(load, origin, setup, b), "") << std::hex << origin;
+        EXPECT_GT(sh2_recompiler[0].entered, entered) << "no entry was made";
+        EXPECT_GT(sh2_context.r[4], 8u + 16u) << std::hex << origin;
     }
 }
 
