@@ -1,14 +1,16 @@
 #pragma once
-// Store marks: counts of the stores into the 32X's shared memories, by block. A waiting SH-2
-// loop keeps the counts of the blocks it reads and runs from; while they stand, nothing has
+// Store marks: counts of the stores into the 32X's shared memories and into each SH-2's cache
+// array, by block. A waiting SH-2 loop keeps the counts of the blocks it reads and runs from,
+// a recompiled block those of the blocks its code lies in; while they stand, nothing has
 // stored there and what it read there still holds, without reading it again.
 //
 // Every store into SDRAM (either SH-2 through its bus, a count-off of a waiting loop, an SH-2
 // DMA, the 68000's window) moves the count of the block it reaches, every store into the
 // communication words the count of the word it reaches (one that leaves the word as it was may
-// leave it), and every store into the adapter control byte or an interrupt mask byte (what the
-// system registers' first word reads back to either core) the adapter count; a bulk write (a
-// clear, the boot copy) moves them all.
+// leave it), every store into the adapter control byte or an interrupt mask byte (what the
+// system registers' first word reads back to either core) the adapter count, and every store
+// into a cache array (its SH-2 through its bus, its DMA, the reset that clears it) the count
+// of the 128-byte block it reaches; a bulk write (a clear, the boot copy) moves them all.
 // The counts only ever move on: two equal readings of one count mean no store in between
 // (wrapping aside, after 2^32 stores into one block between two readings).
 
@@ -22,7 +24,10 @@ inline constexpr u32 kSdramMarkShift  = 10;                // 1 KB blocks
 inline constexpr u32 kSdramMarkBlocks = 256;               // of 256 KB
 inline constexpr u32 kCommMark        = kSdramMarkBlocks;  // the 8 communication words
 inline constexpr u32 kAdapterMark     = kCommMark + 8;     // adapter control, interrupt masks
-inline constexpr u32 kStoreMarks      = kAdapterMark + 1;
+inline constexpr u32 kCacheMarkShift  = 7;                 // 128-byte blocks
+inline constexpr u32 kCacheMarkBlocks = 16;                // of each 2 KB cache array
+inline constexpr u32 kCacheMark       = kAdapterMark + 1;  // the master's, then the slave's
+inline constexpr u32 kStoreMarks      = kCacheMark + 2 * kCacheMarkBlocks;
 
 extern std::array<u32, kStoreMarks> s32x_store_marks;
 
@@ -33,6 +38,24 @@ inline u32 sdram_mark_of(u32 index) { return (index >> kSdramMarkShift) & (kSdra
 inline void mark_sdram_store(u32 index, u32 bytes) {
     ++s32x_store_marks[sdram_mark_of(index)];
     ++s32x_store_marks[sdram_mark_of(index + bytes - 1)];
+}
+
+// The mark of the block of core `core`'s cache array holding its byte `index`.
+inline u32 cache_mark_of(u32 core, u32 index) {
+    return kCacheMark + core * kCacheMarkBlocks +
+           ((index >> kCacheMarkShift) & (kCacheMarkBlocks - 1));
+}
+
+// A store of `bytes` bytes at byte `index` of core `core`'s cache array.
+inline void mark_cache_store(u32 core, u32 index, u32 bytes) {
+    ++s32x_store_marks[cache_mark_of(core, index)];
+    ++s32x_store_marks[cache_mark_of(core, index + bytes - 1)];
+}
+
+// The whole of core `core`'s cache array (a reset clears it).
+inline void mark_cache_array_stores(u32 core) {
+    for (u32 i = 0; i < kCacheMarkBlocks; ++i)
+        ++s32x_store_marks[kCacheMark + core * kCacheMarkBlocks + i];
 }
 
 // A store into the communication word holding byte `offset` (0-15) of them.

@@ -7,6 +7,7 @@
 
 #include "base/config.h"
 #include "base/speed_paths.h"
+#include "memory/store_marks.h"
 #include "sh2/sh2_core.h"
 #include "sh2/sh2_recompiler.h"
 #include "sh2/sh2_speed_paths.h"
@@ -293,6 +294,7 @@ template <class I>
 void reset_from_bios() {
     auto& c = I::cpu();
     std::fill_n(sh2_memory + I::kCacheOffset, kSh2CacheArraySize, u8{0});
+    mark_cache_array_stores(I::kCore);
     c.vbr   = 0;
     c.pc    = I::read32(0);
     c.r[15] = I::read32(4);

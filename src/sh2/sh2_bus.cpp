@@ -86,7 +86,10 @@ u32 read_cache(u32 a) {
 template <u32 Offset, u32 N>
 void write_cache(u32 a, u32 v) {
     const u32 off = a & 0xFFFFF;
-    if (off < kSh2CacheArraySize) store<N>(sh2_memory + Offset + off, v);
+    if (off < kSh2CacheArraySize) {
+        store<N>(sh2_memory + Offset + off, v);
+        mark_cache_store(Offset == kSh2CacheOffset ? 0 : 1, off, N);
+    }
 }
 
 // Frame buffer: 0x04000000-0x0401FFFF the buffer not displayed, 0x04020000-0x0403FFFF the

@@ -235,9 +235,14 @@ void channel_end(u32 core, u32 n) {
     if ((ch.chcr & 4) != 0) sh2_raise_irq(ctx(core), n == 0 ? kSh2IrqDma0 : kSh2IrqDma1);
 }
 
-// A store the DMA made at its memory end: one into SDRAM moves the block's store mark.
+// A store the DMA made at its memory end: one into SDRAM or a cache array moves the block's
+// store mark.
 void note_memory_store(const Sh2DmaEnd& e, u32 bytes) {
-    if (e.base == s32x_sdram.data()) mark_sdram_store(e.pos, bytes);
+    if (e.base == s32x_sdram.data()) {
+        mark_sdram_store(e.pos, bytes);
+    } else if (e.base == sh2_cache_array.data() || e.base == sh2s_cache_array.data()) {
+        mark_cache_store(e.base == sh2_cache_array.data() ? 0 : 1, e.pos, bytes);
+    }
 }
 
 void transfer(u32 core, u32 n, u32 units) {

@@ -120,6 +120,14 @@ bool block_recheck(Sh2Block* b, const u8* image) {
     b->checked = sh2_recompiler[I::kCore].epoch;
     return true;
 }
+// The same for a block whose store marks moved: when its bytes hold, the counts as they
+// stand now are the ones seen.
+bool block_remark(Sh2Block* b, const u8* image) {
+    if (!block_code_holds(b, image)) return false;
+    b->seen0 = s32x_store_marks[b->mark0];
+    b->seen1 = s32x_store_marks[b->mark1];
+    return true;
+}
 
 template <class I>
 Sh2PageTables& page_tables() {
@@ -429,19 +437,24 @@ class Translator {
         e_.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
         e_.cmp64(kRax, Mem{kR14, field(offsetof(Sh2Block, fn))});
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        if (area_ == Area::kSdram) {
+        if (area_ != Area::kFixed) {
             // The owner's marks, wherever its bytes lie.
             e_.mov64(kRcx, &s32x_store_marks[0]);
-            for (const auto& [mark, seen] : {std::pair{offsetof(Sh2Block, mark0), kSeen0},
-                                             std::pair{offsetof(Sh2Block, mark1), kSeen1}}) {
-                e_.movzx16(kRax, Mem{kR14, field(mark)});
-                e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
-                e_.alu(kCmp, kRax, seen);
-                exit_if(kCcNe, pos, cycles, dynamic, to);
-            }
+            e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark0))});
+            e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
+            e_.alu(kCmp, kRax, kSeen0);
+            u8* moved = e_.jcc(kCcNe);
+            e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark1))});
+            e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
+            e_.alu(kCmp, kRax, kSeen1);
+            u8* held = e_.jcc(kCcE);
+            e_.bind(moved);
+            remark();
+            exit_if(kCcE, pos, cycles, dynamic, to);
+            e_.bind(held);
         } else {
-            // Bytes checked since the last entry from the dispatch loop hold unless a block
-            // stored into the cache array since; else they are compared now.
+            // Bytes checked since the last entry from the dispatch loop hold; else they are
+            // compared now.
             e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
             e_.mov(kRax, Mem{kRax});
             e_.alu(kCmp, kRax, Mem{kR14, field(offsetof(Sh2Block, checked))});
@@ -463,56 +476,36 @@ class Translator {
     }
 
     // After a store (or a handler that may store): leave when it may have reached the
-    // block's own code.
-    void code_check(u32 pos, bool address_in_ebp) {
-        const Exit x = here_;  // the way out after the instruction
-        if (area_ == Area::kSdram) {
-            e_.mov64(kRax, &s32x_store_marks[b_.mark0]);
+    // block's own code, in SDRAM or the cache array (a store mark of its bytes moved and
+    // they changed). Code elsewhere is not stored into.
+    void code_check(u32 pos) {
+        if (area_ == Area::kFixed) return;
+        const Exit x  = here_;  // the way out after the instruction
+        u8* moved[2]  = {};
+        const u16 m[] = {b_.mark0, b_.mark1};
+        for (u32 k = 0; k < (m[1] != m[0] ? 2u : 1u); ++k) {
+            e_.mov64(kRax, &s32x_store_marks[m[k]]);
             e_.mov(kRax, Mem{kRax});
-            e_.alu(kCmp, kRax, kSeen0);
-            exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
-            if (b_.mark1 != b_.mark0) {
-                e_.mov64(kRax, &s32x_store_marks[b_.mark1]);
-                e_.mov(kRax, Mem{kRax});
-                e_.alu(kCmp, kRax, kSeen1);
-                exit_if(kCcNe, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
-            }
-        } else if (area_ == Area::kCache) {
-            u8* elsewhere = nullptr;
-            if (address_in_ebp) {
-                // Only a store into the cache array's page can reach the code.
-                e_.lea(kRax, Mem{kRbp, 0x40000000});
-                e_.alu(kCmp, kRax, 0x100000u);
-                elsewhere = e_.jcc(kCcAe);
-            }
-            bump_epoch();
-            e_.mov64(kRdi, kR14);
-            e_.mov64(kRsi, c_.fetch_image);
-            e_.mov64(kRax, reinterpret_cast<const void*>(&block_code_holds));
-            e_.call(kRax);
-            e_.movzx8(kRax, kRax);
-            e_.test(kRax, kRax);
-            exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
-            e_.bind(elsewhere);
+            e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
+            moved[k] = e_.jcc(kCcNe);
         }
+        u8* held = e_.jmp();
+        e_.bind(moved[0]);
+        e_.bind(moved[1]);
+        remark();
+        exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
+        e_.bind(held);
     }
 
-    // A store into the cache array: blocks there checked before hold no longer.
-    void bump_epoch() {
-        e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
-        e_.inc(Mem{kRax});
-    }
-    // The same for a slot, whose own block has run: only the epoch moves.
-    void slot_store(bool address_in_ebp) {
-        if (area_ != Area::kCache) return;
-        u8* elsewhere = nullptr;
-        if (address_in_ebp) {
-            e_.lea(kRax, Mem{kRbp, 0x40000000});
-            e_.alu(kCmp, kRax, 0x100000u);
-            elsewhere = e_.jcc(kCcAe);
-        }
-        bump_epoch();
-        e_.bind(elsewhere);
+    // The bytes of the block in r14 compared, their marks' counts taken anew when they hold:
+    // ZF set when they changed.
+    void remark() {
+        e_.mov64(kRdi, kR14);
+        e_.mov64(kRsi, c_.fetch_image);
+        e_.mov64(kRax, reinterpret_cast<const void*>(&block_remark));
+        e_.call(kRax);
+        e_.movzx8(kRax, kRax);
+        e_.test(kRax, kRax);
     }
 
     void set_t_from(Cond cond) {
@@ -837,21 +830,19 @@ class Translator {
             if (slot) {
                 e_.mov(kRbp, kRax);
                 slot_dynamic_ = true;
-                slot_store(false);
                 return;
             }
             count_dynamic(pos);
-            code_check(pos, false);
+            code_check(pos);
             return;
         }
         if (slot) {
             slot_dynamic_ = false;
             slot_cycles_  = cycles;
-            if (stores) slot_store(true);
             return;
         }
         count(pos, cycles);
-        if (stores) code_check(pos, true);
+        if (stores) code_check(pos);
     }
 
     bool shift_n(Sh2Handler h, u32 n) {
@@ -1113,13 +1104,16 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
     b.fn              = nullptr;
     b.owner           = &b;
     b.owner_fn        = nullptr;
-    b.marked          = c.fetch_image == sh2_memory + kS32xSdramOffset;
-    b.mark0           = static_cast<u16>(sdram_mark_of(cur));
-    Emitter e(rc.code_next, limit);
-    Translator<I> t(e, b, c);
     // The marks are those of the block's bytes at their longest; fixed before the
     // translator writes the checks that read them.
-    b.mark1       = static_cast<u16>(sdram_mark_of(cur + kSh2BlockBytes - 1));
+    const bool sdram = c.fetch_image == sh2_memory + kS32xSdramOffset;
+    const bool cache = c.fetch_image == sh2_memory + I::kCacheOffset;
+    const u32 last   = std::min(cur + kSh2BlockBytes, c.fetch_size) - 1;
+    b.marked         = sdram || cache;
+    b.mark0          = static_cast<u16>(sdram ? sdram_mark_of(cur) : cache_mark_of(I::kCore, cur));
+    b.mark1 = static_cast<u16>(sdram ? sdram_mark_of(last) : cache_mark_of(I::kCore, last));
+    Emitter e(rc.code_next, limit);
+    Translator<I> t(e, b, c);
     const u32 end = t.translate(cur);
     if (e.overflowed()) {
         b.start = 0xFFFFFFFFu;

@@ -27,11 +27,12 @@
 // dispatch loop would do no more than run that block: the slice goes on, a jump back is one
 // the waiting-loop watch would pass by, and the block's code holds.
 //
-// Code changes. A block keeps the bytes it was made from. Before it runs, a block in SDRAM
-// checks the store marks (memory/store_marks.h) of the one or two 1 KB blocks its bytes lie
-// in and compares the bytes when a mark moved; a block anywhere else compares its bytes. A
-// store inside a block that may reach its own code (a mark moved, a store into the cache
-// array where the block lies, any store to the registers) ends the block there.
+// Code changes. A block keeps the bytes it was made from. Before it runs, a block in SDRAM or
+// in the cache array checks the store marks (memory/store_marks.h) of the one or two blocks
+// of memory its bytes lie in (1 KB of SDRAM, 128 bytes of the cache array) and compares the
+// bytes when a mark moved, taking the counts anew when they hold; a block anywhere else
+// compares its bytes. After a store inside a block (or a handler that may store) the block
+// checks its marks the same way, and ends there when its bytes changed.
 //
 // An instruction inside a block written before (where a slice ended, or a store into the
 // block's pages made it hand back) needs no code of its own: its entry in the table goes
@@ -83,9 +84,9 @@ struct Sh2Block {
     Sh2BlockFn fn       = nullptr;  // null: the dispatch loop runs the instruction itself
     const u8* body      = nullptr;  // where a block that runs on into this one jumps
     u32 bytes           = 0;        // the code it was made from: [cur, cur + bytes)
-    u32 checked         = 0;        // outside SDRAM: the core's `epoch` when the bytes last held
-    // SDRAM blocks: the store marks of the first and last byte and their counts when the
-    // bytes were last found unchanged.
+    u32 checked         = 0;        // unmarked: the core's `epoch` when the bytes last held
+    // SDRAM and cache-array blocks: the store marks of the first and last byte (at the
+    // longest) and their counts when the bytes were last found unchanged.
     bool marked = false;
     u16 mark0 = 0, mark1 = 0;
     u32 seen0 = 0, seen1 = 0;
@@ -103,8 +104,8 @@ struct Sh2Recompiler {
     u8* blocks_begin = nullptr;  // after the load routines at the start of the half
     std::array<u8*, 3> load{};   // the load routines of 1, 2 and 4 bytes
     Sh2BlockFn enter = nullptr;  // the `fn` of every entry: into its `body`, its owner's code
-    // Outside SDRAM, moved on at every entry from the dispatch loop and at every store of a
-    // block into the cache array: a block whose `checked` is the current one holds.
+    // For unmarked blocks (outside SDRAM and the cache array), moved on at every entry from
+    // the dispatch loop: a block whose `checked` is the current one holds.
     u32 epoch      = 0;
     u64 translated = 0;  // blocks written since power-on (tests)
     u64 entered    = 0;  // entries made into blocks written before (tests)

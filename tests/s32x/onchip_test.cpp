@@ -1,12 +1,15 @@
 // The SH-2 on-chip modules through each core's on-chip page: interrupt controller, division
 // unit, DMA controller (also with the 32X FIFO), free-running timer, watchdog and serial link.
 
+#include <array>
 #include <utility>
 #include <vector>
 
 #include "base/endian.h"
 #include "base/speed_paths.h"
+#include "memory/store_marks.h"
 #include "s32x/s32x_test_support.h"
+#include "sh2/sh2_bus.h"
 
 namespace varn::test {
 namespace {
@@ -132,6 +135,38 @@ TEST_F(OnChipTest, DmaMemoryModesAndTheirBounds) {
     dma(0, 0, 0x06000000, 0x06005000, 4, 0x5401, 0);
     sh2_dmac_service(0);
     EXPECT_EQ(load_be32(&s32x_sdram[0x5000]), 0u);
+}
+
+// Every store into a cache array moves the store mark of the 128-byte block it reaches (the
+// recompiler trusts them for the code it made from there): a store through the bus, one of
+// the DMA, and the reset that clears the array; the other core's marks and the other blocks
+// stay.
+TEST_F(OnChipTest, StoresIntoACacheArrayMoveItsStoreMarks) {
+    std::array<u32, kStoreMarks> before = s32x_store_marks;
+    const auto moved = [&](u32 mark) { return s32x_store_marks[mark] != before[mark]; };
+    wl(1, 0xC0000204, 0x12345678);
+    EXPECT_TRUE(moved(cache_mark_of(1, 0x204)));
+    EXPECT_FALSE(moved(cache_mark_of(1, 0x100)));
+    EXPECT_FALSE(moved(cache_mark_of(0, 0x204)));
+    EXPECT_EQ(s32x_store_marks[cache_mark_of(1, 0x204)], before[cache_mark_of(1, 0x204)] + 2);
+
+    before = s32x_store_marks;
+    for (u32 i = 0; i < 16; ++i) s32x_sdram[i] = static_cast<u8>(0x90 + i);
+    dma(0, 0, 0x06000000, 0xC00003F8, 8, 0x5401);  // words across two blocks of the master's
+    sh2_dmac_service(0);
+    EXPECT_EQ(load_be32(&sh2_cache_array[0x3F8]), 0x90919293u);
+    EXPECT_EQ(load_be32(&sh2_cache_array[0x404]), 0x9C9D9E9Fu);
+    EXPECT_TRUE(moved(cache_mark_of(0, 0x3F8)));
+    EXPECT_TRUE(moved(cache_mark_of(0, 0x400)));
+    EXPECT_FALSE(moved(cache_mark_of(0, 0x200)));
+    EXPECT_FALSE(moved(cache_mark_of(1, 0x3F8)));
+
+    before = s32x_store_marks;
+    sh2s_reset_from_bios();
+    for (u32 i = 0; i < kSh2CacheArraySize; i += 128) {
+        EXPECT_TRUE(moved(cache_mark_of(1, i))) << i;
+        EXPECT_FALSE(moved(cache_mark_of(0, i))) << i;
+    }
 }
 
 TEST_F(OnChipTest, DmaUnitsPerRunFollowTheCycleBudget) {
