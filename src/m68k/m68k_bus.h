@@ -87,6 +87,17 @@ inline bool m68k_read_is_steady(u32 addr, u32 size) {
     return m68k_steady_read != nullptr && m68k_steady_read(addr, size);
 }
 
+// Work RAM (64 KB repeated through 0xE00000-0xFFFFFF, big-endian; a word or long at 0xFFFF
+// wraps to the RAM's first byte) as every Genesis map serves it. The handlers belong to the
+// core so that it can tell a page they serve: MOVEM moves a run of registers that lies in
+// one such page straight to or from the RAM's bytes (work_ram_run in m68k/ops_movem.cpp).
+u32 m68k_work_ram_read_byte(u32 addr);
+u32 m68k_work_ram_read_word(u32 addr);
+u32 m68k_work_ram_read_long(u32 addr);
+void m68k_work_ram_write_byte(u32 addr, u32 value);
+void m68k_work_ram_write_word(u32 addr, u32 value);
+void m68k_work_ram_write_long(u32 addr, u32 value);
+
 // Points every page of both buses at the unmapped handlers (the start-up contents) and
 // clears m68k_steady_read.
 void m68k_bus_clear();

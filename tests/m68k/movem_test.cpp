@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
+#include "m68k/m68k_bus.h"
+
 #include "op_case.h"
 
 namespace varn::test {
@@ -91,6 +96,91 @@ TEST_F(M68kMovem, EmptyListMakesNoBusAccess) {
     step();
     EXPECT_TRUE(bus_log().empty());
     EXPECT_EQ(m68k_context.pc, kCodeAt + 8);
+}
+
+// Work RAM pages served by the core's own handlers move a MOVEM run that lies in one page
+// straight; a run across a page edge, the RAM's wrap or the address space's end, and a page
+// whose handler stands in front of the RAM's, go access by access. Both must leave the same
+// registers, memory and cycles.
+namespace ram_pages {
+u32 accesses = 0;
+u32 rw(u32 a) { return ++accesses, m68k_work_ram_read_word(a); }
+u32 rl(u32 a) { return ++accesses, m68k_work_ram_read_long(a); }
+void ww(u32 a, u32 v) { ++accesses, m68k_work_ram_write_word(a, v); }
+void wl(u32 a, u32 v) { ++accesses, m68k_work_ram_write_long(a, v); }
+
+// The RAM's handlers on pages 0xE00-0xFFF, or stand-ins that count and call them.
+void install(bool own) {
+    for (u32 p = 0xE00; p < 0x1000; ++p) {
+        m68k_page_read_word[p]  = own ? &m68k_work_ram_read_word : &rw;
+        m68k_page_read_long[p]  = own ? &m68k_work_ram_read_long : &rl;
+        m68k_page_write_word[p] = own ? &m68k_work_ram_write_word : &ww;
+        m68k_page_write_long[p] = own ? &m68k_work_ram_write_long : &wl;
+    }
+}
+}  // namespace ram_pages
+
+TEST_F(M68kMovem, RunsInWorkRamPagesMatchAccessByAccess) {
+    struct Case {
+        const char* what;
+        u16 op;
+        u16 list;
+        u32 an;  // A0's value
+    };
+    const Case cases[] = {
+        {"MOVEM.L all,(A0) inside a page", 0x48D0, 0x7FFF, 0xFF8100},
+        {"MOVEM.L all,(A0) ending on the page's last byte", 0x48D0, 0x7FFF, 0xFF8FC4},
+        {"MOVEM.L all,(A0) across a page edge", 0x48D0, 0x7FFF, 0xFF8FC8},
+        {"MOVEM.W D0-D3,(A0) ending on the page's last byte", 0x4890, 0x000F, 0xFF8FF8},
+        {"MOVEM.W D0-D3,(A0) across a page edge", 0x4890, 0x000F, 0xFF8FFA},
+        {"MOVEM.L D0-D2,(A0) across the RAM's end", 0x48D0, 0x0007, 0xFEFFF8},
+        {"MOVEM.L D0-D2,(A0) across the address space's end", 0x48D0, 0x0007, 0xFFFFF8},
+        {"MOVEM.L D0-D2,(A0) at an odd address", 0x48D0, 0x0007, 0xFF8101},
+        {"MOVEM.L D1/A2-A4,-(A0) inside a page", 0x48E0, 0x4038, 0xFF8100},
+        {"MOVEM.L D1/A2-A4,-(A0) from the page's start", 0x48E0, 0x4038, 0xFF9000},
+        {"MOVEM.L D1/A2-A4,-(A0) across a page edge", 0x48E0, 0x4038, 0xFF9008},
+        {"MOVEM.L A0/A1,-(A0) stores A0 stepped down", 0x48E0, 0x00C0, 0xFF8100},
+        {"MOVEM.W D0-D7,-(A0) across the RAM's start", 0x48A0, 0x00FF, 0xFF0008},
+        {"MOVEM.L (A0)+,all inside a page", 0x4CD8, 0x7FFF, 0xFF8100},
+        {"MOVEM.L (A0)+,all across a page edge", 0x4CD8, 0x7FFF, 0xFF8FF0},
+        {"MOVEM.W (A0)+,D0-D3/A5 sign-extends", 0x4C98, 0x200F, 0xFF8200},
+        {"MOVEM.W (A0)+,D0-D3 across the RAM's end", 0x4C98, 0x000F, 0xFFFFFC},
+        {"MOVEM.L (A0),D0-D3 ending on the page's last byte", 0x4CD0, 0x000F, 0xFF8FF0},
+        {"MOVEM.L (A0)+,A0/D1 ends A0 after the values", 0x4CD8, 0x0102, 0xFF8300},
+    };
+    for (const Case& k : cases) {
+        struct Result {
+            std::array<u32, 16> regs;
+            std::vector<u8> ram;
+            std::vector<u8> rom;
+            u32 cycles;
+            u32 accesses;
+        };
+        auto run_with = [&](bool own) {
+            memory_clear();
+            for (u32 i = 0; i < kWorkRamSize; ++i) m68k_ram[i] = static_cast<u8>(i * 13 + (i >> 8));
+            for (u32 i = 0; i < 16; ++i) poke(i, 0xC0 + i, 1);
+            start_at(kCodeAt, {k.op, k.list, 0xA000});
+            for (u32 i = 0; i < 15; ++i) m68k_context.regs[i] = 0x80018001u * (i + 1) ^ 0x00F0F000;
+            a(0) = k.an;
+            ram_pages::install(own);
+            ram_pages::accesses = 0;
+            Result r;
+            r.cycles   = step();
+            r.accesses = ram_pages::accesses;
+            r.regs     = m68k_context.regs;
+            r.ram.assign(m68k_ram.begin(), m68k_ram.end());
+            r.rom.assign(cart_rom.begin(), cart_rom.begin() + 16);
+            return r;
+        };
+        const Result fast = run_with(true);
+        const Result each = run_with(false);
+        EXPECT_NE(each.accesses, 0u) << k.what;
+        EXPECT_EQ(fast.regs, each.regs) << k.what;
+        EXPECT_TRUE(fast.ram == each.ram) << k.what;
+        EXPECT_TRUE(fast.rom == each.rom) << k.what;
+        EXPECT_EQ(fast.cycles, each.cycles) << k.what;
+    }
 }
 
 TEST_F(M68kMovem, EncodingsWithoutAMemberHalt) {

@@ -52,39 +52,6 @@ u32 boot_read_byte(u32 a) { return boot_byte(a); }
 u32 boot_read_word(u32 a) { return u32{boot_byte(a)} << 8 | boot_byte(a + 1); }
 u32 boot_read_long(u32 a) { return boot_read_word(a) << 16 | boot_read_word(a + 2); }
 
-// ---- work RAM: 64 KB repeated through 0xE00000-0xFFFFFF ----
-constexpr u32 kRamMask = kWorkRamSize - 1;
-u32 ram_read_byte(u32 a) { return m68k_ram[a & kRamMask]; }
-u32 ram_read_word(u32 a) {
-    a &= kRamMask;
-    if (a < kRamMask) return load_be16(&m68k_ram[a]);
-    return u32{m68k_ram[a]} << 8 | m68k_ram[0];
-}
-u32 ram_read_long(u32 a) {
-    a &= kRamMask;
-    if (a <= kRamMask - 3) return load_be32(&m68k_ram[a]);
-    return ram_read_word(a) << 16 | ram_read_word(a + 2);
-}
-void ram_write_byte(u32 a, u32 v) { m68k_ram[a & kRamMask] = static_cast<u8>(v); }
-void ram_write_word(u32 a, u32 v) {
-    a &= kRamMask;
-    if (a < kRamMask) {
-        store_be16(&m68k_ram[a], static_cast<u16>(v));
-    } else {
-        m68k_ram[a] = static_cast<u8>(v >> 8);
-        m68k_ram[0] = static_cast<u8>(v);
-    }
-}
-void ram_write_long(u32 a, u32 v) {
-    a &= kRamMask;
-    if (a <= kRamMask - 3) {
-        store_be32(&m68k_ram[a], v);
-    } else {
-        ram_write_word(a, v >> 16);
-        ram_write_word(a + 2, v);
-    }
-}
-
 void ignore_write(u32, u32) {}
 
 }  // namespace
@@ -96,8 +63,10 @@ const M68kHandlerSet m68k_cart_rom_set{cart_read_byte, cart_read_word, cart_read
                                        ignore_write,   ignore_write,   ignore_write};
 const M68kHandlerSet m68k_boot_rom_set{boot_read_byte, boot_read_word, boot_read_long,
                                        ignore_write,   ignore_write,   ignore_write};
-const M68kHandlerSet m68k_work_ram_set{ram_read_byte,  ram_read_word,  ram_read_long,
-                                       ram_write_byte, ram_write_word, ram_write_long};
+// Work RAM through the core's own handlers (m68k/m68k_bus.h).
+const M68kHandlerSet m68k_work_ram_set{m68k_work_ram_read_byte,  m68k_work_ram_read_word,
+                                       m68k_work_ram_read_long,  m68k_work_ram_write_byte,
+                                       m68k_work_ram_write_word, m68k_work_ram_write_long};
 const M68kHandlerSet m68k_cart_rom_window_set{window_read_byte, window_read_word, window_read_long,
                                               ignore_write,     ignore_write,     ignore_write};
 const M68kHandlerSet m68k_banked_rom_set{banked_read_byte, banked_read_word, banked_read_long,
@@ -171,7 +140,7 @@ static_assert(m68k_map_pages(kCartMap) == kM68kBusPages);
 // status port, whose word holds for a slice.
 bool steady_read(u32 addr, u32 size) {
     const u32 page = (addr & kM68kAddressMask) >> 12;
-    if (m68k_page_read_byte[page] == ram_read_byte) return true;
+    if (m68k_page_read_byte[page] == m68k_work_ram_read_byte) return true;
     return size != 4 && m68k_page_read_word[page] == m68k_vdp_port_set.read_word &&
            vdp_port_read_is_steady(addr & kM68kAddressMask);
 }
