@@ -295,8 +295,8 @@ TEST_F(SpeedPaths32xRandomTest, HeldSlicesCountOffWhereThe68000ReadsTheHeartbeat
     const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
                        0x6583, 0x7520, 0x6253,          // R5, R2 = communication byte 0
                        0x431B, 0x8900, 0x7201,          // tas.b @R3: the second R2 = byte 1
-                       0x6420, 0x7401, 0x2240,          // wait: heartbeat @R2 += 1 via R4
-                       0x845C, 0xE400,                  // R0 = byte 12; R4 overwritten
+                       0x6620, 0x7601, 0x2260,          // wait: heartbeat @R2 += 1 via R6
+                       0x845C, 0xE600,                  // R0 = byte 12; R6 overwritten
                        0x8800, 0x89F8,                  // until R0 != 0
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
