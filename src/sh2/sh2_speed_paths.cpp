@@ -842,7 +842,7 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
 
 // Whether no store has reached the blocks of the loop's code and reads since its last count
 // off ended.
-bool marks_stand(const Sh2LoopWatch& w) {
+[[gnu::always_inline]] inline bool marks_stand(const Sh2LoopWatch& w) {
     if (!w.marked) return false;
     for (u32 k = 0; k < w.marks; ++k) {
         if (w.mark_seen[k] != s32x_store_marks[w.mark[k]]) return false;
@@ -851,7 +851,7 @@ bool marks_stand(const Sh2LoopWatch& w) {
 }
 
 // Whether the reads the store marks do not cover hold.
-bool others_hold(u32 core, const Sh2LoopWatch& w) {
+[[gnu::always_inline]] inline bool others_hold(u32 core, const Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.other_reads; ++k) {
         const Sh2LoopAccess& r = w.read[w.other_read[k]];
         if (read_now(core, r) != r.value) return false;
@@ -861,7 +861,7 @@ bool others_hold(u32 core, const Sh2LoopWatch& w) {
 
 // Whether the heartbeats the last slice ended between the load and the store of still hold
 // the count their register holds.
-bool counts_hold(u32 core, const Sh2LoopWatch& w) {
+[[gnu::always_inline]] inline bool counts_hold(u32 core, const Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.exit_holds; ++k) {
         const Sh2LoopAccess& h = w.exit_hold[k];
         if (read_now(core, h) != h.value) return false;
@@ -1132,13 +1132,29 @@ bool caught_up_skips(u32 core, Sh2CpuContext& c) {
 
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    // Held slices are counted off first where the counter took more than a slice's budget
-    // since the last (the core's DMA transfer took cycles), or nears its floor (a frame end
-    // always comes long before, but a caller running slices alone may never end one). The
-    // counter is then what plain execution has at this slice's start: at zero or above, the
-    // slice is skipped, as plain execution skips it.
-    if (w.held != 0 && (c.cycle_counter - w.held_last != c.slice_cycles ||
-                        c.cycle_counter < -0x10000000 || !may_sleep)) {
+    if (w.held != 0) {
+        // Held on: nothing but other units ran since the last held slice, which left the core
+        // as it was; the counter took one slice's budget since (not more: the core's DMA
+        // transfer took none), far from its floor (a frame end always comes long before, but
+        // a caller running slices alone may never end one); no interrupt to choose from, and
+        // what the loop reads holds.
+        if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
+            c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
+            catch_up_reached(core, w);
+            if (marks_stand(w) && others_hold(core, w) && counts_hold(core, w)) {
+                c.irq_check = 0;
+                ++w.serial;
+                w.asleep_serial = w.exit_serial = w.serial;
+                w.held_prev                     = w.held_last;
+                w.held_last                     = c.cycle_counter;
+                ++w.held;
+                ++w.slices_held;
+                return true;
+            }
+        }
+        // Otherwise the held slices are counted off first. The counter is then what plain
+        // execution has at this slice's start: at zero or above, the slice is skipped, as
+        // plain execution skips it.
         if (caught_up_skips(core, c)) return true;
     }
     const u32 at = w.exit_step;
@@ -1154,7 +1170,6 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
                         (w.stale || in_state(c, w.exit_state)) && marks_stand(w) &&
                         others_hold(core, w) && counts_hold(core, w);
     if (!sleeps) {
-        if (w.held != 0 && caught_up_skips(core, c)) return true;
         if (w.stale) settle(c, w);
         return false;
     }
