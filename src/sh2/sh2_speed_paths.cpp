@@ -151,9 +151,13 @@ void touch_now(const Filed& f) {
     if (f.image != nullptr && o >= 0 && o < 16) sh2_loop_comm_touch(static_cast<u32>(o), f.size);
 }
 template <class Filed>
+u32 read_filed(u32 core, const Filed& f) {
+    return f.image != nullptr ? load_sized(f.image, f.size) : bus_read(core, f.addr, f.size);
+}
+template <class Filed>
 u32 read_now(u32 core, const Filed& f) {
     touch_now(f);
-    return f.image != nullptr ? load_sized(f.image, f.size) : bus_read(core, f.addr, f.size);
+    return read_filed(core, f);
 }
 template <class Filed>
 void write_now(u32 core, const Filed& f, u32 v) {
@@ -860,11 +864,13 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
 }
 
 // Whether the heartbeats the last slice ended between the load and the store of still hold
-// the count their register holds.
+// the count their register holds. (Read as they stand: the core's own bytes, which its held
+// slices, if any, have not stored yet, and no other core's held heartbeat reaches:
+// catch_up_reached.)
 [[gnu::always_inline]] inline bool counts_hold(u32 core, const Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.exit_holds; ++k) {
         const Sh2LoopAccess& h = w.exit_hold[k];
-        if (read_now(core, h) != h.value) return false;
+        if (read_filed(core, h) != h.value) return false;
     }
     return true;
 }

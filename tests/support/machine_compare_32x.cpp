@@ -111,12 +111,13 @@ void digest_32x(u64* out) {
 }
 
 // Held SH-2 slices (sh2_speed_paths.h) are counted off at slice ends picked by a hash of the
-// slice's number, about one in eight, as anything that looks at them would have them: the
-// machine is compared there, and not where they stay held. (The same slices both times the
-// run with the speed paths is made.)
+// slice's number, about one in 32 (held stretches of all lengths, up to what the run itself
+// counts off), as anything that looks at them would have them: the machine is compared
+// there, and not where they stay held. (The same slices both times the run with the speed
+// paths is made.)
 bool in_step_32x(u64 slice) {
     if (sh2_loop_held == 0) return true;
-    if (((slice * 0x9E3779B97F4A7C15ull) >> 61) != 0) return false;
+    if (((slice * 0x9E3779B97F4A7C15ull) >> 59) != 0) return false;
     sh2_loop_catch_up_all();
     return true;
 }
