@@ -97,6 +97,7 @@ class SpeedPaths32xRandomTest : public ::testing::Test {
 struct BothWays {
     SpeedPathComparison comparison;
     u64 counted[2] = {};
+    u64 held[2]    = {};  // and the most slices each had held
 };
 
 BothWays run_both_ways(const std::vector<u8>& image, u64 frames) {
@@ -104,6 +105,7 @@ BothWays run_both_ways(const std::vector<u8>& image, u64 frames) {
     const auto watch = [&](u64) {
         for (u32 core = 0; core < 2; ++core) {
             both.counted[core] = std::max(both.counted[core], sh2_loop_watch[core].rounds_counted);
+            both.held[core]    = std::max(both.held[core], sh2_loop_watch[core].slices_held);
         }
     };
     both.comparison = compare_speed_paths_32x([&] { e2e_power_on(image, true); }, frames, watch);
@@ -143,8 +145,8 @@ TEST_F(SpeedPaths32xRandomTest, ARoundLongerThanASliceIsCountedOffAndPlaysAlike)
     put_be16(input, input.size(), 0xAFC6);                               // bra to the heartbeat
     put_be16(input, input.size(), 0x0009);                               // nop
     put_be16(input, input.size(), 0x0009);  // (the start copies whole longs)
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 4);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 4);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -171,8 +173,8 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
                        0x6031, 0x2008, 0x89FC,          // until @R3 != 0
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 5);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 5);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -199,8 +201,8 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresTheAdapterByte) {
                        0x6080, 0xC880, 0x8BFC,          // while @R8 (adapter byte) has FM
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 4);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 4);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -259,8 +261,8 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
                            0x0000,
                            0x5601};  // word units, both incrementing, auto
         for (const u16 w : sh2) put_be16(input, input.size(), w);
-        const auto image        = fuzz::build_image(input.data(), input.size());
-        const auto [r, counted] = run_both_ways(image, 3);
+        const auto image              = fuzz::build_image(input.data(), input.size());
+        const auto [r, counted, held] = run_both_ways(image, 3);
         EXPECT_TRUE(r.same) << std::hex << d.start << ": " << r.what;
         EXPECT_FALSE(r.halted);
         EXPECT_GT(counted[0], 10u);
@@ -300,19 +302,13 @@ TEST_F(SpeedPaths32xRandomTest, HeldSlicesCountOffWhereThe68000ReadsTheHeartbeat
                        0x8800, 0x89F8,                  // until R0 != 0
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image = fuzz::build_image(input.data(), input.size());
-    u64 held[2]      = {};
-    const auto watch = [&](u64) {
-        for (u32 core = 0; core < 2; ++core) {
-            held[core] = std::max(held[core], sh2_loop_watch[core].slices_held);
-        }
-    };
-    const SpeedPathComparison r =
-        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, 3, watch);
+    const auto image  = fuzz::build_image(input.data(), input.size());
+    const auto result = run_both_ways(image, 3);
+    const auto& r     = result.comparison;
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
-    EXPECT_GT(held[0], 100u);
-    EXPECT_GT(held[1], 100u);
+    EXPECT_GT(result.held[0], 100u);
+    EXPECT_GT(result.held[1], 100u);
     constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 17;
     EXPECT_EQ(sh2_context.pc, kEnd);
     EXPECT_EQ(sh2s_context.pc, kEnd);
@@ -335,8 +331,8 @@ TEST_F(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
                        0x8531, 0x2008, 0x89FC,          // the wait: until @(2,R3) != 0
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 2);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 2);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[1], 100u);
