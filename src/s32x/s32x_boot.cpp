@@ -20,6 +20,7 @@
 #include "sh2/sh2.h"
 #include "sh2/sh2_bus.h"
 #include "sh2/sh2_onchip.h"
+#include "sh2/sh2_speed_paths.h"
 
 namespace varn {
 
@@ -28,6 +29,9 @@ using namespace s32x_detail;
 // ---- boot ----
 
 void s32x_boot_sh2_program() {
+    // (The cores' registers written before a reset or the lines below set some of them.)
+    sh2_loop_settle(0);
+    sh2_loop_settle(1);
     if (cfg(cfg_32x_use_bios) != 0) {
         sh2_reset_from_bios();
         sh2_context.status &= ~kSh2StatusHeld;

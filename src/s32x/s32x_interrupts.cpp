@@ -19,6 +19,7 @@
 #include "sh2/sh2.h"
 #include "sh2/sh2_bus.h"
 #include "sh2/sh2_onchip.h"
+#include "sh2/sh2_speed_paths.h"
 
 namespace varn {
 
@@ -44,6 +45,9 @@ void s32x_hint_line() {
 }
 
 void s32x_vint_frame() {
+    // The frame ends: what looks at the cores between frames finds their registers written.
+    sh2_loop_settle(0);
+    sh2_loop_settle(1);
     if (header_start_frames == 1) {
         start_header_booted_cores();
     } else if (header_start_frames != 0) {

@@ -20,6 +20,7 @@
 #include "sh2/sh2.h"
 #include "sh2/sh2_bus.h"
 #include "sh2/sh2_onchip.h"
+#include "sh2/sh2_speed_paths.h"
 
 namespace varn {
 
@@ -65,7 +66,10 @@ u16 sysreg_peek(u32 o) {
         default:
             break;
     }
-    if ((o & 0x3E) >= 0x20 && (o & 0x3E) < 0x30) return load_be16(&r.comm[o & 0x0E]);
+    if ((o & 0x3E) >= 0x20 && (o & 0x3E) < 0x30) {
+        sh2_loop_comm_touch(o & 0x0E, 2);
+        return load_be16(&r.comm[o & 0x0E]);
+    }
     if ((o & 0x3E) >= 0x30 && (o & 0x3E) <= 0x38) return s32x_pwm_read(o & 0x3E);
     return 0;
 }
@@ -91,7 +95,10 @@ template <u32 Core>
 u32 sysreg_read_byte(u32 a) {
     const u32 o = a & 0x3F;
     // The communication bytes first: the cores poll them.
-    if ((o & 0x30) == 0x20) return R().comm[o & 0x0F];
+    if ((o & 0x30) == 0x20) {
+        sh2_loop_comm_touch(o, 1);
+        return R().comm[o & 0x0F];
+    }
     if (!byte_readable(o)) return 0;
     const u16 w = sysreg_peek<Core>(o);
     return (o & 1) ? (w & 0xFF) : (w >> 8);
@@ -109,6 +116,7 @@ void write_adapter(u8 v) {
 }
 
 void write_comm_byte(u32 o, u8 v) {
+    sh2_loop_comm_touch(o, 1);
     u8& b = R().comm[o & 0x0F];
     if (b == v) return;
     b = v;
@@ -158,6 +166,7 @@ void sysreg_write_word(u32 a, u32 value) {
             break;
     }
     if (o >= 0x20 && o < 0x30) {
+        sh2_loop_comm_touch(o & 0x0E, 2);
         if (load_be16(&r.comm[o & 0x0E]) != static_cast<u16>(v)) {
             store_be16(&r.comm[o & 0x0E], static_cast<u16>(v));
             mark_comm_store(o);
@@ -306,7 +315,10 @@ u32 a15_byte(u32 o, bool& mapped) {
     auto& r = R();
     mapped  = true;
     if (o >= 0x200) return s32x_palette[o & 0x1FF];
-    if (o >= 0x120 && o < 0x130) return r.comm[o & 0x0F];
+    if (o >= 0x120 && o < 0x130) {
+        sh2_loop_comm_touch(o, 1);
+        return r.comm[o & 0x0F];
+    }
     switch (o) {
         case 0x100:
             return r.adapter;

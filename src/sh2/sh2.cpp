@@ -236,7 +236,7 @@ SH2_INLINE bool enter_position() {
     return enter_region<I>(c.pc);
 }
 
-template <class I>
+template <class I, bool kMaySleep = false>
 bool run_slice() {
     auto& c = I::cpu();
     if (c.status & (kSh2StatusHalted | kSh2StatusHeld)) [[unlikely]] {
@@ -256,6 +256,7 @@ bool run_slice() {
         halt_at<I>(c.pc);
         return false;
     }
+    if (sh2_loop_sleeps(I::kCore, c, kMaySleep)) return true;
     if (!enter_position<I>()) [[unlikely]] {
         halt_at<I>(c.pc);
         return false;
@@ -318,10 +319,10 @@ bool sh2s_run_slice_alone() { return sh2::run_slice<sh2::Slave>(); }
 // The run entries: each core's slice, then the next unit of the chain. A halted core has
 // stopped the machine: the chain ends with it.
 void sh2_run_slice() {
-    if (sh2::run_slice<sh2::Master>()) sh2s_run_slice();
+    if (sh2::run_slice<sh2::Master, true>()) sh2s_run_slice();
 }
 void sh2s_run_slice() {
-    if (sh2::run_slice<sh2::Slave>() && sh2_successor) sh2_successor();
+    if (sh2::run_slice<sh2::Slave, true>() && sh2_successor) sh2_successor();
 }
 
 void sh2_power_on() {
@@ -331,9 +332,22 @@ void sh2_power_on() {
     sh2s_context.slice_cycles = cfg_slice_length(cfg_32x_ssh2_speed);
 }
 
-void sh2_reset_from_bios() { sh2::reset_from_bios<sh2::Master>(); }
-void sh2s_reset_from_bios() { sh2::reset_from_bios<sh2::Slave>(); }
-void sh2_reset_from_header() { sh2::reset_from_header<sh2::Master>(); }
-void sh2s_reset_from_header() { sh2::reset_from_header<sh2::Slave>(); }
+// (A core's registers are written before a reset sets some of them: sh2_loop_settle.)
+void sh2_reset_from_bios() {
+    sh2_loop_settle(0);
+    sh2::reset_from_bios<sh2::Master>();
+}
+void sh2s_reset_from_bios() {
+    sh2_loop_settle(1);
+    sh2::reset_from_bios<sh2::Slave>();
+}
+void sh2_reset_from_header() {
+    sh2_loop_settle(0);
+    sh2::reset_from_header<sh2::Master>();
+}
+void sh2s_reset_from_header() {
+    sh2_loop_settle(1);
+    sh2::reset_from_header<sh2::Slave>();
+}
 
 }  // namespace varn

@@ -9,6 +9,7 @@
 
 #include "base/bits.h"
 #include "base/endian.h"
+#include "base/speed_paths.h"
 #include "memory/memory.h"
 #include "memory/store_marks.h"
 #include "sh2/sh2_bus.h"
@@ -16,9 +17,13 @@
 namespace varn {
 
 std::array<Sh2LoopWatch, 2> sh2_loop_watch;
+u32 sh2_loop_held      = 0;
+u16 sh2_loop_held_comm = 0;
 
 void sh2_loop_watch_reset() {
     for (auto& w : sh2_loop_watch) w = Sh2LoopWatch{};
+    sh2_loop_held      = 0;
+    sh2_loop_held_comm = 0;
 }
 
 namespace {
@@ -137,12 +142,26 @@ void bus_write(u32 core, u32 a, u32 size, u32 v) {
 
 // What reading a filed location (an access or a heartbeat) gives now, and a store to it:
 // straight in its bytes where it has them, else through the bus.
+// (Bytes of the communication words a held heartbeat stores are counted off first: see
+// sh2_loop_comm_touch.)
 template <class Filed>
-u32 read_now(u32 core, const Filed& f) {
+void touch_now(const Filed& f) {
+    if (sh2_loop_held_comm == 0) return;
+    const auto o = f.image - sh2_comm_bytes;
+    if (f.image != nullptr && o >= 0 && o < 16) sh2_loop_comm_touch(static_cast<u32>(o), f.size);
+}
+template <class Filed>
+u32 read_filed(u32 core, const Filed& f) {
     return f.image != nullptr ? load_sized(f.image, f.size) : bus_read(core, f.addr, f.size);
 }
 template <class Filed>
+u32 read_now(u32 core, const Filed& f) {
+    touch_now(f);
+    return read_filed(core, f);
+}
+template <class Filed>
 void write_now(u32 core, const Filed& f, u32 v) {
+    touch_now(f);
     if (f.image != nullptr) {
         store_image(f.image, f.size, v);
     } else {
@@ -470,6 +489,68 @@ void file_marks(u32 core, Sh2LoopWatch& w) {
     }
 }
 
+// Whether a store of [a, a + size) by core `core` moves one of the loop's store marks.
+bool moves_own_mark(u32 core, const Sh2LoopWatch& w, u32 a, u32 size) {
+    std::array<u32, 2> moved{};
+    if (sdram_at(a) != nullptr) {
+        const u32 index = a & (kS32xSdramSize - 1);
+        moved           = {sdram_mark_of(index), sdram_mark_of(index + size - 1)};
+    } else if (const u8* p = sh2_comm_bytes_at(core, a, size)) {
+        const u32 o = static_cast<u32>(p - sh2_comm_bytes);
+        moved       = {kCommMark + ((o >> 1) & 7), kCommMark + (((o + size - 1) >> 1) & 7)};
+    } else {
+        return false;
+    }
+    for (u32 k = 0; k < w.marks; ++k) {
+        if (w.mark[k] == moved[0] || w.mark[k] == moved[1]) return true;
+    }
+    return false;
+}
+
+// Whether store `s` of the round changes nothing where the loop is counted off: a read of the
+// round checks its place, of its size, to hold what it stores, and the place is plain bytes (a
+// store there leaves what holds the value as it was: SDRAM, the communication words, the core's
+// cache array).
+bool store_stands(u32 core, const Sh2LoopWatch& w, const Sh2LoopAccess& s) {
+    const bool plain = s.image != nullptr || read_image_at(core, s.addr, s.size) != nullptr;
+    if (!plain || cart_image_at(s.addr, s.size) != nullptr) return false;
+    for (u32 i = 0; i < w.reads; ++i) {
+        if (w.read[i].addr == s.addr && w.read[i].size == s.size) return true;
+    }
+    return false;
+}
+
+// Which stores a count off makes, and after which stores and heartbeats it takes the marks
+// again (Sh2LoopWatch::stores_made).
+void file_store_facts(u32 core, Sh2LoopWatch& w) {
+    w.stores_made = w.marked_stores = w.marked_counters = 0;
+    for (u32 k = 0; k < w.stores; ++k) {
+        const Sh2LoopAccess& a = w.store[k];
+        if (!store_stands(core, w, a)) w.stores_made |= 1u << k;
+        if (moves_own_mark(core, w, a.addr, a.size)) w.marked_stores |= 1u << k;
+    }
+    for (u32 k = 0; k < w.counters; ++k) {
+        const Sh2LoopCounter& h = w.counter[k];
+        if (moves_own_mark(core, w, h.addr, h.size)) w.marked_counters |= 1u << k;
+    }
+    // The communication bytes the loop reaches, and whether its slices may be held.
+    const auto comm_bits = [&](const auto& f) -> u16 {
+        const u8* p = sh2_comm_bytes_at(core, f.addr, f.size);
+        if (p == nullptr || f.image != p) return 0;
+        return static_cast<u16>(((1u << f.size) - 1) << (p - sh2_comm_bytes));
+    };
+    w.comm_written = w.comm_touched = 0;
+    w.holdable = w.marked && w.stores_made == 0 && w.marked_counters == 0 && w.counters != 0;
+    for (u32 k = 0; k < w.counters; ++k) {
+        const u16 bits = comm_bits(w.counter[k]);
+        w.holdable     = w.holdable && bits != 0;
+        w.comm_written = static_cast<u16>(w.comm_written | bits);
+    }
+    w.comm_touched = w.comm_written;
+    for (u32 k = 0; k < w.reads; ++k) w.comm_touched |= comm_bits(w.read[k]);
+    for (u32 k = 0; k < w.stores; ++k) w.comm_touched |= comm_bits(w.store[k]);
+}
+
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
 bool qualifies(u32 core, Sh2LoopWatch& w) {
@@ -540,6 +621,7 @@ bool qualifies(u32 core, Sh2LoopWatch& w) {
         w.read[w.reads++] = a;
     }
     file_marks(core, w);
+    file_store_facts(core, w);
     w.sr_loads  = 0;
     w.code_runs = 0;
     for (u32 i = 0; i < w.steps; ++i) {
@@ -637,35 +719,66 @@ Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
     return t;
 }
 
+// The registers the last count off left the core with: the round's registers at its exit
+// step, with those a heartbeat's count is held in (`exit_patch`).
+void exit_registers(const Sh2LoopWatch& w, Sh2LoopState& out) {
+    out = w.trace[w.exit_step].state;
+    for (u32 k = 0; k < w.exit_patches; ++k) out.r[w.exit_patch[k].reg] = w.exit_patch[k].value;
+}
+
+void write_registers(Sh2CpuContext& c, const Sh2LoopState& s) {
+    c.r     = s.r;
+    c.sr    = s.sr;
+    c.gbr   = s.gbr;
+    c.vbr   = s.vbr;
+    c.mach  = s.mach;
+    c.macl  = s.macl;
+    c.pr    = s.pr;
+    c.div_q = s.div_q;
+    c.div_m = s.div_m;
+}
+
+// The core's registers as the last count off left them, in `exit_state` and the context
+// (Sh2LoopWatch::stale).
+void settle(Sh2CpuContext& c, Sh2LoopWatch& w) {
+    exit_registers(w, w.exit_state);
+    write_registers(c, w.exit_state);
+    w.stale = false;
+}
+
 // A count off from step `s`, the counter `x` before it, to where plain execution stops the
-// slice. The core is left as plain execution leaves it there: the round's registers at that
-// instruction, the stores of the instructions run, each heartbeat moved on once for each of
-// its stores (and its register, where that instruction lies between its load and the
-// overwrite of the register, holding the count).
-Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
+// slice, all but the core's registers: the stores of the instructions run (those that change
+// something), each heartbeat moved on once for each of its stores, and the step it ends at
+// (`exit_step`), with the registers a heartbeat's count is held in where that step lies between
+// its load and the overwrite of the register (`exit_patch`). `marks_held`: the loop's store
+// marks stand as last taken (a resume checked them), and are taken again only where a store of
+// the count off may have moved them.
+const Sh2LoopEnd& count_off(u32 core, Sh2LoopWatch& w, u32 s, s32 x, bool marks_held) {
     Sh2LoopEnd& e = w.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % w.ends.size()];
     if (e.x != x || e.s != s) e = find_end(w, s, x);
-    const u32 i = e.i;
+    // (Held in locals: the stores below may reach any byte, as far as the compiler knows.)
+    const u32 i = e.i, full = e.full, counted = e.counted, counters = w.counters;
     w.rounds_counted += e.rounds;
-    for (u32 m = e.stores_run; m != 0; m &= m - 1) {
+    const u32 stores_run = e.stores_run & w.stores_made;
+    bool take_marks      = !marks_held || (stores_run & w.marked_stores) != 0 ||
+                      (counters != 0 && w.marked_counters != 0);
+    for (u32 m = stores_run; m != 0; m &= m - 1) {
         const Sh2LoopAccess& a = w.store[std::countr_zero(m)];
         write_now(core, a, a.value);
     }
-    Sh2LoopState& out = w.exit_state;
-    out               = w.trace[i].state;
-    w.exit_holds      = 0;
-    for (u32 k = 0; k < w.counters; ++k) {
-        const Sh2LoopCounter& h = w.counter[k];
-        const u32 mask          = size_mask(h.size);
-        const u32 times         = e.full + ((e.counted >> k) & 1);
-        const u32 v             = (read_now(core, h) + times * h.step) & mask;
+    u32 holds = 0, patches = 0;
+    for (u32 k = 0; k < counters; ++k) {
+        const Sh2LoopCounter h = w.counter[k];
+        const u32 mask         = size_mask(h.size);
+        const u32 times        = full + ((counted >> k) & 1);
+        const u32 v            = (read_now(core, h) + times * h.step) & mask;
         if (times != 0) write_now(core, h, v);
         if (i <= h.load || i > h.overwrite) continue;
         // The slice ends inside the heartbeat: its register holds the count as plain
         // execution leaves it. Before the store, the last load read the count as it stands
         // (and the place must still hold it when the loop is resumed); after it, the count
         // less one step.
-        u32& reg = out.r[(w.trace[h.load].ir >> 8) & 15];
+        u32 reg;
         if (i == h.load + 1) {
             reg = as_loaded(v, h.size);
         } else if (i == h.store) {
@@ -673,23 +786,28 @@ Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x) {
         } else {
             reg = as_loaded((v - h.step) & mask, h.size) + h.step;
         }
-        if (i <= h.store) w.exit_hold[w.exit_holds++] = {h.addr, h.size, v, 0, h.image};
+        w.exit_patch[patches++] = {(w.trace[h.load].ir >> 8) & 15u, reg};
+        if (i <= h.store) w.exit_hold[holds++] = {h.addr, h.size, v, 0, h.image};
     }
+    w.exit_holds   = holds;
+    w.exit_patches = patches;
+    w.exit_step    = i;
+    w.exit_serial  = w.serial;
+    if (take_marks) {
+        for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
+    }
+    return e;
+}
+
+// A count off (count_off) with the core left as plain execution leaves it where the slice
+// ends: the round's registers at that instruction.
+Sh2LoopJump advance(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, u32 s, s32 x,
+                    bool marks_held = false) {
+    const Sh2LoopEnd& e = count_off(core, w, s, x, marks_held);
+    settle(c, w);
     if (e.sr_loaded) c.irq_check = 1;
-    w.exit_step   = i;
-    w.exit_serial = w.serial;
-    c.r           = out.r;
-    c.sr          = out.sr;
-    c.gbr         = out.gbr;
-    c.vbr         = out.vbr;
-    c.mach        = out.mach;
-    c.macl        = out.macl;
-    c.pr          = out.pr;
-    c.div_q       = out.div_q;
-    c.div_m       = out.div_m;
     c.branch_carry += e.carry;
-    for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
-    return {e.cycles, w.trace[i].cur};
+    return {e.cycles, w.trace[e.i].cur};
 }
 
 template <class T>
@@ -728,7 +846,7 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
 
 // Whether no store has reached the blocks of the loop's code and reads since its last count
 // off ended.
-bool marks_stand(const Sh2LoopWatch& w) {
+[[gnu::always_inline]] inline bool marks_stand(const Sh2LoopWatch& w) {
     if (!w.marked) return false;
     for (u32 k = 0; k < w.marks; ++k) {
         if (w.mark_seen[k] != s32x_store_marks[w.mark[k]]) return false;
@@ -737,10 +855,22 @@ bool marks_stand(const Sh2LoopWatch& w) {
 }
 
 // Whether the reads the store marks do not cover hold.
-bool others_hold(u32 core, const Sh2LoopWatch& w) {
+[[gnu::always_inline]] inline bool others_hold(u32 core, const Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.other_reads; ++k) {
         const Sh2LoopAccess& r = w.read[w.other_read[k]];
         if (read_now(core, r) != r.value) return false;
+    }
+    return true;
+}
+
+// Whether the heartbeats the last slice ended between the load and the store of still hold
+// the count their register holds. (Read as they stand: the core's own bytes, which its held
+// slices, if any, have not stored yet, and no other core's held heartbeat reaches:
+// catch_up_reached.)
+[[gnu::always_inline]] inline bool counts_hold(u32 core, const Sh2LoopWatch& w) {
+    for (u32 k = 0; k < w.exit_holds; ++k) {
+        const Sh2LoopAccess& h = w.exit_hold[k];
+        if (read_filed(core, h) != h.value) return false;
     }
     return true;
 }
@@ -766,6 +896,14 @@ bool ran_out(const Sh2LoopWatch& w) {
 }
 
 }  // namespace
+
+// The other core's held slices counted off where their heartbeats store bytes this loop
+// reads or stores: its store marks do not show those stores while they are held.
+static void catch_up_reached(u32 core, const Sh2LoopWatch& w) {
+    if ((sh2_loop_held & (2u >> core)) != 0 &&
+        (w.comm_touched & sh2_loop_watch[core ^ 1].comm_written) != 0)
+        sh2_loop_catch_up(core ^ 1);
+}
 
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
@@ -910,8 +1048,9 @@ void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur) {
         w.mode = Sh2LoopMode::kIdle;
         return;
     }
-    w.exit_state = w.trace[w.exit_step].state;
-    w.exit_holds = 0;
+    w.exit_state   = w.trace[w.exit_step].state;
+    w.exit_holds   = 0;
+    w.exit_patches = 0;
 }
 
 Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
@@ -937,14 +1076,151 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
     if (pending != 0 || w.asleep_serial + 1 != w.serial || c.fetch_start != w.region ||
         w.trace[at].cur != cur || !in_state(c, w.exit_state))
         return {0, cur};
-    if (!(marks_stand(w) ? others_hold(core, w) : still_holds(core, c, w))) return {0, cur};
-    for (u32 k = 0; k < w.exit_holds; ++k) {
-        const Sh2LoopAccess& h = w.exit_hold[k];
-        if (read_now(core, h) != h.value) return {0, cur};
-    }
+    catch_up_reached(core, w);
+    const bool marks_held = marks_stand(w);
+    if (!(marks_held ? others_hold(core, w) : still_holds(core, c, w))) return {0, cur};
+    if (!counts_hold(core, w)) return {0, cur};
     w.mode          = Sh2LoopMode::kAsleep;
     w.asleep_serial = w.serial;
-    return advance(core, c, w, at, counter);
+    return advance(core, c, w, at, counter, marks_held);
+}
+
+// The held slices counted off: all but the last as one stretch (the slices' ends in between
+// change nothing: each stops at the first instruction that reaches its budget, the budgets
+// adding up), then the last, whose end leaves the carry and the interrupt check.
+void sh2_loop_catch_up(u32 core) {
+    Sh2LoopWatch& w = sh2_loop_watch[core];
+    if (w.held == 0) return;
+    Sh2CpuContext& c = core == 0 ? sh2_context : sh2s_context;
+    const u32 held   = w.held;
+    w.held           = 0;
+    sh2_loop_held &= ~(1u << core);
+    sh2_loop_held_comm = static_cast<u16>((sh2_loop_held & 1 ? sh2_loop_watch[0].comm_written : 0) |
+                                          (sh2_loop_held & 2 ? sh2_loop_watch[1].comm_written : 0));
+    u32 s              = w.exit_step;
+    s32 x              = w.held_last;
+    if (held > 1) {
+        // The slices before the last, and the counter the last started with: what they left
+        // (their carry included) and the budget between the two starts.
+        const Sh2LoopEnd before = count_off(core, w, s, w.held_prev, true);
+        x = w.held_prev + before.cycles + before.carry + (w.held_last - w.held_prev);
+        s = before.i;
+    }
+    if (x >= 0) {
+        // (Not reached while a slice's budget is far above an instruction's cycles: the last
+        // slice was skipped, its start a whole slice ahead.)
+        settle(c, w);
+        c.cycle_counter += x - w.held_last;
+        c.cur  = w.trace[s].cur;
+        c.next = c.cur + 2;
+        c.pc   = c.fetch_start + c.cur;
+        return;
+    }
+    const Sh2LoopEnd last = count_off(core, w, s, x, true);
+    settle(c, w);
+    if (last.sr_loaded) c.irq_check = 1;
+    c.branch_carry += last.carry;
+    c.cycle_counter += x - w.held_last + last.cycles;
+    c.cur  = w.trace[last.i].cur;
+    c.next = c.cur + 2;
+    c.pc   = c.fetch_start + c.cur;
+}
+
+// The core's held slices counted off at the start of its next slice, once the slice's budget
+// is in the counter: the carry of the last one held belongs in that budget. Whether the slice
+// is then skipped, a whole slice ahead.
+bool caught_up_skips(u32 core, Sh2CpuContext& c) {
+    sh2_loop_catch_up(core);
+    c.cycle_counter += c.branch_carry;
+    c.branch_carry = 0;
+    return c.cycle_counter >= 0;
+}
+
+bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
+    Sh2LoopWatch& w = sh2_loop_watch[core];
+    if (w.held != 0) {
+        // Held on: nothing but other units ran since the last held slice, which left the core
+        // as it was; the counter took one slice's budget since (not more: the core's DMA
+        // transfer took none), far from its floor (a frame end always comes long before, but
+        // a caller running slices alone may never end one); no interrupt to choose from, and
+        // what the loop reads holds.
+        if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
+            c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
+            catch_up_reached(core, w);
+            if (marks_stand(w) && others_hold(core, w) && counts_hold(core, w)) {
+                c.irq_check = 0;
+                ++w.serial;
+                w.asleep_serial = w.exit_serial = w.serial;
+                w.held_prev                     = w.held_last;
+                w.held_last                     = c.cycle_counter;
+                ++w.held;
+                ++w.slices_held;
+                return true;
+            }
+        }
+        // Otherwise the held slices are counted off first. The counter is then what plain
+        // execution has at this slice's start: at zero or above, the slice is skipped, as
+        // plain execution skips it.
+        if (caught_up_skips(core, c)) return true;
+    }
+    const u32 at = w.exit_step;
+    catch_up_reached(core, w);
+    // The core's last slice counted the loop off to its end, and since then nothing but other
+    // units ran: no interrupt to choose from (a choice with nothing pending takes nothing: an
+    // SR load of the round asks for one), the core where the count off left it with the
+    // registers it left (not written since, or as written), and what the loop reads holding.
+    const bool sleeps = may_sleep && speed_paths_enabled() && w.exit_serial == w.serial &&
+                        w.asleep_serial == w.serial && (c.irq_check == 0 || c.irq_pending == 0) &&
+                        c.fetch_start == w.region && c.fetch_image != nullptr &&
+                        c.pc - c.fetch_start == w.trace[at].cur &&
+                        (w.stale || in_state(c, w.exit_state)) && marks_stand(w) &&
+                        others_hold(core, w) && counts_hold(core, w);
+    if (!sleeps) {
+        if (w.stale) settle(c, w);
+        return false;
+    }
+    c.irq_check = 0;
+    ++w.serial;
+    w.asleep_serial = w.serial;
+    if (w.holdable && c.slice_cycles <= -64) {
+        w.exit_serial = w.serial;
+        w.held_prev   = w.held_last;
+        w.held_last   = c.cycle_counter;
+        w.stale       = true;
+        ++w.held;
+        ++w.slices_held;
+        sh2_loop_held |= 1u << core;
+        sh2_loop_held_comm = static_cast<u16>(sh2_loop_held_comm | w.comm_written);
+        return true;
+    }
+    const Sh2LoopEnd& e = count_off(core, w, at, c.cycle_counter, true);
+    // Where a heartbeat's count is held in a register, the registers are written at once.
+    if (w.exit_patches != 0) {
+        settle(c, w);
+    } else {
+        w.stale = true;
+    }
+    if (e.sr_loaded) c.irq_check = 1;
+    c.branch_carry += e.carry;
+    c.cur  = w.trace[e.i].cur;
+    c.next = c.cur + 2;
+    c.cycle_counter += e.cycles;
+    c.pc = c.fetch_start + c.cur;
+    return true;
+}
+
+void sh2_loop_settle(u32 core) {
+    sh2_loop_catch_up(core);
+    Sh2LoopWatch& w = sh2_loop_watch[core];
+    if (w.stale) settle(core == 0 ? sh2_context : sh2s_context, w);
+}
+
+void sh2_loop_view(u32 core, Sh2CpuContext& copy) {
+    const Sh2LoopWatch& w = sh2_loop_watch[core];
+    if (!w.stale) return;
+    Sh2LoopState s;
+    exit_registers(w, s);
+    write_registers(copy, s);
 }
 
 }  // namespace varn

@@ -180,6 +180,12 @@ struct Sh2LoopWatch {
     bool spared       = false;  // come round unlike its record, one round was let run plainly
 
     u32 reads = 0, stores = 0, counters = 0;
+    // The stores a count off makes (bit k: store k): a store to the place of one of the
+    // round's reads, of its size, in SDRAM, the communication words or the core's own cache
+    // array, stores what the place is checked to hold before every count off, and changes
+    // nothing. And the stores and heartbeats (bit k) that reach a block of `mark`: after one
+    // of them the marks are taken again.
+    u32 stores_made = 0, marked_stores = 0, marked_counters = 0;
     std::array<Sh2LoopAccess, kSh2LoopAccesses> read{};
     std::array<Sh2LoopAccess, kSh2LoopAccesses> store{};
     std::array<Sh2LoopCounter, 2> counter{};
@@ -195,6 +201,26 @@ struct Sh2LoopWatch {
     u32 exit_step   = 0;                             // the round's step the slice ended at
     u32 exit_serial = 0;      // the slice whose count off ended it at `exit_step` (0: none)
     Sh2LoopState exit_state;  // the registers the slice ended with there
+    // The registers a heartbeat's count was held in at `exit_step` (at most one a heartbeat).
+    struct Patch {
+        u32 reg = 0, value = 0;
+    };
+    u32 exit_patches = 0;
+    std::array<Patch, 2> exit_patch{};
+    // A sleeping slice (sh2_loop_sleeps) counted the loop off without writing the core's
+    // registers: they are the round's at `exit_step` (no heartbeat holds a count there), not
+    // what the context holds. Written when anything looks (sh2_loop_settle, sh2_loop_view).
+    bool stale = false;
+    // Slices held (sh2_loop_sleep_slice): counted off only when something may look, all at
+    // once. A loop may be held where the count off stores nothing but heartbeats in the
+    // communication words (`holdable`); `comm_written`, `comm_touched`: bit b for byte b of
+    // the communication words its heartbeats store, and that it reads or stores. `held`: the
+    // slices held; `held_last`, `held_prev`: the counter at the start of the last two.
+    bool holdable    = false;
+    u16 comm_written = 0, comm_touched = 0;
+    u32 held      = 0;
+    s32 held_last = 0, held_prev = 0;
+    u64 slices_held = 0;  // since power-on (tests)
     // Heartbeats the slice ended between the load and the store of: the count their register
     // holds must still be in their place for the loop to be resumed.
     u32 exit_holds = 0;
@@ -230,15 +256,61 @@ void sh2_loop_watch_reset();
 //   left      the region changed
 //   leave     the slice ended with the core at `cur`
 Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
-// Whether a jump back to `head` in the region at `region`, the instruction before `end` the
+// Whether a jump back to `head` in the region at `fetch_start`, the instruction before `end` the
 // last one run, would find nothing to do in sh2_loop_back: nothing is watched and the place was
 // found left alone lately, as it still is. The dispatch loop then passes it by (which can only
 // leave a loop to plain execution, never change what the core does).
-inline bool sh2_loop_passes(const Sh2LoopWatch& w, u32 region, u32 head, u32 end) {
+inline bool sh2_loop_passes(const Sh2LoopWatch& w, u32 fetch_start, u32 head, u32 end) {
     return w.mode == Sh2LoopMode::kIdle && w.passing.head == head && w.passing.end == end &&
-           w.passing.region == region && static_cast<s32>(w.passing_until - w.serial) > 0;
+           w.passing.region == fetch_start && static_cast<s32>(w.passing_until - w.serial) > 0;
 }
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
+
+// Held slices. A sleeping slice of a loop whose count off stores nothing but heartbeats in the
+// communication words is held: the counter takes the slice's budget, and nothing else moves
+// until something may look at what the held slices would have left, when they are counted off
+// at once (sh2_loop_catch_up), exactly as one by one. Until then the core's registers,
+// position and counter and its heartbeats' bytes are not what plain execution leaves. They
+// are counted off before: the core's next slice that does not sleep, any access to those
+// bytes (sh2_loop_comm_touch: the communication words' readers and writers, and the other
+// core's loop, which also counts them off before it trusts its store marks where it reads
+// them), a reset, the end of a frame, and a check that compares the machine. Bit c of
+// `sh2_loop_held`: core c holds slices; bit b of `sh2_loop_held_comm`: a held heartbeat
+// stores byte b of the words.
+extern u32 sh2_loop_held;
+extern u16 sh2_loop_held_comm;
+void sh2_loop_catch_up(u32 core);  // the core's held slices counted off, registers written
+inline void sh2_loop_catch_up_all() {
+    if (sh2_loop_held != 0) {
+        sh2_loop_catch_up(0);
+        sh2_loop_catch_up(1);
+    }
+}
+// Bytes [o, o + n) of the communication words are about to be read or written.
+inline void sh2_loop_comm_touch(u32 o, u32 n) {
+    if ((sh2_loop_held_comm & (((1u << n) - 1) << (o & 15))) != 0) sh2_loop_catch_up_all();
+}
+
+// A sleeping slice: a core whose last slice counted its loop off to the slice's end, found at
+// the next one where that left it, with no interrupt choice due and nothing the loop reads
+// changed (its store marks standing), has the slice counted off at once, before the slice's
+// dispatch: the counter, the position and the loop's stores and heartbeats as a count off in
+// sh2_loop_enter leaves them, but the registers left unwritten (Sh2LoopWatch::stale) where no
+// heartbeat's count is held in one. True when the slice was counted off so; otherwise (and
+// always where `may_sleep` is false: a slice run alone) the registers are written and the
+// slice runs as usual.
+bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
+inline bool sh2_loop_sleeps(u32 core, Sh2CpuContext& c, bool may_sleep) {
+    return sh2_loop_watch[core].mode == Sh2LoopMode::kAsleep &&
+           sh2_loop_sleep_slice(core, c, may_sleep);
+}
+// The core's registers written where sleeping slices left them unwritten: before anything
+// but the core's own slices looks at them or sets them (a reset, the end of a frame).
+void sh2_loop_settle(u32 core);
+
+// A copy of the core's context given the registers it has (for a check comparing records),
+// the core's own left as it is.
+void sh2_loop_view(u32 core, Sh2CpuContext& copy);
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter);
 void sh2_loop_left(u32 core);
 void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur);

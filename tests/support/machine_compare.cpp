@@ -313,10 +313,13 @@ void probe() {
     const u64 span = slice_end_span;
     const u64 i    = run.slice + span - 1;
     run.slice += span;
+    const bool in_step = extra_parts.in_step == nullptr || extra_parts.in_step(i);
     switch (run.mode) {
         case Mode::kRecord:
+            // (A slice not in step is not digested, as the compared run does not digest it:
+            // the watches digest what came since they last looked, alike in both runs.)
             run.recorded.insert(run.recorded.end(), span - 1, kNotInStep);
-            run.recorded.push_back(recorded_digest());
+            run.recorded.push_back(in_step ? recorded_digest() : kNotInStep);
             break;
         case Mode::kCompare:
             if (run.first_differs != ~u64{0}) return;

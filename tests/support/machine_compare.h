@@ -61,6 +61,10 @@ struct ExtraParts {
     u32 count                  = 0;
     void (*digest)(u64* out)   = nullptr;
     const char* (*name)(u32 i) = nullptr;
+    // Asked at every slice end before the digests, with the slice's number, when not null:
+    // whether the machine is in step there (false: slices a speed path holds, to be counted
+    // off later, are not compared; it may instead bring them up to date and answer true).
+    bool (*in_step)(u64 slice) = nullptr;
 };
 
 // `start` puts the machine in its start state (records reset, image in place, powered on,

@@ -4,6 +4,7 @@
 #include "sh2/sh2.h"
 #include "sh2/sh2_bus.h"
 #include "sh2/sh2_onchip.h"
+#include "sh2/sh2_speed_paths.h"
 
 namespace varn::test {
 
@@ -85,9 +86,14 @@ void digest_32x(u64* out) {
     // only when something looks).
     sh2_onchip_sync();
     const S32xRegs& r = s32x_regs;
-    out[kPartMaster]  = sh2_digest(sh2_context);
-    out[kPartSlave]   = sh2_digest(sh2s_context);
-    out[kPartSdram]   = machine_digest_bytes(s32x_sdram.data(), s32x_sdram.size());
+    // The cores' registers as they stand, where sleeping slices left them unwritten (the
+    // contexts themselves left so, as in a run that is not checked).
+    Sh2CpuContext master = sh2_context, slave = sh2s_context;
+    sh2_loop_view(0, master);
+    sh2_loop_view(1, slave);
+    out[kPartMaster] = sh2_digest(master);
+    out[kPartSlave]  = sh2_digest(slave);
+    out[kPartSdram]  = machine_digest_bytes(s32x_sdram.data(), s32x_sdram.size());
     out[kPartFrameBuffers] =
         machine_digest_bytes(s32x_frame_buffers.data(), s32x_frame_buffers.size()) ^
         s32x_fb_display;
@@ -104,6 +110,18 @@ void digest_32x(u64* out) {
         machine_digest_bytes(sh2s_cache_array.data(), sh2s_cache_array.size());
 }
 
+// Held SH-2 slices (sh2_speed_paths.h) are counted off at slice ends picked by a hash of the
+// slice's number, about one in 32 (held stretches of all lengths, up to what the run itself
+// counts off), as anything that looks at them would have them: the machine is compared
+// there, and not where they stay held. (The same slices both times the run with the speed
+// paths is made.)
+bool in_step_32x(u64 slice) {
+    if (sh2_loop_held == 0) return true;
+    if (((slice * 0x9E3779B97F4A7C15ull) >> 59) != 0) return false;
+    sh2_loop_catch_up_all();
+    return true;
+}
+
 const char* part_name(u32 part) {
     static constexpr const char* kNames[kParts32x] = {
         "master SH-2 record", "slave SH-2 record",   "SDRAM",         "frame buffers",
@@ -116,7 +134,8 @@ const char* part_name(u32 part) {
 
 SpeedPathComparison compare_speed_paths_32x(const std::function<void()>& start, u64 frames,
                                             const std::function<void(u64)>& before_frame) {
-    return compare_speed_paths(start, frames, before_frame, {kParts32x, digest_32x, part_name});
+    return compare_speed_paths(start, frames, before_frame,
+                               {kParts32x, digest_32x, part_name, in_step_32x});
 }
 
 }  // namespace varn::test

@@ -30,6 +30,7 @@ struct Image32x {
     const char* file;
     u64 frames;
     std::vector<PadPress> presses;  // what starts the sound tester
+    bool holds = false;             // its waiting loops have slices held (sh2_speed_paths.h)
 };
 
 // Appends (at == size) or sets a big-endian word.
@@ -59,7 +60,7 @@ TEST_P(SpeedPaths32xTest, PlaysAlikeWithAndWithoutTheSpeedPaths) {
     const auto image  = read_image(p.file);
     if (image.empty()) GTEST_SKIP() << "shared test image not found: " << p.file;
     ASSERT_LE(image.size(), cart_rom.size());
-    u64 counted    = 0;
+    u64 counted = 0, held = 0;
     const auto pad = [&](u64 frame) {
         u8 buttons = 0;
         for (const PadPress& press : p.presses) {
@@ -67,6 +68,7 @@ TEST_P(SpeedPaths32xTest, PlaysAlikeWithAndWithoutTheSpeedPaths) {
         }
         e2e_set_pad(buttons);
         counted += sh2_loop_watch[0].rounds_counted + sh2_loop_watch[1].rounds_counted;
+        held += sh2_loop_watch[0].slices_held + sh2_loop_watch[1].slices_held;
     };
     const SpeedPathComparison r =
         compare_speed_paths_32x([&] { e2e_power_on(image, true); }, p.frames, pad);
@@ -74,6 +76,9 @@ TEST_P(SpeedPaths32xTest, PlaysAlikeWithAndWithoutTheSpeedPaths) {
     EXPECT_FALSE(r.halted);
     EXPECT_EQ(r.frames, p.frames);
     EXPECT_GT(counted, 0u) << "no waiting loop was counted off: the comparison proved nothing";
+    if (p.holds) {
+        EXPECT_GT(held, 0u) << "no slice was held: the comparison proved nothing of it";
+    }
 }
 
 // The cartridges below are built from fuzz inputs: the unit is switched off again after each.
@@ -92,6 +97,7 @@ class SpeedPaths32xRandomTest : public ::testing::Test {
 struct BothWays {
     SpeedPathComparison comparison;
     u64 counted[2] = {};
+    u64 held[2]    = {};  // and the most slices each had held
 };
 
 BothWays run_both_ways(const std::vector<u8>& image, u64 frames) {
@@ -99,6 +105,7 @@ BothWays run_both_ways(const std::vector<u8>& image, u64 frames) {
     const auto watch = [&](u64) {
         for (u32 core = 0; core < 2; ++core) {
             both.counted[core] = std::max(both.counted[core], sh2_loop_watch[core].rounds_counted);
+            both.held[core]    = std::max(both.held[core], sh2_loop_watch[core].slices_held);
         }
     };
     both.comparison = compare_speed_paths_32x([&] { e2e_power_on(image, true); }, frames, watch);
@@ -138,8 +145,8 @@ TEST_F(SpeedPaths32xRandomTest, ARoundLongerThanASliceIsCountedOffAndPlaysAlike)
     put_be16(input, input.size(), 0xAFC6);                               // bra to the heartbeat
     put_be16(input, input.size(), 0x0009);                               // nop
     put_be16(input, input.size(), 0x0009);  // (the start copies whole longs)
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 4);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 4);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -166,8 +173,8 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
                        0x6031, 0x2008, 0x89FC,          // until @R3 != 0
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 5);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 5);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -194,8 +201,8 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresTheAdapterByte) {
                        0x6080, 0xC880, 0x8BFC,          // while @R8 (adapter byte) has FM
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 4);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 4);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -254,8 +261,8 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
                            0x0000,
                            0x5601};  // word units, both incrementing, auto
         for (const u16 w : sh2) put_be16(input, input.size(), w);
-        const auto image        = fuzz::build_image(input.data(), input.size());
-        const auto [r, counted] = run_both_ways(image, 3);
+        const auto image              = fuzz::build_image(input.data(), input.size());
+        const auto [r, counted, held] = run_both_ways(image, 3);
         EXPECT_TRUE(r.same) << std::hex << d.start << ": " << r.what;
         EXPECT_FALSE(r.halted);
         EXPECT_GT(counted[0], 10u);
@@ -267,6 +274,44 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
         EXPECT_EQ(load_be16(d.slave), 0x5601);
         TearDown();
     }
+}
+
+// Both cores wait on a communication byte the 68000 sets, each bumping its own heartbeat byte
+// in the communication words (the first to reach a TAS.B byte 0, the other byte 1): their
+// sleeping slices are held. Meanwhile the 68000 reads both heartbeats again and again into
+// its work RAM, so that held slices are counted off in the middle of its slices and what it
+// reads is compared too.
+TEST_F(SpeedPaths32xRandomTest, HeldSlicesCountOffWhereThe68000ReadsTheHeartbeats) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1]         = 3;                        // 48 bytes of 68000 code
+    const u16 m68k[] = {0x4BF9, 0x00FF, 0x0000,  // lea $FF0000,a5
+                        0x323C, 0x0040,          // move.w #$40,d1
+                        0x3AE8, 0x0020,          // loop: move.w $20(a0),(a5)+
+                        0x303C, 0x0100,          // move.w #$100,d0
+                        0x51C8, 0xFFFE,          // dbra d0,*
+                        0x51C9, 0xFFF2,          // dbra d1,loop
+                        0x117C, 0x0001, 0x002C,  // move.b #1,$2C(a0)
+                        0x60FE, 0x4E71, 0x4E71,  // bra.s *
+                        0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
+    for (const u16 w : m68k) put_be16(input, input.size(), w);
+    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                       0x6583, 0x7520, 0x6253,          // R5, R2 = communication byte 0
+                       0x431B, 0x8900, 0x7201,          // tas.b @R3: the second R2 = byte 1
+                       0x6620, 0x7601, 0x2260,          // wait: heartbeat @R2 += 1 via R6
+                       0x845C, 0xE600,                  // R0 = byte 12; R6 overwritten
+                       0x8800, 0x89F8,                  // until R0 != 0
+                       0xAFFE, 0x0009, 0x0009};         // bra *
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image  = fuzz::build_image(input.data(), input.size());
+    const auto result = run_both_ways(image, 3);
+    const auto& r     = result.comparison;
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(result.held[0], 100u);
+    EXPECT_GT(result.held[1], 100u);
+    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 17;
+    EXPECT_EQ(sh2_context.pc, kEnd);
+    EXPECT_EQ(sh2s_context.pc, kEnd);
 }
 
 // The first core to reach a TAS.B (the master: it runs first in each slice) counts a while in
@@ -286,8 +331,8 @@ TEST_F(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
                        0x8531, 0x2008, 0x89FC,          // the wait: until @(2,R3) != 0
                        0xAFFE, 0x0009, 0x0009};         // bra *
     for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image        = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted] = run_both_ways(image, 2);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 2);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[1], 100u);
@@ -298,8 +343,9 @@ TEST_F(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, SpeedPaths32xTest,
-    ::testing::Values(Image32x{"gema-soundtest_mars.32x", 150, {{40, 44, kPadC}}},
-                      Image32x{"nikona-rom_mars.32x", 150, {{30, 34, kPadStart}, {80, 84, kPadC}}}),
+    ::testing::Values(
+        Image32x{"gema-soundtest_mars.32x", 150, {{40, 44, kPadC}}},
+        Image32x{"nikona-rom_mars.32x", 150, {{30, 34, kPadStart}, {80, 84, kPadC}}, true}),
     [](const ::testing::TestParamInfo<Image32x>& param) {
         return std::string(param.param.file).substr(0, 4);
     });
