@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/config.h"
@@ -52,6 +53,25 @@ void put_pixels(const u16* pixels, u32 row, bool doubled, u32 width = kLineWidth
     u32 count = width;
     if (u16* dst = surface_row(row, count)) std::memcpy(dst, pixels, count * sizeof(u16));
     if (doubled) put_masked_row(pixels, row + 1, width);
+}
+
+// A line's bytes copied sixteen at a time in vector registers, written out move by move: for
+// a copy of this size the string instruction or the call that a plain copy (or a loop, which
+// the compiler turns back into one) becomes costs more than the copy itself.
+typedef u8 SixteenBytes __attribute__((vector_size(16)));
+template <std::size_t... kGroup>
+[[gnu::always_inline]] inline void copy_groups(u8* dst, const u8* src,
+                                               std::index_sequence<kGroup...>) {
+    const auto copy = [&](std::size_t at) {
+        SixteenBytes v;
+        std::memcpy(&v, src + at, sizeof v);
+        std::memcpy(dst + at, &v, sizeof v);
+    };
+    (copy(kGroup * sizeof(SixteenBytes)), ...);
+}
+void copy_line_bytes(u8* dst, const u8* src) {
+    static_assert(kLineWidth % sizeof(SixteenBytes) == 0);
+    copy_groups(dst, src, std::make_index_sequence<kLineWidth / sizeof(SixteenBytes)>{});
 }
 
 u64 load_group(const u8* src) {
@@ -182,7 +202,7 @@ std::array<LineRecord, 224> line_records;
     LineRecord& record = line_records[y];
     u8* row            = vdp_line_buffer.data() + y * kLineBufferPitch;
     if (record.inputs_current()) {
-        std::memcpy(row, record.rendered(), kLineWidth);
+        copy_line_bytes(row, record.rendered());
     } else {
         vdp_render_genesis_line();
         record.take(row);
