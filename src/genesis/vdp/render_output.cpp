@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/config.h"
@@ -51,27 +50,14 @@ void put_masked_row(const u16* pixels, u32 row, u32 count = kLineWidth) {
 // when doubled.
 void put_pixels(const u16* pixels, u32 row, bool doubled, u32 width = kLineWidth) {
     u32 count = width;
-    if (u16* dst = surface_row(row, count)) std::memcpy(dst, pixels, count * sizeof(u16));
+    if (u16* dst = surface_row(row, count)) {
+        if (count == kLineWidth) {
+            vdp_detail::copy_bytes<kLineWidth * sizeof(u16)>(dst, pixels);
+        } else {
+            std::memcpy(dst, pixels, count * sizeof(u16));
+        }
+    }
     if (doubled) put_masked_row(pixels, row + 1, width);
-}
-
-// A line's bytes copied sixteen at a time in vector registers, written out move by move: for
-// a copy of this size the string instruction or the call that a plain copy (or a loop, which
-// the compiler turns back into one) becomes costs more than the copy itself.
-typedef u8 SixteenBytes __attribute__((vector_size(16)));
-template <std::size_t... kGroup>
-[[gnu::always_inline]] inline void copy_groups(u8* dst, const u8* src,
-                                               std::index_sequence<kGroup...>) {
-    const auto copy = [&](std::size_t at) {
-        SixteenBytes v;
-        std::memcpy(&v, src + at, sizeof v);
-        std::memcpy(dst + at, &v, sizeof v);
-    };
-    (copy(kGroup * sizeof(SixteenBytes)), ...);
-}
-void copy_line_bytes(u8* dst, const u8* src) {
-    static_assert(kLineWidth % sizeof(SixteenBytes) == 0);
-    copy_groups(dst, src, std::make_index_sequence<kLineWidth / sizeof(SixteenBytes)>{});
 }
 
 u64 load_group(const u8* src) {
@@ -139,7 +125,7 @@ class LineRecord {
     bool inputs_current() const {
         return window_side_ == vdp_registers[17] && width_ == screen_width &&
                sprite_limit_ == cfg(cfg_gen_sprite_limit) && inputs_.current() &&
-               std::memcmp(vsram_, vdp_vsram.data(), sizeof vsram_) == 0;
+               vdp_detail::same_bytes<sizeof vsram_>(vsram_, vdp_vsram.data());
     }
 
     // Takes the line just drawn into `row` and its inputs. With the colours unchanged only
@@ -202,7 +188,7 @@ std::array<LineRecord, 224> line_records;
     LineRecord& record = line_records[y];
     u8* row            = vdp_line_buffer.data() + y * kLineBufferPitch;
     if (record.inputs_current()) {
-        copy_line_bytes(row, record.rendered());
+        vdp_detail::copy_bytes<kLineWidth>(row, record.rendered());
     } else {
         vdp_render_genesis_line();
         record.take(row);
