@@ -87,6 +87,18 @@ CountedRun run_counted(const std::vector<u8>& image, u64 frames) {
     return run;
 }
 
+// A program assembled with the tests, run so for `frames` frames: the machine must be where
+// plain execution has it at every slice end it is in step at.
+CountedRun run_program_alike(const char* name, u64 frames) {
+    const auto image = read_program(name);
+    EXPECT_FALSE(image.empty()) << name;
+    if (image.empty()) return {};
+    CountedRun run = run_counted(image, frames);
+    EXPECT_TRUE(run.r.same) << run.r.what;
+    EXPECT_EQ(run.r.frames, frames);
+    return run;
+}
+
 // A sound driver whose main loop calls a tick routine that turns interrupts off, saves AF and
 // HL on the stack and works in B, while the 68000 polls the status through a subroutine call,
 // in one loop in the V blank and in another in the picture: most slices of both CPUs are
@@ -106,11 +118,7 @@ TEST(WaitStretchTest, ReplaysADriverLoopThatSavesItsRegisters) {
 // end at the line whose event makes the interrupt due, so that the interrupt is taken where
 // plain execution takes it.
 TEST(WaitStretchTest, EndsWhereALineInterruptBecomesDue) {
-    const auto image = read_program("speed_paths_wait_with_line_interrupts");
-    ASSERT_FALSE(image.empty());
-    const CountedRun run = run_counted(image, 30);
-    EXPECT_TRUE(run.r.same) << run.r.what;
-    EXPECT_EQ(run.r.frames, 30u);
+    const CountedRun run = run_program_alike("speed_paths_wait_with_line_interrupts", 30);
     EXPECT_GT(run.m68k_replayed, 0u) << "the waiting slices are replayed";
     EXPECT_GT(load_be32(&m68k_ram[0x10]), 30u) << "the loop went round";
 }
@@ -120,11 +128,7 @@ TEST(WaitStretchTest, EndsWhereALineInterruptBecomesDue) {
 // end, and the stretch must follow it, so that the loop leaves each wait in the slice where
 // plain execution leaves it.
 TEST(WaitStretchTest, FollowsTheStatusWordThroughTheLines) {
-    const auto image = read_program("speed_paths_wait_on_status");
-    ASSERT_FALSE(image.empty());
-    const CountedRun run = run_counted(image, 30);
-    EXPECT_TRUE(run.r.same) << run.r.what;
-    EXPECT_EQ(run.r.frames, 30u);
+    const CountedRun run = run_program_alike("speed_paths_wait_on_status", 30);
     EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the waiting slices are replayed";
     EXPECT_GT(run.z80_replayed, run.r.slices / 2) << "the Z80's slices are replayed";
     EXPECT_GT(run.r.as_one, run.r.slices / 4) << "slices between line events are run as one";
@@ -136,11 +140,7 @@ TEST(WaitStretchTest, FollowsTheStatusWordThroughTheLines) {
 // a BRA.W): the rounds push and pop the return address, the work runs once a frame, and the
 // machine must be where plain execution has it at every slice end.
 TEST(WaitStretchTest, PollsThroughACallToASubroutineThatReturnsAtOnce) {
-    const auto image = read_program("speed_paths_called_poll_loop");
-    ASSERT_FALSE(image.empty());
-    const CountedRun run = run_counted(image, 30);
-    EXPECT_TRUE(run.r.same) << run.r.what;
-    EXPECT_EQ(run.r.frames, 30u);
+    const CountedRun run = run_program_alike("speed_paths_called_poll_loop", 30);
     EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the waiting slices are replayed";
     EXPECT_GT(run.r.as_one, run.r.slices / 8) << "slices between line events are run as one";
     EXPECT_GE(load_be32(&m68k_ram[0x10]), 28u) << "a frame counted at each V blank";
@@ -154,11 +154,7 @@ TEST(WaitStretchTest, PollsThroughACallToASubroutineThatReturnsAtOnce) {
 // date before the Z80 reaches its bus, and the stretches of both CPUs come back where the Z80
 // waits again. The machine must be where plain execution has it at every slice end.
 TEST(WaitStretchTest, ReplaysThe68000AloneWhileTheZ80Works) {
-    const auto image = read_program("speed_paths_z80_at_work");
-    ASSERT_FALSE(image.empty());
-    const CountedRun run = run_counted(image, 60);
-    EXPECT_TRUE(run.r.same) << run.r.what;
-    EXPECT_EQ(run.r.frames, 60u);
+    const CountedRun run = run_program_alike("speed_paths_z80_at_work", 60);
     EXPECT_GT(run.works_slices, run.r.slices / 4) << "the 68000 replayed while the Z80 works";
     EXPECT_GT(run.z80_replayed, run.r.slices / 16) << "the Z80's waits for the timer replayed";
     EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the 68000's waiting slices are replayed";
