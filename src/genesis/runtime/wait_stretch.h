@@ -156,8 +156,9 @@ bool wait_stretch_cpus_rest(bool m68k_done);
 // The CPUs' part of a slice within a stretch in which the Z80 is at work: the 68000 follows
 // its chain of kept slices, or its slice is done the slow way (`whole_test` set), then the Z80
 // runs its slice as always. False when the stretch cannot go on after it: the 68000's slice
-// changed more than its loop can or halted, the Z80 does not run, reached the 68000's bus or
-// is back in a loop proven before (checked only where it stands at one of their places).
+// changed more than its loop can or halted, the Z80 does not run, stopped on an emulation
+// error, reached the 68000's bus or is back in a loop proven before (checked only where it
+// stands at one of their places).
 bool wait_stretch_z80_back_in_loop();
 [[gnu::always_inline]] inline bool wait_stretch_works_cpus(bool& whole_test) {
     bool holds = true;
@@ -169,6 +170,8 @@ bool wait_stretch_z80_back_in_loop();
     if (!z80_may_run()) [[unlikely]]
         return false;
     z80_run_paths_on();
+    if ((z80_context.status & kZ80StatusHalted) != 0) [[unlikely]]
+        return false;
     return holds && !wait_stretch.z80_touched &&
            !(z80_wait_loop_place(z80_context.pc) && wait_stretch_z80_back_in_loop());
 }

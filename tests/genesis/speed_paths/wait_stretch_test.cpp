@@ -162,6 +162,17 @@ TEST(WaitStretchTest, ReplaysThe68000AloneWhileTheZ80Works) {
     EXPECT_GE(load_be32(&m68k_ram[0x14]), 58u) << "a frame counted at each V interrupt";
 }
 
+// A Z80 that stops on an emulation error within such a stretch halts the machine in that
+// slice, as plain execution does.
+TEST(WaitStretchTest, HaltsWhereTheWorkingZ80Stops) {
+    const auto image = read_program("speed_paths_z80_stops_at_work");
+    ASSERT_FALSE(image.empty());
+    const CountedRun run = run_counted(image, 4);
+    EXPECT_TRUE(run.r.same) << run.r.what;
+    EXPECT_TRUE(run.r.halted) << "the Z80 stopped";
+    EXPECT_GT(run.works_slices, 0u) << "the 68000 replayed while the Z80 worked";
+}
+
 // The proof runs the Z80's loop on its record and puts the record and the RAM back; it takes a
 // loop that reads its RAM or the YM2612 status, through fixed addresses or registers, tests and
 // branches, calls routines that return, and saves and restores registers on the stack with
