@@ -50,14 +50,20 @@ void put_masked_row(const u16* pixels, u32 row, u32 count = kLineWidth) {
 // when doubled.
 void put_pixels(const u16* pixels, u32 row, bool doubled, u32 width = kLineWidth) {
     u32 count = width;
-    if (u16* dst = surface_row(row, count)) {
-        if (count == kLineWidth) {
-            vdp_detail::copy_bytes<kLineWidth * sizeof(u16)>(dst, pixels);
-        } else {
-            std::memcpy(dst, pixels, count * sizeof(u16));
-        }
-    }
+    if (u16* dst = surface_row(row, count)) std::memcpy(dst, pixels, count * sizeof(u16));
     if (doubled) put_masked_row(pixels, row + 1, width);
+}
+
+// A kept line's pixels: in vector moves where the row fits the surface whole.
+void put_line(const u16* pixels, u32 row, bool doubled) {
+    u32 count = kLineWidth;
+    u16* dst  = surface_row(row, count);
+    if (dst == nullptr || count != kLineWidth) {
+        put_pixels(pixels, row, doubled);
+        return;
+    }
+    vdp_detail::copy_bytes<kLineWidth * sizeof(u16)>(dst, pixels);
+    if (doubled) put_masked_row(pixels, row + 1);
 }
 
 u64 load_group(const u8* src) {
@@ -200,7 +206,7 @@ std::array<LineRecord, 224> line_records;
 // doubled). With the speed paths off every line is drawn and converted afresh.
 void genesis_line_out(u32 y, u32 surface_row_index, bool doubled) {
     if (LineRecord* record = genesis_line_drawn(y)) {
-        put_pixels(record->pixels(), surface_row_index, doubled);
+        put_line(record->pixels(), surface_row_index, doubled);
     } else {
         copy_row(y, surface_row_index, doubled);
     }
