@@ -141,8 +141,6 @@ void emu_fast_forward_off() {
     current_host->sound_resume();
 }
 
-bool emu_fast_forward() { return emu_thread_state.load(std::memory_order_relaxed) == 3; }
-
 void emu_pause_request(u32 reasons) {
     current_host->sound_pause();
     emu_pause_req.fetch_or(reasons);

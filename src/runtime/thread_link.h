@@ -113,7 +113,10 @@ bool emu_check_pause_stop();
 // Fast-forward (the F12 key, edge-triggered by the per-frame input update).
 void emu_fast_forward_on();
 void emu_fast_forward_off();
-bool emu_fast_forward();
+// Asked at every sample: inline.
+inline bool emu_fast_forward() {
+    return emu_thread_state.load(std::memory_order_relaxed) == kThreadFastForward;
+}
 
 // True while `emu_thread_main` runs (the user-interface requests wait only then).
 bool emu_thread_alive();

@@ -157,11 +157,14 @@ struct StretchRun {
     }
     return wait_stretch_cpus_run(n);
 }
-template <bool kChecked, bool kStatus>
+//
+// `kWorks`: the Z80 is at work (wait_stretch_works_cpus) and runs every slice as always; only
+// the 68000's slices are replayed, and none run as one.
+template <bool kChecked, bool kStatus, bool kWorks>
 [[gnu::noinline]] StretchRun run_wait_stretch(u32 sample_step, u32 phase_left, void (*probe)()) {
     StretchRun run{phase_left, 0, false, false};
     for (;;) {
-        if (const u32 n = slices_as_one(run.phase_left)) {
+        if (const u32 n = kWorks ? 0 : slices_as_one(run.phase_left)) {
             run.slices += n;
             if (ym2612_state.timer_wait != 0) ym2612_state.timer_wait -= n;
             // The probe comes where it comes in a slice: before the last one's clock.
@@ -185,11 +188,17 @@ template <bool kChecked, bool kStatus>
         ++run.slices;
         // A slice done the slow way, or one that changes the phase, is followed by the whole
         // test of wait_stretch_holds; a chained slice within a phase by the quick one.
-        bool m68k_done  = false;
-        bool whole_test = !wait_stretch_cpus_chained(m68k_done);
+        bool whole_test = false;
         bool holds      = true;
-        if (whole_test) [[unlikely]] {
-            holds = wait_stretch_cpus_rest(m68k_done);
+        if constexpr (kWorks) {
+            holds = wait_stretch_works_cpus(whole_test);
+        } else {
+            bool m68k_done = false;
+            whole_test     = !wait_stretch_cpus_chained(m68k_done);
+            if (whole_test) [[unlikely]]
+                holds = wait_stretch_cpus_rest(m68k_done);
+        }
+        if (kWorks ? !holds : whole_test) [[unlikely]] {
             if ((m68k_context.status & kM68kStatusHalted) != 0 ||
                 (z80_may_run() && (z80_context.status & kZ80StatusHalted) != 0)) {
                 wait_stretch_catch_up();
@@ -274,10 +283,17 @@ template <bool kChecked>
     bool begins = stretch_first;
     for (;;) {
         if (begins) {
-            const StretchRun run =
-                wait_stretch.reads_status
-                    ? run_wait_stretch<kChecked, true>(sample_step, w.phase_left, probe)
-                    : run_wait_stretch<kChecked, false>(sample_step, w.phase_left, probe);
+            const bool status    = wait_stretch.reads_status;
+            const StretchRun run = wait_stretch.z80_works
+                                       ? (status ? run_wait_stretch<kChecked, true, true>(
+                                                       sample_step, w.phase_left, probe)
+                                                 : run_wait_stretch<kChecked, false, true>(
+                                                       sample_step, w.phase_left, probe))
+                                       : (status ? run_wait_stretch<kChecked, true, false>(
+                                                       sample_step, w.phase_left, probe)
+                                                 : run_wait_stretch<kChecked, false, false>(
+                                                       sample_step, w.phase_left, probe));
+            const bool again     = wait_stretch_ended(run.slices);
             w.slices += run.slices;
             w.phase_left = run.phase_left;
             w.stretched  = true;
@@ -286,6 +302,8 @@ template <bool kChecked>
                 w.halted      = run.halted;
                 return w;
             }
+            // The Z80 came back to a loop proven before: a stretch of both CPUs from here.
+            if (again && wait_stretch_begin_slow()) continue;
         }
         begins = false;
         while (!begins) {

@@ -33,15 +33,41 @@ bool loop_begins() {
     return true;
 }
 
+// The Z80 reaches the 68000's bus within a stretch in which it works: the 68000's record is
+// brought up to date before the access, and the stretch ends after the slice.
+void z80_reaches_68000_bus() {
+    m68k_wait_catch_up();
+    wait_stretch.z80_touched = true;
+    z80_window_watch         = nullptr;
+}
+
+constexpr u32 kMaxWorksBackOff = 1024;
+// A stretch of the 68000 alone pays for its start and end from about this many slices on.
+constexpr u32 kWorksPaysOff = 8;
+
 }  // namespace
 
 bool wait_stretch_begin_slow() {
     z80_idle_catch_up();  // a stretch keeps the Z80's record as it stands
     WaitStretch& s = wait_stretch;
     bool begins    = lightgun_latch.armed == 0 && loop_begins();
+    s.z80_blocked  = false;
+    s.z80_works    = false;
     if (begins) {
         s.z80_runs = z80_may_run();
-        begins     = !s.z80_runs || z80_wait_loop_prove();
+        if (s.z80_runs && !z80_wait_loop_prove()) {
+            s.z80_runs = false;
+            if (s.works_skip == 0) {
+                s.z80_works      = true;
+                s.z80_touched    = false;
+                s.z80_back       = false;
+                z80_window_watch = z80_reaches_68000_bus;
+            } else {
+                --s.works_skip;
+                begins        = false;
+                s.z80_blocked = true;
+            }
+        }
     }
     if (!begins) {
         s.back_off = s.back_off == 0 ? 1 : std::min(2 * s.back_off, kMaxBackOff);
@@ -50,6 +76,31 @@ bool wait_stretch_begin_slow() {
     }
     s.back_off = 0;
     return true;
+}
+
+bool wait_stretch_z80_back_in_loop() {
+    wait_stretch.z80_back = z80_wait_loop_known();
+    return wait_stretch.z80_back;
+}
+
+bool wait_stretch_ended(u32 slices) {
+    WaitStretch& s = wait_stretch;
+    if (!s.z80_works) return false;
+    z80_window_watch = nullptr;
+    s.z80_works      = false;
+    s.works_slices += slices;
+    if (s.z80_touched && slices < kWorksPaysOff) {
+        s.works_back_off = std::min(2 * s.works_back_off + 1, kMaxWorksBackOff);
+        s.works_skip     = s.works_back_off;
+    } else {
+        s.works_back_off = 0;
+    }
+    return s.z80_back;
+}
+
+bool wait_stretch_z80_back_slow() {
+    z80_idle_catch_up();
+    return z80_may_run() && z80_wait_loop_known();
 }
 
 bool wait_stretch_begin_elsewhere() {
@@ -94,7 +145,8 @@ bool wait_stretch_cpus_rest(bool m68k_done) {
 }
 
 void wait_stretch_reset() {
-    wait_stretch = WaitStretch{};
+    wait_stretch     = WaitStretch{};
+    z80_window_watch = nullptr;
     m68k_wait_replay_reset();
     z80_wait_loop_reset();
 }

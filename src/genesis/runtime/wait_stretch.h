@@ -37,11 +37,28 @@ namespace varn {
 struct WaitStretch {
     bool z80_runs     = false;  // the Z80 runs its slices (in a loop that only reads)
     bool reads_status = false;  // the 68000's loop reads the video chip's status
+    // The Z80 runs its slices as always, at work outside any loop proven to wait: only the
+    // 68000's slices are replayed. The stretch ends after a slice in which the Z80 reached the
+    // 68000's bus (`z80_touched`; its record is brought up to date before the access) or came
+    // back to a loop proven before (`z80_back`: a stretch of both CPUs is tried at once).
+    bool z80_works   = false;
+    bool z80_touched = false;
+    bool z80_back    = false;
+    // After such a stretch ended on the 68000's bus, the next tries that find the Z80 at work
+    // start none (doubling up to a limit), so that a driver that reads the cartridge all the
+    // time does not begin and end one at every slice.
+    u32 works_back_off = 0;
+    u32 works_skip     = 0;
+    u64 works_slices   = 0;  // slices of such stretches (benchmarks and tests)
     // After a try that found the Z80 doing more than wait, the next tries are spaced out
     // (doubling up to a limit), so that a machine whose 68000 waits while its Z80 works pays
     // little for them.
     u32 back_off = 0;
     u32 skip     = 0;
+    // The last try failed on the Z80 alone (its loop not proven): while the tries are spaced
+    // out, one is still made where the Z80 comes back to a loop proven before (a driver back
+    // from its work waits again long before the spacing runs out).
+    bool z80_blocked = false;
     // A stretch ran in the last frame: the next one looks for one at every slice from its
     // start (scheduler.cpp).
     bool ran_last_frame = false;
@@ -60,12 +77,17 @@ extern WaitStretch wait_stretch;
 // back-off is running.
 bool wait_stretch_begin_slow();
 bool wait_stretch_begin_elsewhere();
+bool wait_stretch_z80_back_slow();
+inline bool wait_stretch_z80_back() {
+    return wait_stretch.z80_blocked && z80_wait_loop_place(z80_context.pc) &&
+           wait_stretch_z80_back_slow();
+}
 inline bool wait_stretch_begin() {
     if (m68k_context.fetch_pos != m68k::m68k_wait_stop.at) {
         if (!wait_stretch.called_loops) return false;
         return wait_stretch_begin_elsewhere();
     }
-    if (wait_stretch.skip != 0) {
+    if (wait_stretch.skip != 0 && !wait_stretch_z80_back()) {
         --wait_stretch.skip;
         return false;
     }
@@ -130,6 +152,33 @@ bool wait_stretch_cpus_rest(bool m68k_done);
     }
     return done;
 }
+
+// The CPUs' part of a slice within a stretch in which the Z80 is at work: the 68000 follows
+// its chain of kept slices, or its slice is done the slow way (`whole_test` set), then the Z80
+// runs its slice as always. False when the stretch cannot go on after it: the 68000's slice
+// changed more than its loop can or halted, the Z80 does not run, stopped on an emulation
+// error, reached the 68000's bus or is back in a loop proven before (checked only where it
+// stands at one of their places).
+bool wait_stretch_z80_back_in_loop();
+[[gnu::always_inline]] inline bool wait_stretch_works_cpus(bool& whole_test) {
+    bool holds = true;
+    if (!m68k_wait_chain_step()) [[unlikely]] {
+        whole_test = true;
+        holds      = m68k_wait_slice_slow();
+        if ((m68k_context.status & kM68kStatusHalted) != 0) return false;
+    }
+    if (!z80_may_run()) [[unlikely]]
+        return false;
+    z80_run_paths_on();
+    if ((z80_context.status & kZ80StatusHalted) != 0) [[unlikely]]
+        return false;
+    return holds && !wait_stretch.z80_touched &&
+           !(z80_wait_loop_place(z80_context.pc) && wait_stretch_z80_back_in_loop());
+}
+
+// After every stretch, of `slices` slices: the Z80's window watch taken away. True when a
+// stretch of both CPUs should be tried at once (the Z80 came back to a loop proven before).
+bool wait_stretch_ended(u32 slices);
 
 // The word the 68000's loop on the status port would read now (a byte read gives the low byte).
 inline u32 wait_stretch_status_word() {

@@ -54,6 +54,18 @@ void put_pixels(const u16* pixels, u32 row, bool doubled, u32 width = kLineWidth
     if (doubled) put_masked_row(pixels, row + 1, width);
 }
 
+// A kept line's pixels: in vector moves where the row fits the surface whole.
+void put_line(const u16* pixels, u32 row, bool doubled) {
+    u32 count = kLineWidth;
+    u16* dst  = surface_row(row, count);
+    if (dst == nullptr || count != kLineWidth) {
+        put_pixels(pixels, row, doubled);
+        return;
+    }
+    vdp_detail::copy_bytes<kLineWidth * sizeof(u16)>(dst, pixels);
+    if (doubled) put_masked_row(pixels, row + 1);
+}
+
 u64 load_group(const u8* src) {
     u64 group;
     std::memcpy(&group, src, sizeof group);
@@ -119,7 +131,7 @@ class LineRecord {
     bool inputs_current() const {
         return window_side_ == vdp_registers[17] && width_ == screen_width &&
                sprite_limit_ == cfg(cfg_gen_sprite_limit) && inputs_.current() &&
-               std::memcmp(vsram_, vdp_vsram.data(), sizeof vsram_) == 0;
+               vdp_detail::same_bytes<sizeof vsram_>(vsram_, vdp_vsram.data());
     }
 
     // Takes the line just drawn into `row` and its inputs. With the colours unchanged only
@@ -182,7 +194,7 @@ std::array<LineRecord, 224> line_records;
     LineRecord& record = line_records[y];
     u8* row            = vdp_line_buffer.data() + y * kLineBufferPitch;
     if (record.inputs_current()) {
-        std::memcpy(row, record.rendered(), kLineWidth);
+        vdp_detail::copy_bytes<kLineWidth>(row, record.rendered());
     } else {
         vdp_render_genesis_line();
         record.take(row);
@@ -194,7 +206,7 @@ std::array<LineRecord, 224> line_records;
 // doubled). With the speed paths off every line is drawn and converted afresh.
 void genesis_line_out(u32 y, u32 surface_row_index, bool doubled) {
     if (LineRecord* record = genesis_line_drawn(y)) {
-        put_pixels(record->pixels(), surface_row_index, doubled);
+        put_line(record->pixels(), surface_row_index, doubled);
     } else {
         copy_row(y, surface_row_index, doubled);
     }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "base/types.h"
 #include "genesis/vdp/vdp.h"
@@ -48,6 +49,49 @@ inline void set_colour(u32 index, u16 host_pixel) {
     entry = host_pixel;
 }
 
+// Fixed-size copies and comparisons of a line's worth of bytes, made in vector registers
+// sixteen bytes at a time and written out move by move: at these sizes the call, or the string
+// instruction, that a plain copy or comparison (or a loop, which the compiler turns back into
+// one) becomes costs more than the work itself.
+typedef u8 SixteenBytes __attribute__((vector_size(16)));
+inline SixteenBytes load_sixteen(const u8* p) {
+    SixteenBytes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <std::size_t kBytes, std::size_t... kGroup>
+[[gnu::always_inline]] inline void copy_sixteens(u8* dst, const u8* src,
+                                                 std::index_sequence<kGroup...>) {
+    const auto copy = [&](std::size_t at) {
+        const SixteenBytes v = load_sixteen(src + at);
+        std::memcpy(dst + at, &v, sizeof v);
+    };
+    (copy(kGroup * sizeof(SixteenBytes)), ...);
+}
+template <std::size_t kBytes>
+[[gnu::always_inline]] inline void copy_bytes(void* dst, const void* src) {
+    static_assert(kBytes % sizeof(SixteenBytes) == 0);
+    copy_sixteens<kBytes>(static_cast<u8*>(dst), static_cast<const u8*>(src),
+                          std::make_index_sequence<kBytes / sizeof(SixteenBytes)>{});
+}
+// Equal bytes; a size that is not a multiple of sixteen compares its last sixteen again.
+template <std::size_t kBytes, std::size_t... kGroup>
+[[gnu::always_inline]] inline bool same_sixteens(const u8* a, const u8* b,
+                                                 std::index_sequence<kGroup...>) {
+    constexpr std::size_t n = sizeof(SixteenBytes);
+    SixteenBytes diff       = (load_sixteen(a + (kBytes - n)) ^ load_sixteen(b + (kBytes - n)));
+    ((diff |= load_sixteen(a + kGroup * n) ^ load_sixteen(b + kGroup * n)), ...);
+    u64 lanes[2];
+    std::memcpy(lanes, &diff, sizeof lanes);
+    return (lanes[0] | lanes[1]) == 0;
+}
+template <std::size_t kBytes>
+[[gnu::always_inline]] inline bool same_bytes(const void* a, const void* b) {
+    static_assert(kBytes >= sizeof(SixteenBytes));
+    return same_sixteens<kBytes>(static_cast<const u8*>(a), static_cast<const u8*>(b),
+                                 std::make_index_sequence<kBytes / sizeof(SixteenBytes)>{});
+}
+
 // What a drawn line (or one plane of it) was drawn from, kept to tell whether drawing it
 // again would give the same bytes: the VRAM blocks it read (by their change counts) and the
 // renderers' settings (the control-state fields derived from the registers, from
@@ -62,7 +106,7 @@ class DrawnInputs {
                 if (vdp_changes.vram_blocks[std::countr_zero(blocks)] > vram_changes_) return false;
             }
         }
-        return std::memcmp(settings_, settings(), kSettingsSize) == 0;
+        return same_bytes<kSettingsSize>(settings_, settings());
     }
     // Takes the inputs now, for a drawing that read the VRAM blocks `reads`.
     void take(u64 reads) {

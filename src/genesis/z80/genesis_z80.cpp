@@ -17,9 +17,10 @@
 namespace varn {
 
 std::array<u8, kZ80RamSize> z80_ram{};
-u32 z80_bank         = 0;
-u32 z80_busreq_latch = 0;
-u32 z80_reset_latch  = 0;
+u32 z80_bank               = 0;
+u32 z80_busreq_latch       = 0;
+u32 z80_reset_latch        = 0;
+void (*z80_window_watch)() = nullptr;
 
 std::array<Z80ReadByteHandler, kZ80Pages> z80_page_read_byte{};
 std::array<Z80ReadWordHandler, kZ80Pages> z80_page_read_word{};
@@ -78,8 +79,13 @@ void write_byte_psg(u32 a, u8 v) {
     if (a == 0x7F11) psg_write(v);
 }
 
-// The 68000 window. The 68000 holds words big-endian; Z80 words are little-endian.
-u32 m68k_addr(u32 a) { return (a & 0x7FFF) | z80_bank; }
+// The 68000 window. The 68000 holds words big-endian; Z80 words are little-endian. Every
+// access is announced to the watch first, when one is set.
+u32 m68k_addr(u32 a) {
+    if (z80_window_watch != nullptr) [[unlikely]]
+        z80_window_watch();
+    return (a & 0x7FFF) | z80_bank;
+}
 u8 read_byte_m68k(u32 a) { return static_cast<u8>(m68k_read_byte(m68k_addr(a))); }
 u16 read_word_m68k(u32 a) {
     const u32 w = m68k_read_word(m68k_addr(a));

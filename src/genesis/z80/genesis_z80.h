@@ -75,6 +75,10 @@ u16 z80_read_word(u32 addr);
 void z80_write_byte(u32 addr, u8 value);
 void z80_write_word(u32 addr, u16 value);
 
+// Called before each access of the Z80 to the 68000's bus through the bank window while set:
+// a speed path that keeps the 68000's record behind brings it up to date there.
+extern void (*z80_window_watch)();
+
 // The Genesis Z80 has no I/O devices: a port read gives the port number, a write is lost.
 u8 z80_port_read(u8 port);
 void z80_port_write(u8 port, u8 value);

@@ -12,6 +12,7 @@ namespace varn {
 Z80WaitStats z80_wait_stats{};
 Z80WaitReplay z80_wait_replay{};
 Z80WaitPortReads z80_wait_port_reads{};
+std::array<u64, kZ80RamSize / 64> z80_wait_loop_places{};
 
 namespace {
 
@@ -371,15 +372,46 @@ bool prove_afresh(ProvenLoop& p) {
 
 }  // namespace
 
-bool z80_wait_loop_prove() {
+namespace {
+
+// The Z80 may start a stretch at its next slice: no interrupt, stop or halt in the way.
+bool z80_free_to_wait(const z80_cpu_context& c) {
+    return c.status == 0 && c.irq_check == 0 && c.halted == 0 && c.slice_exit == 0;
+}
+
+// The loop proven before that the Z80 stands in, with its reads and code as they were, or
+// kLoops.
+u32 known_loop() {
     const z80_cpu_context& c = z80_context;
-    if (c.status != 0 || c.irq_check != 0 || c.halted != 0 || c.slice_exit != 0) return false;
-    for (u32 l = 0; l < kLoops; ++l) {
+    u32 l                    = 0;
+    for (; l < kLoops; ++l) {
         const ProvenLoop& p = loops[l];
-        if (p.valid && p.budget == c.slice_budget && stands_in(p, c) && reads_and_code_hold(p)) {
-            take_loop(l);
-            return true;
+        if (p.valid && p.budget == c.slice_budget && stands_in(p, c) && reads_and_code_hold(p))
+            break;
+    }
+    return l;
+}
+
+void mark_loop_places() {
+    z80_wait_loop_places = {};
+    for (const ProvenLoop& p : loops) {
+        if (!p.valid) continue;
+        for (u32 i = 0; i < p.count; ++i) {
+            const u32 pc = p.regs[i].pc;
+            if (pc < kZ80RamSize) z80_wait_loop_places[pc / 64] |= u64{1} << (pc % 64);
         }
+    }
+}
+
+}  // namespace
+
+bool z80_wait_loop_known() { return z80_free_to_wait(z80_context) && known_loop() < kLoops; }
+
+bool z80_wait_loop_prove() {
+    if (!z80_free_to_wait(z80_context)) return false;
+    if (const u32 l = known_loop(); l < kLoops) {
+        take_loop(l);
+        return true;
     }
     // A fresh proof costs as much as many slices: after one that failed (the driver at work)
     // the next are spaced out, doubling up to a limit; the loops already proven are looked
@@ -402,6 +434,7 @@ bool z80_wait_loop_prove() {
     stamps[next_loop] = 0;
     take_loop(next_loop);
     next_loop = (next_loop + 1) % kLoops;
+    mark_loop_places();
     return true;
 }
 
@@ -504,14 +537,15 @@ const Z80KeptSlice* z80_wait_find() {
 void z80_wait_loop_reset() {
     for (ProvenLoop& p : loops) p = ProvenLoop{};
     for (auto& k : kept) k = {};
-    stamps              = {};
-    current_loop        = 0;
-    next_loop           = 0;
-    fresh_back_off      = 0;
-    fresh_skip          = 0;
-    z80_wait_replay     = {};
-    z80_wait_port_reads = {};
-    z80_wait_stats      = {};
+    stamps               = {};
+    current_loop         = 0;
+    next_loop            = 0;
+    fresh_back_off       = 0;
+    fresh_skip           = 0;
+    z80_wait_replay      = {};
+    z80_wait_port_reads  = {};
+    z80_wait_stats       = {};
+    z80_wait_loop_places = {};
 }
 
 }  // namespace varn

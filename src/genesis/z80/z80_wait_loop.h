@@ -34,6 +34,16 @@ bool z80_wait_loop_prove();
 // unchanged.
 bool z80_wait_reads_hold();
 
+// The places of the instructions of the loops proven so far, a bit for each address of the RAM:
+// where a working driver comes back to one, a try for a stretch is worth making at once.
+extern std::array<u64, kZ80RamSize / 64> z80_wait_loop_places;
+inline bool z80_wait_loop_place(u32 pc) {
+    return pc < kZ80RamSize && ((z80_wait_loop_places[pc / 64] >> (pc % 64)) & 1) != 0;
+}
+// True when the Z80 stands in a loop proven before, with its reads and code as they were: the
+// part of z80_wait_loop_prove that needs no fresh proof, without taking the loop.
+bool z80_wait_loop_known();
+
 // The proven loop's reads of the YM2612 status, with the values it was proven with: what can
 // change while the machine waits (a timer overflow). Its reads of the RAM change only by a
 // write.

@@ -15,6 +15,7 @@
 #include "base/endian.h"
 #include "base/speed_paths.h"
 #include "e2e/e2e_machine.h"
+#include "genesis/runtime/wait_stretch.h"
 #include "genesis/sound/ym2612.h"
 #include "genesis/z80/genesis_z80.h"
 #include "genesis/z80/z80_wait_loop.h"
@@ -67,6 +68,7 @@ struct CountedRun {
     SpeedPathComparison r;
     u64 m68k_replayed = 0;
     u64 z80_replayed  = 0;
+    u64 works_slices  = 0;  // in stretches in which the Z80 worked
 };
 CountedRun run_counted(const std::vector<u8>& image, u64 frames) {
     CountedRun run;
@@ -76,11 +78,24 @@ CountedRun run_counted(const std::vector<u8>& image, u64 frames) {
             if (starts++ == 1) {
                 run.m68k_replayed = m68k_wait_stats.replayed;
                 run.z80_replayed  = z80_wait_stats.replayed;
+                run.works_slices  = wait_stretch.works_slices;
             }
             e2e_power_on(image);
         },
         frames);
     e2e_power_off();
+    return run;
+}
+
+// A program assembled with the tests, run so for `frames` frames: the machine must be where
+// plain execution has it at every slice end it is in step at.
+CountedRun run_program_alike(const char* name, u64 frames) {
+    const auto image = read_program(name);
+    EXPECT_FALSE(image.empty()) << name;
+    if (image.empty()) return {};
+    CountedRun run = run_counted(image, frames);
+    EXPECT_TRUE(run.r.same) << run.r.what;
+    EXPECT_EQ(run.r.frames, frames);
     return run;
 }
 
@@ -103,11 +118,7 @@ TEST(WaitStretchTest, ReplaysADriverLoopThatSavesItsRegisters) {
 // end at the line whose event makes the interrupt due, so that the interrupt is taken where
 // plain execution takes it.
 TEST(WaitStretchTest, EndsWhereALineInterruptBecomesDue) {
-    const auto image = read_program("speed_paths_wait_with_line_interrupts");
-    ASSERT_FALSE(image.empty());
-    const CountedRun run = run_counted(image, 30);
-    EXPECT_TRUE(run.r.same) << run.r.what;
-    EXPECT_EQ(run.r.frames, 30u);
+    const CountedRun run = run_program_alike("speed_paths_wait_with_line_interrupts", 30);
     EXPECT_GT(run.m68k_replayed, 0u) << "the waiting slices are replayed";
     EXPECT_GT(load_be32(&m68k_ram[0x10]), 30u) << "the loop went round";
 }
@@ -117,11 +128,7 @@ TEST(WaitStretchTest, EndsWhereALineInterruptBecomesDue) {
 // end, and the stretch must follow it, so that the loop leaves each wait in the slice where
 // plain execution leaves it.
 TEST(WaitStretchTest, FollowsTheStatusWordThroughTheLines) {
-    const auto image = read_program("speed_paths_wait_on_status");
-    ASSERT_FALSE(image.empty());
-    const CountedRun run = run_counted(image, 30);
-    EXPECT_TRUE(run.r.same) << run.r.what;
-    EXPECT_EQ(run.r.frames, 30u);
+    const CountedRun run = run_program_alike("speed_paths_wait_on_status", 30);
     EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the waiting slices are replayed";
     EXPECT_GT(run.z80_replayed, run.r.slices / 2) << "the Z80's slices are replayed";
     EXPECT_GT(run.r.as_one, run.r.slices / 4) << "slices between line events are run as one";
@@ -133,16 +140,37 @@ TEST(WaitStretchTest, FollowsTheStatusWordThroughTheLines) {
 // a BRA.W): the rounds push and pop the return address, the work runs once a frame, and the
 // machine must be where plain execution has it at every slice end.
 TEST(WaitStretchTest, PollsThroughACallToASubroutineThatReturnsAtOnce) {
-    const auto image = read_program("speed_paths_called_poll_loop");
-    ASSERT_FALSE(image.empty());
-    const CountedRun run = run_counted(image, 30);
-    EXPECT_TRUE(run.r.same) << run.r.what;
-    EXPECT_EQ(run.r.frames, 30u);
+    const CountedRun run = run_program_alike("speed_paths_called_poll_loop", 30);
     EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the waiting slices are replayed";
     EXPECT_GT(run.r.as_one, run.r.slices / 8) << "slices between line events are run as one";
     EXPECT_GE(load_be32(&m68k_ram[0x10]), 28u) << "a frame counted at each V blank";
     EXPECT_GE(load_be32(&m68k_ram[0x14]), 28u) << "the first subroutine's work, once a frame";
     EXPECT_GE(load_be32(&m68k_ram[0x18]), 28u) << "the second subroutine's work, once a frame";
+}
+
+// The 68000 waits on work RAM while the Z80 waits for the YM2612's timer and then works through
+// a delay at each overflow, and at every fourth sets the 68000's flag through the bank window:
+// while the Z80 works only the 68000's slices are replayed, the 68000's record is brought up to
+// date before the Z80 reaches its bus, and the stretches of both CPUs come back where the Z80
+// waits again. The machine must be where plain execution has it at every slice end.
+TEST(WaitStretchTest, ReplaysThe68000AloneWhileTheZ80Works) {
+    const CountedRun run = run_program_alike("speed_paths_z80_at_work", 60);
+    EXPECT_GT(run.works_slices, run.r.slices / 4) << "the 68000 replayed while the Z80 works";
+    EXPECT_GT(run.z80_replayed, run.r.slices / 16) << "the Z80's waits for the timer replayed";
+    EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the 68000's waiting slices are replayed";
+    EXPECT_GE(load_be32(&m68k_ram[0x10]), 20u) << "the Z80 woke the 68000 through the window";
+    EXPECT_GE(load_be32(&m68k_ram[0x14]), 58u) << "a frame counted at each V interrupt";
+}
+
+// A Z80 that stops on an emulation error within such a stretch halts the machine in that
+// slice, as plain execution does.
+TEST(WaitStretchTest, HaltsWhereTheWorkingZ80Stops) {
+    const auto image = read_program("speed_paths_z80_stops_at_work");
+    ASSERT_FALSE(image.empty());
+    const CountedRun run = run_counted(image, 4);
+    EXPECT_TRUE(run.r.same) << run.r.what;
+    EXPECT_TRUE(run.r.halted) << "the Z80 stopped";
+    EXPECT_GT(run.works_slices, 0u) << "the 68000 replayed while the Z80 worked";
 }
 
 // The proof runs the Z80's loop on its record and puts the record and the RAM back; it takes a
