@@ -53,12 +53,12 @@ constexpr u32 kInterruptCycles = 10;
 // levels the lower pending bit is taken. Every source must be above the mask, as on the
 // processor. An on-chip source whose vector was never set is passed over: it is neither
 // taken nor allowed to hold back a source below it.
+//
+// The choice is asked for often with nothing pending or every source masked (every write of
+// SR asks for it): that answer is found inline, the search for a source out of line.
 template <class I>
-[[gnu::noinline]] u32 take_interrupt() {
-    auto& c        = I::cpu();
-    c.irq_check    = 0;
-    const u32 mask = (c.sr >> 4) & 15;
-    if (mask == 15 || c.irq_pending == 0) return 0;
+[[gnu::noinline]] u32 choose_interrupt(u32 mask) {
+    auto& c         = I::cpu();
     u32 best_level  = mask;
     u32 best_vector = 0;
     u32 best_bit    = 0;
@@ -95,6 +95,14 @@ template <class I>
     if (!enter_region<I>(target)) return halt_at<I>(target);
     return kInterruptCycles;
 }
+template <class I>
+SH2_INLINE u32 take_interrupt() {
+    auto& c        = I::cpu();
+    c.irq_check    = 0;
+    const u32 mask = (c.sr >> 4) & 15;
+    if (mask == 15 || c.irq_pending == 0) return 0;
+    return choose_interrupt<I>(mask);
+}
 
 // How the dispatch loop meets the speed path: plainly, or watching for loops that only wait
 // (sh2_speed_paths.h), through the slots below at a slice's start and end, before each
@@ -129,7 +137,8 @@ SH2_INLINE bool run_loop(u32 cycles) {
         cur    = j.to;
         c.next = cur + 2;
     }
-    [[maybe_unused]] const bool blocks = P::kWatch && sh2_recompiler_ready();
+    // The watching dispatch runs only with the speed paths on: blocks need the cache alone.
+    [[maybe_unused]] const bool blocks = P::kWatch && sh2_recompiler_mapped();
     [[maybe_unused]] bool slot         = false;  // the instruction at `cur` is a delay slot
     for (;;) {
         counter += static_cast<s32>(cycles);

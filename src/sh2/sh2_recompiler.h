@@ -125,12 +125,13 @@ extern u32 sh2_code_half_bytes;
 extern u32 sh2_code_window_bytes;
 }  // namespace detail
 
-// Whether blocks may run: the speed paths on and a code cache mapped.
+// Whether blocks may run, the speed paths being on: a code cache mapped and the host letting
+// its protection be switched.
 namespace detail {
 extern bool sh2_code_cache_refused;  // the host would not switch the cache's protection
 }
-inline bool sh2_recompiler_ready() {
-    return speed_paths_enabled() && work_block != nullptr && !detail::sh2_code_cache_refused;
+inline bool sh2_recompiler_mapped() {
+    return work_block != nullptr && !detail::sh2_code_cache_refused;
 }
 
 inline u32 sh2_block_slot(u32 start, u32 cur) {

@@ -283,6 +283,9 @@ TEST_F(Sh2InterruptTest, MaskedRequestsWaitForALowerMaskAndACheck) {
     sh2_raise_irq(c, kSh2IrqVBlank);
     run(3);
     EXPECT_EQ(ids().size(), 1u);
+    c.sr = 0xC0;  // lowered, but the check asked for was spent while I was 15
+    run(3);
+    EXPECT_EQ(ids().size(), 1u);
     c.sr = 0xD0;  // I = 13: level 13 is not above it
     sh2_raise_irq(c, 0);
     run(3);
