@@ -283,17 +283,14 @@ template <bool kChecked>
     bool begins = stretch_first;
     for (;;) {
         if (begins) {
-            const bool status    = wait_stretch.reads_status;
-            const StretchRun run = wait_stretch.z80_works
-                                       ? (status ? run_wait_stretch<kChecked, true, true>(
-                                                       sample_step, w.phase_left, probe)
-                                                 : run_wait_stretch<kChecked, false, true>(
-                                                       sample_step, w.phase_left, probe))
-                                       : (status ? run_wait_stretch<kChecked, true, false>(
-                                                       sample_step, w.phase_left, probe)
-                                                 : run_wait_stretch<kChecked, false, false>(
-                                                       sample_step, w.phase_left, probe));
-            const bool again     = wait_stretch_ended(run.slices);
+            // The stretch's kind picks its instantiation: [Z80 at work][loop reads the status].
+            using StretchFn                        = StretchRun (*)(u32, u32, void (*)());
+            static constexpr StretchFn kRuns[2][2] = {
+                {run_wait_stretch<kChecked, false, false>, run_wait_stretch<kChecked, true, false>},
+                {run_wait_stretch<kChecked, false, true>, run_wait_stretch<kChecked, true, true>}};
+            const StretchRun run = kRuns[wait_stretch.z80_works][wait_stretch.reads_status](
+                sample_step, w.phase_left, probe);
+            const bool again = wait_stretch_ended(run.slices);
             w.slices += run.slices;
             w.phase_left = run.phase_left;
             w.stretched  = true;

@@ -112,6 +112,14 @@ BothWays run_both_ways(const std::vector<u8>& image, u64 frames) {
     return both;
 }
 
+// Both cores went on past their waits, to instruction `n` of the SH-2 program (which the
+// cartridge copies to the start of SDRAM, after the 0x40 bytes of its register set-up).
+void expect_both_cores_at(u32 n) {
+    const u32 end = 0x06000000 + 0x40 + 2 * n;
+    EXPECT_EQ(sh2_context.pc, end);
+    EXPECT_EQ(sh2s_context.pc, end);
+}
+
 // Random code on both sides, as the 32X fuzz target builds it (a fixed seed): the speed path
 // must keep whatever the programs do, waiting loops or not.
 TEST_F(SpeedPaths32xRandomTest, RandomCartridgesRunAlike) {
@@ -180,9 +188,7 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
     EXPECT_GT(counted[0], 100u);
     EXPECT_GT(counted[1], 100u);
     // (the plain run, compared alike, came second) Both cores went on past both waits.
-    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 14;
-    EXPECT_EQ(sh2_context.pc, kEnd);
-    EXPECT_EQ(sh2s_context.pc, kEnd);
+    expect_both_cores_at(14);
 }
 
 // Both cores wait while the adapter control byte the system registers' first word reads back
@@ -207,9 +213,7 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresTheAdapterByte) {
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
     EXPECT_GT(counted[1], 100u);
-    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 9;
-    EXPECT_EQ(sh2_context.pc, kEnd);
-    EXPECT_EQ(sh2s_context.pc, kEnd);
+    expect_both_cores_at(9);
 }
 
 // Each core starts its DMA controller copying 2 KB from the cartridge into SDRAM, or into its
@@ -267,9 +271,7 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
         EXPECT_FALSE(r.halted);
         EXPECT_GT(counted[0], 10u);
         EXPECT_GT(counted[1], 10u);
-        constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 16;
-        EXPECT_EQ(sh2_context.pc, kEnd);
-        EXPECT_EQ(sh2s_context.pc, kEnd);
+        expect_both_cores_at(16);
         EXPECT_EQ(load_be16(d.master), 0x5601);
         EXPECT_EQ(load_be16(d.slave), 0x5601);
         TearDown();
@@ -309,9 +311,7 @@ TEST_F(SpeedPaths32xRandomTest, HeldSlicesCountOffWhereThe68000ReadsTheHeartbeat
     EXPECT_FALSE(r.halted);
     EXPECT_GT(result.held[0], 100u);
     EXPECT_GT(result.held[1], 100u);
-    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 17;
-    EXPECT_EQ(sh2_context.pc, kEnd);
-    EXPECT_EQ(sh2s_context.pc, kEnd);
+    expect_both_cores_at(17);
 }
 
 // The first core to reach a TAS.B (the master: it runs first in each slice) counts a while in
@@ -336,9 +336,7 @@ TEST_F(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[1], 100u);
-    constexpr u32 kEnd = 0x06000000 + 0x40 + 2 * 17;
-    EXPECT_EQ(sh2_context.pc, kEnd);
-    EXPECT_EQ(sh2s_context.pc, kEnd);
+    expect_both_cores_at(17);
 }
 
 INSTANTIATE_TEST_SUITE_P(
