@@ -70,6 +70,8 @@ wait_for_exit() {
 }
 
 quit_with_alt_x() {
-  xdotool key --window "$main" alt+x
+  # Sent to the window by id; now and then that id is no longer a window by then (seen with
+  # winvarn-legacy after a game started), and the key goes to the focused window instead.
+  xdotool key --window "$main" alt+x 2>/dev/null || xdotool key alt+x
   wait_for_exit "Alt+X did not end the program"
 }
