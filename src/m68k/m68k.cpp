@@ -20,6 +20,8 @@ bool (*m68k_z80_released)()          = nullptr;
 M68kChainFn m68k_z80_successor       = nullptr;
 M68kChainFn s68k_successor           = nullptr;
 M68kChainFn m68k_halt_slot           = nullptr;
+bool (*m68k_slice_go_on)()           = nullptr;
+u32 m68k_slices_to_go_on             = 0;
 void (*m68k_irq_ack_slot)(u32 level) = nullptr;
 void (*s68k_irq_ack_slot)(u32 level) = nullptr;
 u32 (*m68k_banked_rom_offset)()      = nullptr;
@@ -31,6 +33,8 @@ void m68k_clear_slots() {
     m68k_z80_released         = nullptr;
     s68k_successor            = nullptr;
     m68k_halt_slot            = nullptr;
+    m68k_slice_go_on          = nullptr;
+    m68k_slices_to_go_on      = 0;
     m68k_irq_ack_slot         = nullptr;
     s68k_irq_ack_slot         = nullptr;
     m68k_banked_rom_offset    = nullptr;

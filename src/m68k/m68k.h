@@ -221,6 +221,16 @@ extern bool (*m68k_z80_released)();
 extern M68kChainFn s68k_successor;
 // Called on the emulation thread when either core halts (clears emu_thread_target).
 extern M68kChainFn m68k_halt_slot;
+// Where the frame loop lets the main CPU run on into the next slice from inside its chain of
+// instructions (bound by the loop for the slices it runs one after another, and only there):
+// called between two slices that an instruction's cycles divide, with the record as the first
+// one ended (counter accounted, `pc` stored). True when it has done all the machine does
+// between the two, so that the core starts the next slice there and then; false, having
+// changed nothing, where the slice must end the usual way. Null: every slice ends so.
+// `m68k_slices_to_go_on` is how many more slices the core may go on into (the loop grants them
+// before each slice it starts, and reads back what is left).
+extern bool (*m68k_slice_go_on)();
+extern u32 m68k_slices_to_go_on;
 // Interrupt acknowledgement with the accepted level: main CPU (level 6 clears
 // vdp_vint_pending, level 4 vdp_hint_pending), sub-CPU (level 2 clears bit 0 of
 // scd_sub_irq2_request).

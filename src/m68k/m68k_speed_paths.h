@@ -37,13 +37,18 @@ inline constexpr u32 kM68kChainLength = 64;
 // Whether a handler's table entry runs a conditional branch that follows it in its step.
 enum class Then { kNext, kBranch };
 
+// The step from a slice that an instruction's cycles ended into the next one, inside the
+// chain, where the frame loop allows it (defined with the wait loops below).
+template <class I>
+[[gnu::noinline]] bool slice_goes_on(u32 cycles, u32 counter);
+
 // What the opcode table holds for instruction handler H: H itself, followed by the dispatch
 // step for the next instruction, so that each handler ends in its own indirect jump and the
 // host's branch predictor learns which instruction follows which. The counter is carried in
 // the record (the instruction just run is accounted before the next is fetched). The chain
-// returns H's cycles, unaccounted, to the dispatch loop when they end the slice and after
-// kM68kChainLength instructions (one with the speed paths off), which bounds the stack where
-// the compiler makes no tail call.
+// returns H's cycles, unaccounted, to the dispatch loop when they end a slice that does not
+// go on (slice_goes_on) and after kM68kChainLength instructions (one with the speed paths off),
+// which bounds the stack where the compiler makes no tail call.
 //
 // The entries of the tests and compares (Then::kBranch) run a Bcc that follows them in the
 // same step rather than through the table, on the commonest pair of all; the Bcc runs as
@@ -55,9 +60,11 @@ u32 chained(u32 ir) {
     auto& c           = I::cpu();
     const u32 cycles  = H(ir);
     const u32 counter = static_cast<u32>(c.cycle_counter) + cycles;
-    if (counter < cycles || --I::chain_left() == 0) [[unlikely]]
-        return cycles;
-    c.cycle_counter   = static_cast<s32>(counter);
+    if (counter < cycles || --I::chain_left() == 0) [[unlikely]] {
+        if (!I::kIsMain || counter >= cycles || !slice_goes_on<I>(cycles, counter)) return cycles;
+    } else {
+        c.cycle_counter = static_cast<s32>(counter);
+    }
     u32 next          = load_be32(memory_arena + c.fetch_pos);
     M68kHandler entry = I::table()[next >> 16];
     if constexpr (T == Then::kBranch) {
@@ -66,11 +73,14 @@ u32 chained(u32 ir) {
             // The counter is read back, as a Bcc that halts has parked it (leave_slice).
             const u32 branch = op_bcc<I>(next);
             const u32 after  = static_cast<u32>(c.cycle_counter) + branch;
-            if (after < branch || --I::chain_left() == 0) [[unlikely]]
-                return branch;
-            c.cycle_counter = static_cast<s32>(after);
-            next            = load_be32(memory_arena + c.fetch_pos);
-            entry           = I::table()[next >> 16];
+            if (after < branch || --I::chain_left() == 0) [[unlikely]] {
+                if (!I::kIsMain || after >= branch || !slice_goes_on<I>(branch, after))
+                    return branch;
+            } else {
+                c.cycle_counter = static_cast<s32>(after);
+            }
+            next  = load_be32(memory_arena + c.fetch_pos);
+            entry = I::table()[next >> 16];
         }
     }
     return entry(next);
@@ -145,6 +155,34 @@ struct M68kWaitStop {
     bool (*holds)() = nullptr;
 };
 extern M68kWaitStop m68k_wait_stop;
+
+// Where the frame loop takes the work between two slices into the chain (m68k_slice_go_on), an
+// instruction whose cycles end a slice is followed by the next slice's first one as the chain
+// goes on, instead of the slice body's entry. The slice ends as the dispatch loop and the
+// slice body would end it (the counter accounted, `pc` stored); the next one goes on only
+// where its entry would do nothing but add the slice length (run_slice_body): the slice is not
+// skipped, no halt is found, no interrupt is to be looked for, no wait loop resumes and the
+// position is still the one to run from. The step counts against the chain's length as well.
+// True when the next slice has begun.
+template <class I>
+[[gnu::noinline]] bool slice_goes_on(u32 cycles, u32 counter) {
+    auto& c = I::cpu();
+    if (m68k_slice_go_on == nullptr || m68k_slices_to_go_on == 0 || cycles == kLeaveSlice ||
+        static_cast<s32>(counter + static_cast<u32>(c.slice_cycles)) >= 0 ||
+        (c.status & kM68kStatusHalted) != 0 || c.halt_pending != 0 || c.irq_check == 1 ||
+        c.fetch_base != c.jump_base || c.fetch_pos == m68k_wait_stop.at || --I::chain_left() == 0)
+        return false;
+    c.cycle_counter = static_cast<s32>(counter);
+    c.pc            = m68k_current_pc(c);
+    c.exit_pc       = c.pc;
+    if (!m68k_slice_go_on()) {
+        c.cycle_counter = static_cast<s32>(counter - cycles);  // accounted by the dispatch loop
+        return false;
+    }
+    --m68k_slices_to_go_on;
+    c.cycle_counter = static_cast<s32>(counter + static_cast<u32>(c.slice_cycles));
+    return true;
+}
 
 // The twelve code bytes at arena position `pos` as raw words (compared, never interpreted):
 // enough for every wait loop. They lie in a fetch region or in the guard bytes behind it.

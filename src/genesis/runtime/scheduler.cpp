@@ -23,6 +23,7 @@
 namespace varn {
 
 FrameSlots frame_slots{};
+u64 slices_gone_on       = 0;
 void (*slice_end_slot)() = nullptr;
 u32 slice_end_span       = 1;
 
@@ -231,17 +232,68 @@ template <bool kChecked, bool kStatus, bool kWorks>
     }
 }
 
+// The checked loop's probe at a slice end, after the chain.
+template <bool kChecked, bool kIdleCount>
+[[gnu::always_inline]] inline void slice_probe([[maybe_unused]] void (*probe)()) {
+    if constexpr (kChecked) {
+        if constexpr (kIdleCount) z80_idle_sync();  // the probe looks, and the count goes on
+        call(probe);
+    }
+}
+
+// What the work between two slices that the frame loop's 68000 goes on into from inside its
+// chain of instructions (m68k_slice_go_on) needs, and the slices gone on into, which the loop
+// counts as its own.
+struct SliceGoOn {
+    u32 sample_step;
+    void (*probe)();
+    u32 slices;
+};
+SliceGoOn go_on{};
+
+// Whether the work between two slices can act on the 68000 or stop the machine: a light gun
+// or a pad time-out counting, or a Z80 let run (`z80_runs`) whose slices are not counted idle.
+[[gnu::always_inline]] inline bool chain_acts(bool z80_runs) {
+    return (lightgun_latch.armed | pad_timeout[0] | pad_timeout[1]) != 0 ||
+           (z80_runs && !z80_idle.armed);
+}
+
+// The work between two of those slices, as one_slice does it after the 68000's, where the
+// phase goes on past the slice (the loop grants no more slices than that) and none of it can
+// act on the 68000. Where it could (the 68000 reached for the Z80 or a pad), the 68000 goes
+// on no further until the loop binds the slot again at the next phase.
+template <bool kChecked>
+bool go_on_between_slices() {
+    const bool z80_runs = z80_may_run();
+    if (chain_acts(z80_runs)) [[unlikely]] {
+        m68k_slice_go_on = nullptr;
+        return false;
+    }
+    if (z80_runs) z80_idle_count();
+    ym2612_timers_line();
+    slice_probe<kChecked, true>(go_on.probe);
+    sample_clock_step<make_sample<false>>(go_on.sample_step);
+    ++frame_pos.slice_counter;
+    ++go_on.slices;
+    return true;
+}
+
 // One slice of a frame loop: the 68000's, the chain, the probe (checked loop) and the clock
 // tail. `plain` (read by the checked loop only) runs both CPUs with the speed paths off.
+// `kGoOn`: the loop has bound m68k_slice_go_on, so the 68000 may have gone on into further
+// slices of the phase before this one's end.
 enum class SliceStep { kGoesOn, kPhaseChanged, kFrameEnded, kHalted };
-template <bool kAddons, bool kChecked, bool kIdleCount = false>
+template <bool kAddons, bool kChecked, bool kIdleCount = false, bool kGoOn = false>
 [[gnu::always_inline]] inline SliceStep one_slice([[maybe_unused]] bool plain,
                                                   [[maybe_unused]] void (*probe)(), u32 sample_step,
                                                   u32& phase_left) {
     if (kChecked && plain) {
         m68k_run_slice_alone_plain();
     } else {
+        // The 68000 may go on into the phase's slices up to its last one, and counts them off.
+        if constexpr (kGoOn) m68k_slices_to_go_on = phase_left - 1;
         m68k_run_slice_alone();
+        if constexpr (kGoOn) phase_left = m68k_slices_to_go_on + 1;
     }
     if ((m68k_context.status & kM68kStatusHalted) != 0 ||
         !slice_chain<kAddons, kChecked, kIdleCount>(plain)) [[unlikely]] {
@@ -249,10 +301,7 @@ template <bool kAddons, bool kChecked, bool kIdleCount = false>
         if constexpr (kChecked) call(probe);
         return SliceStep::kHalted;
     }
-    if constexpr (kChecked) {
-        if constexpr (kIdleCount) z80_idle_sync();  // the probe looks, and the count goes on
-        call(probe);
-    }
+    slice_probe<kChecked, kIdleCount>(probe);
     switch (slice_clock_tail<make_sample<kAddons>, phase_end<kAddons>>(sample_step, phase_left)) {
         case SliceEnd::kPhaseGoesOn:
             return SliceStep::kGoesOn;
@@ -345,7 +394,10 @@ FrameResult run_frame_loop() {
     [[maybe_unused]] bool stretched        = false;
     u32 counted                            = 0;  // slices of the loop itself
     bool waits = false, stretch_first = false;
-    if constexpr (!kAddons) waits = stretches && wait_stretch.ran_last_frame;
+    if constexpr (!kAddons) {
+        waits = stretches && wait_stretch.ran_last_frame;
+        go_on = {sample_step, probe, 0};
+    }
     // A called poll loop pays only in a stretch, and no instruction looks for it: the frame
     // start looks where the 68000 stands, and once one is found the tries for a stretch look
     // too (wait_stretch_begin); while the 68000 goes round it, the slices that start in it keep
@@ -366,11 +418,22 @@ FrameResult run_frame_loop() {
                 if (w.frame_ended) break;
             }
         }
+        // Within the phase the 68000 goes on from slice to slice by itself wherever it can
+        // (not in run_waiting, which looks for a stretch after every slice).
+        if constexpr (!kAddons) {
+            if (stretches && !chain_acts(z80_may_run()))
+                m68k_slice_go_on = go_on_between_slices<kChecked>;
+        }
         SliceStep step;
         do {
             ++counted;
-            step = one_slice<kAddons, kChecked, !kAddons>(plain, probe, sample_step, phase_left);
+            step = one_slice<kAddons, kChecked, !kAddons, !kAddons>(plain, probe, sample_step,
+                                                                    phase_left);
         } while (step == SliceStep::kGoesOn);
+        if constexpr (!kAddons) {
+            m68k_slice_go_on     = nullptr;
+            m68k_slices_to_go_on = 0;
+        }
         // An idle Z80's slices are counted on across a phase change (the one event there that
         // acts on the Z80, the interrupt raised at the frame end, applies them, and so does a
         // try for a wait stretch); the frame leaves it up to date.
@@ -383,6 +446,8 @@ FrameResult run_frame_loop() {
     }
     slices += counted;
     if constexpr (!kAddons) {
+        slices += go_on.slices;
+        slices_gone_on += go_on.slices;
         if (stretches) wait_stretch.ran_last_frame = stretched;
     }
     run_stats.slices += slices;

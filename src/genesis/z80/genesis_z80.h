@@ -161,6 +161,8 @@ inline void z80_idle_sync() {
 // the one that applies, so that a slice of a working Z80 pays nothing for the count.
 extern void (*z80_idle_slice)();
 inline void z80_idle_run() { z80_idle_slice(); }
+// The same slice where the count is known to be armed: counted.
+inline void z80_idle_count() { ++z80_idle.slices; }
 
 // Power-on and the 68000 releasing the Z80 reset line.
 void z80_reset();

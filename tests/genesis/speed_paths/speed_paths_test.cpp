@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "base/speed_paths.h"
 #include "e2e/e2e_machine.h"
 #include "genesis/runtime/scheduler.h"
@@ -36,6 +37,13 @@ u8 pad_script(u64 frame) {
         if (frame >= p.first && frame < p.first + 8) return p.buttons;
     }
     return 0;
+}
+
+// A shared test cartridge's bytes (none where the shared images are not there).
+std::vector<u8> shared_cartridge(const std::string& name) {
+    std::ifstream in(std::filesystem::path(VARN_TESTDATA_DIR) / "roms/genesis" / name,
+                     std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class SpeedPathsTest : public ::testing::Test {
@@ -63,6 +71,32 @@ TEST_F(SpeedPathsTest, PollLoopOnTheDmaBusyBitLeavesWhenThePlainRunDoes) {
     EXPECT_NE(m68k_ram[2] | m68k_ram[3], 0) << "the fills ran";
 }
 
+// A program that draws text all frame long, its slices ending all over its code: the 68000
+// goes on from most slices into the next from inside its chain of instructions, and the
+// machine is where plain execution has it at every slice end.
+TEST_F(SpeedPathsTest, The68000GoesOnIntoItsNextSlicesAlike) {
+    const std::vector<u8> image = shared_cartridge("sgdk-joy-test.bin");
+    if (image.empty()) GTEST_SKIP() << "shared test images not found";
+    const u64 before            = slices_gone_on;
+    const SpeedPathComparison r = compare(image, 120);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_EQ(r.frames, 120u);
+    EXPECT_GT(slices_gone_on - before, r.slices / 4) << "slices were gone on into";
+}
+
+// The same through the FM timer's ticks: the timer counts on in the slices gone on into, and
+// the 68000 sees its flag when plain execution does.
+TEST_F(SpeedPathsTest, The68000GoesOnThroughTheFmTimersTicks) {
+    const auto image = read_program("speed_paths_busy_with_fm_timer");
+    ASSERT_FALSE(image.empty());
+    const u64 before            = slices_gone_on;
+    const SpeedPathComparison r = compare(image, 30);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_EQ(r.frames, 30u);
+    EXPECT_GT(slices_gone_on - before, r.slices / 4) << "slices were gone on into";
+    EXPECT_GT(load_be32(m68k_ram.data() + 4), 30u * 20) << "the timer ticked";
+}
+
 // Each shared test cartridge, 600 frames with a pad pressed now and then.
 class SpeedPathsCartridgeTest : public SpeedPathsTest,
                                 public ::testing::WithParamInterface<std::string> {};
@@ -81,11 +115,8 @@ std::vector<std::string> shared_cartridges() {
 }
 
 TEST_P(SpeedPathsCartridgeTest, SixHundredFramesAlike) {
-    const auto path = std::filesystem::path(VARN_TESTDATA_DIR) / "roms/genesis" / GetParam();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) GTEST_SKIP() << "shared test images not found: " << path;
-    const std::vector<u8> image((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+    const std::vector<u8> image = shared_cartridge(GetParam());
+    if (image.empty()) GTEST_SKIP() << "shared test image not found: " << GetParam();
     ASSERT_LE(image.size(), cart_rom.size());
     const SpeedPathComparison r = compare(image, 600);
     EXPECT_TRUE(r.same) << r.what;
