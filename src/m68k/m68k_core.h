@@ -337,6 +337,7 @@ M68K_INLINE bool ran_off_image() {
 inline constexpr u32 kTstCycles             = 4;   // TST, every form
 inline constexpr u32 kMoveToRegisterCycles  = 4;   // MOVE to Dn, MOVEA
 inline constexpr u32 kBtstImmRegisterCycles = 10;  // BTST #n,Dn
+inline constexpr u32 kBtstImmMemoryCycles   = 8;   // BTST #n,<ea>
 inline constexpr u32 kBranchTakenCycles     = 10;  // Bcc taken, BRA
 inline constexpr u32 kBsrCycles             = 18;
 inline constexpr u32 kRtsCycles             = 16;

@@ -126,15 +126,15 @@ struct CallSub {
 };
 
 // Where the last slice left a wait loop of the main CPU (a loop on a steady read that ran its
-// rounds to the slice end: the TST loop or the poll loop below), with what the loop is: the
+// rounds to the slice end: the TST, BTST or poll loop below), with what the loop is: the
 // position the slice stopped at, the loop's first instruction (the one that reads), the
 // function that resumes the loop, the address it reads, for the poll loop the register it
-// loads, the bit it tests and whether it goes round while the bit is set, and the loop's code
-// bytes as they were. A slice that starts at that position calls `resume`: having checked the
-// code and the state afresh, it runs the rest of the round and the rounds up to the slice end
-// at once and returns the cycles to add to the record (whose counter it may have moved on),
-// or 0 where the slice is to run as usual. `size` is the bytes the loop reads and
-// `goes_round` tells whether a value read there keeps the loop going (its own test, the
+// loads, the bit it tests (the BTST loop's too) and whether it goes round while the bit is set,
+// and the loop's code bytes as they were. A slice that starts at that position calls `resume`:
+// having checked the code and the state afresh, it runs the rest of the round and the rounds up
+// to the slice end at once and returns the cycles to add to the record (whose counter it may
+// have moved on), or 0 where the slice is to run as usual. `size` is the bytes the loop reads
+// and `goes_round` tells whether a value read there keeps the loop going (its own test, the
 // record left as it was), for the replay of whole wait slices (m68k_wait_replay.h).
 struct M68kWaitStop {
     u32 at                    = 0xFFFFFFFFu;
@@ -254,79 +254,121 @@ M68K_INLINE u32 absolute_address(u32 ir, u32 pos) {
     }
 }
 
-// ---- The TST loop ----
+// ---- The TST and BTST loops ----
 //
-// A loop that waits on a flag in memory, as code waits for its interrupt handler to set one:
+// A loop that waits on a flag in memory, as code waits for its interrupt handler to set one,
+// or on one bit of a byte, as code waits for the V blank on the video chip's status:
 //
 //     loop:  TST.B (xxx).L       (or TST.W, or an (xxx).W address)
 //            Bcc.S loop
 //
-// When the flag's read is steady (m68k_steady_read: read again in this slice it gives the same
-// value and changes nothing more) and the flags the TST just set take the branch, every round
+//     loop:  BTST  #k,(xxx).L    (or an (xxx).W address; bit k modulo 8)
+//            Bcc.S loop
+//
+// When the read is steady (m68k_steady_read: read again in this slice it gives the same value
+// and changes nothing more) and the flags the test just set take the branch, every round
 // until the slice ends reads the same value, sets the same flags and branches again: they
-// change nothing but the counter and the position. The TST's entry then runs them all at
-// once, up to and including the instruction whose cycles end the slice (the TST or the branch
-// of the last round), and returns the TST's cycles and theirs.
+// change nothing but the counter and the position. The test's entry then runs them all at
+// once, up to and including the instruction whose cycles end the slice (the test or the
+// branch of the last round), and returns the test's cycles and theirs. Both loops are one
+// piece of code over the test (TstTest, BtstTest): its length, cycles, the bytes it reads,
+// where their address stands and the flags it sets from them.
 template <class I, Size S, Mode M>
 inline constexpr bool kCanWait = I::kIsMain && (S == Size::kByte || S == Size::kWord) &&
                                  (M == Mode::kAw || M == Mode::kAl);
 
+// TST.B or TST.W (xxx): N and Z from the value, V and C cleared.
 template <Size S, Mode M>
-inline constexpr u32 kTstLength = 2 + kExtBytes<M, S>;
+struct TstTest {
+    static constexpr Size kSize  = S;
+    static constexpr u32 kLength = 2 + kExtBytes<M, S>;
+    static constexpr u32 kCycles = kTstCycles;
+    static u32 address(u32 ir, u32 pos) { return absolute_address<M>(ir, pos); }
+    static u32 bit(u32) { return 0; }
+    template <class I>
+    static void set_flags(u32 value, u32) {
+        set_logic_flags<I, S>(value);
+    }
+};
 
-template <class I, Size S, Mode M>
+// BTST #k,(xxx): the bit number in the word after the opcode (the low word of `ir`), the
+// address after it; Z from the bit (`bit`, as a mask), nothing else.
+template <Mode M>
+struct BtstTest {
+    static constexpr Size kSize  = Size::kByte;
+    static constexpr u32 kLength = 4 + kExtBytes<M, Size::kByte>;
+    static constexpr u32 kCycles = kBtstImmMemoryCycles;
+    static u32 address(u32, u32 pos) {
+        if constexpr (M == Mode::kAw) {
+            return sign_extend16(load_be16(memory_arena + pos + 4));
+        } else {
+            static_assert(M == Mode::kAl, "not an absolute mode");
+            return load_be32(memory_arena + pos + 4);
+        }
+    }
+    static u32 bit(u32 ir) { return 1u << (ir & 7); }
+    template <class I>
+    static void set_flags(u32 value, u32 bit) {
+        set_bit_z<I>(value, bit);
+    }
+};
+
+template <class I, class T>
 u32 resume_wait_loop();
 
-// Whether the TST loop goes round on `value`: the flags the TST would set from it take the
+// Whether the loop goes round on `value`: the flags its test would set from it take the
 // branch (worked out on a copy of the status register).
-template <class I, Size S, Mode M>
+template <class I, class T>
 bool wait_loop_goes_round(u32 value) {
     auto& c         = I::cpu();
     const auto kept = c.sr;
-    set_logic_flags<I, S>(value);
-    const u32 cc     = load_be16(memory_arena + m68k_wait_stop.start + kTstLength<S, M>) >> 8;
+    T::template set_flags<I>(value, m68k_wait_stop.bit);
+    const u32 cc     = load_be16(memory_arena + m68k_wait_stop.start + T::kLength) >> 8;
     const bool round = m68k_test_condition(cc, c.sr);
     c.sr             = kept;
     return round;
 }
 
-// The rounds after a TST at `pos_tst` whose flags take the branch: runs them up to the slice
-// end and returns their cycles with the TST's, or 0 when the TST ends the slice itself. The
-// record's counter is the one before the TST.
-template <class I, Size S, Mode M>
-M68K_INLINE u32 run_wait_rounds(u32 pos_tst) {
+// The rounds after a test at `pos_test` whose flags take the branch: runs them up to the slice
+// end and returns their cycles with the test's, or 0 when the test ends the slice itself. The
+// record's counter is the one before the test.
+template <class I, class T>
+M68K_INLINE u32 run_wait_rounds(u32 pos_test) {
     auto& c           = I::cpu();
-    const LoopEnd end = loop_end(c.cycle_counter, std::array{kTstCycles, kBranchTakenCycles});
+    const LoopEnd end = loop_end(c.cycle_counter, std::array{T::kCycles, kBranchTakenCycles});
     if (end.cycles == 0) return 0;
-    c.fetch_pos       = end.last == 0 ? pos_tst + kTstLength<S, M> : pos_tst;
+    c.fetch_pos       = end.last == 0 ? pos_test + T::kLength : pos_test;
     m68k_wait_stop.at = c.fetch_pos;
     return end.cycles;
 }
 
-// True when `bcc`, the word after the TST, is Bcc.S (not BRA or BSR) back to the TST.
-template <Size S, Mode M>
-M68K_INLINE bool branches_back_to_tst(u32 bcc) {
-    return (bcc & 0xF0FF) == (0x6000u | ((0u - (kTstLength<S, M> + 2)) & 0xFF)) &&
-           (bcc & 0x0E00) != 0;
+// True when `bcc`, the word after the test, is Bcc.S (not BRA or BSR) back to the test.
+template <class T>
+M68K_INLINE bool branches_back_to_test(u32 bcc) {
+    return (bcc & 0xF0FF) == (0x6000u | ((0u - (T::kLength + 2)) & 0xFF)) && (bcc & 0x0E00) != 0;
 }
 
-// Called with the position past the TST (`ir`), whose read and flags are done, the branch
-// after it going back to it, and the TST's read found steady before it was made.
-template <class I, Size S, Mode M>
+// Called with the position past the test (`ir` its first words), whose read and flags are
+// done, the branch after it going back to it, and the test's read found steady before it was
+// made.
+template <class I, class T>
 M68K_INLINE u32 run_wait_loop(u32 ir, u32 bcc) {
-    auto& c           = I::cpu();
-    const u32 pos_tst = c.fetch_pos - kTstLength<S, M>;
+    auto& c            = I::cpu();
+    const u32 pos_test = c.fetch_pos - T::kLength;
     // The branch is taken with the flags just set.
-    if (!m68k_test_condition(bcc >> 8, c.sr) || !in_jump_window(c, pos_tst)) return 0;
-    const u32 cycles = run_wait_rounds<I, S, M>(pos_tst);
+    if (!m68k_test_condition(bcc >> 8, c.sr) || !in_jump_window(c, pos_test)) return 0;
+    const u32 cycles = run_wait_rounds<I, T>(pos_test);
     if (cycles != 0) {
         auto& w      = m68k_wait_stop;
-        w.start      = pos_tst;
-        w.resume     = &resume_wait_loop<I, S, M>;
-        w.goes_round = &wait_loop_goes_round<I, S, M>;
-        w.address    = absolute_address<M>(ir, pos_tst);
-        w.size       = kSizeBytes<S>;
-        w.code       = wait_loop_code(pos_tst);
+        w.start      = pos_test;
+        w.resume     = &resume_wait_loop<I, T>;
+        w.goes_round = &wait_loop_goes_round<I, T>;
+        w.address    = T::address(ir, pos_test);
+        w.size       = kSizeBytes<T::kSize>;
+        w.reg        = 0;
+        w.bit        = T::bit(ir);
+        w.while_set  = false;
+        w.code       = wait_loop_code(pos_test);
         w.call       = {};
         w.call_flag  = 0;
         w.holds      = nullptr;
@@ -334,60 +376,71 @@ M68K_INLINE u32 run_wait_loop(u32 ir, u32 bcc) {
     return cycles;
 }
 
-// A TST (handler Tst) with the branch back to it after it. Whether its read is steady is
-// asked before the TST reads: a read that reports a bit once (and clears it) is not, and
+// A test (handler Test) with the branch back to it after it. Whether its read is steady is
+// asked before the test reads: a read that reports a bit once (and clears it) is not, and
 // after it the bus could no longer tell.
-template <class I, Size S, Mode M, M68kHandler Tst>
-[[gnu::noinline, gnu::flatten]] u32 tst_wait_loop(u32 ir, u32 bcc) {
-    if (!speed_paths_enabled()) return Tst(ir);
-    const u32 pos_tst = I::cpu().fetch_pos;
-    const bool steady = m68k_read_is_steady(absolute_address<M>(ir, pos_tst), kSizeBytes<S>);
-    const u32 cycles  = Tst(ir);
+template <class I, class T, M68kHandler Test>
+[[gnu::noinline, gnu::flatten]] u32 test_wait_loop(u32 ir, u32 bcc) {
+    if (!speed_paths_enabled()) return Test(ir);
+    const u32 pos_test = I::cpu().fetch_pos;
+    const bool steady  = m68k_read_is_steady(T::address(ir, pos_test), kSizeBytes<T::kSize>);
+    const u32 cycles   = Test(ir);
     if (steady) {
-        if (const u32 rounds = run_wait_loop<I, S, M>(ir, bcc)) return rounds;
+        if (const u32 rounds = run_wait_loop<I, T>(ir, bcc)) return rounds;
     }
     return cycles;
 }
 
-// The entry of a TST (handler Tst) that can be such a loop.
-template <class I, Size S, Mode M, M68kHandler Tst>
-u32 tst_then_wait(u32 ir) {
-    const u32 bcc = load_be16(memory_arena + I::cpu().fetch_pos + kTstLength<S, M>);
-    if (branches_back_to_tst<S, M>(bcc)) [[unlikely]]
-        return tst_wait_loop<I, S, M, Tst>(ir, bcc);
-    return Tst(ir);
+// The entry of a test (handler Test) that can be such a loop.
+template <class I, class T, M68kHandler Test>
+u32 test_then_wait(u32 ir) {
+    const u32 bcc = load_be16(memory_arena + I::cpu().fetch_pos + T::kLength);
+    if (branches_back_to_test<T>(bcc)) [[unlikely]]
+        return test_wait_loop<I, T, Test>(ir, bcc);
+    return Test(ir);
 }
 
+// The entry of TST.B or TST.W on memory (handler Tst).
 template <class I, Size S, Mode M, M68kHandler Tst>
 consteval M68kHandler tst_entry() {
     if constexpr (kCanWait<I, S, M>) {
-        return &tst_then_wait<I, S, M, Tst>;
+        return &test_then_wait<I, TstTest<S, M>, Tst>;
     } else {
         return Tst;
     }
 }
 
+// The entry of BTST #k,<ea> on memory (handler Btst).
+template <class I, Mode M, M68kHandler Btst>
+consteval M68kHandler btst_entry() {
+    if constexpr (kCanWait<I, Size::kByte, M>) {
+        return &test_then_wait<I, BtstTest<M>, Btst>;
+    } else {
+        return Btst;
+    }
+}
+
 // A slice that starts where the last one left the loop: when the branch stands first and its
-// condition goes round, it is taken as it would run; then the TST reads the flag and the
+// condition goes round, it is taken as it would run; then the test reads the value and the
 // loop's rounds run at once as above (see M68kWaitStop).
-template <class I, Size S, Mode M>
+template <class I, class T>
 u32 resume_wait_loop() {
     auto& c       = I::cpu();
     const auto& w = m68k_wait_stop;
-    if (!resume_checks<I>(kSizeBytes<S>)) return 0;
-    const u32 cc = load_be16(memory_arena + w.start + kTstLength<S, M>) >> 8;
-    u32 partial  = 0;  // the cycles from here to the TST
+    if (!resume_checks<I>(kSizeBytes<T::kSize>)) return 0;
+    const u32 cc = load_be16(memory_arena + w.start + T::kLength) >> 8;
+    u32 partial  = 0;  // the cycles from here to the test
     if (c.fetch_pos != w.start) {
         if (!m68k_test_condition(cc, c.sr)) return 0;
         partial = kBranchTakenCycles;
     }
     if (!resume_at_loop_start<I>(partial)) return 0;
-    set_logic_flags<I, S>(bus_read<I, S>(w.address));
+    T::template set_flags<I>(bus_read<I, T::kSize>(w.address), w.bit);
     if (m68k_test_condition(cc, c.sr)) {
-        if (const u32 cycles = run_wait_rounds<I, S, M>(w.start)) return cycles;
+        if (const u32 cycles = run_wait_rounds<I, T>(w.start)) return cycles;
     }
-    c.fetch_pos = w.start + kTstLength<S, M>;
-    return kTstCycles;
+    c.fetch_pos = w.start + T::kLength;
+    return T::kCycles;
 }
 
 // ---- The poll loop ----
@@ -493,7 +546,7 @@ M68K_INLINE u32 run_poll_loop(u32 ir) {
 }
 
 // A MOVE (handler Move) with BEQ.S or BNE.S back to it two instructions on. Whether its read
-// is steady is asked before the MOVE reads (see tst_wait_loop).
+// is steady is asked before the MOVE reads (see test_wait_loop).
 template <class I, M68kHandler Move>
 [[gnu::noinline, gnu::flatten]] u32 move_poll_loop(u32 ir) {
     if (!speed_paths_enabled()) return Move(ir);

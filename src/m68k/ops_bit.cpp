@@ -42,7 +42,7 @@ struct BitCycles {
     u32 mem;
 };
 inline constexpr BitCycles kStaticCycles[] = {
-    {kBtstImmRegisterCycles, 8}, {12, 12}, {14, 12}, {12, 12}};
+    {kBtstImmRegisterCycles, kBtstImmMemoryCycles}, {12, 12}, {14, 12}, {12, 12}};
 inline constexpr BitCycles kDynamicCycles[] = {{6, 4}, {8, 8}, {10, 8}, {8, 8}};
 
 template <BitOp Op, bool Static>
@@ -85,11 +85,21 @@ inline constexpr std::array kPcRelative{kFormPcDi, kFormPcIx};
 template <BitOp Op>
 inline constexpr Then kThen = Op == BitOp::kTst ? Then::kBranch : Then::kNext;
 
+// The static form's entry: BTST #k on an absolute address can be a wait loop (btst_entry).
+template <class I, BitOp Op, Mode M>
+consteval M68kHandler static_entry() {
+    if constexpr (Op == BitOp::kTst) {
+        return btst_entry<I, M, &op_bit<I, Op, true, M>>();
+    } else {
+        return &op_bit<I, Op, true, M>;
+    }
+}
+
 template <class I, BitOp Op, const auto& Forms, std::size_t... N>
 void add_forms(Sink<I>& out, std::index_sequence<N...>) {
     constexpr u32 kOpBits = static_cast<u32>(Op) << 6;
     // Static: 0000 1000 tt mmm rrr. Dynamic: 0000 ddd1 tt mmm rrr, any register in ddd.
-    ((add_pattern<&op_bit<I, Op, true, Forms[N].mode>, kThen<Op>>(
+    ((add_pattern<static_entry<I, Op, Forms[N].mode>(), kThen<Op>>(
           out, 0x0800 | kOpBits | Forms[N].bits, 0xFFC0 | Forms[N].mask),
       add_pattern<&op_bit<I, Op, false, Forms[N].mode>, kThen<Op>>(
           out, 0x0100 | kOpBits | Forms[N].bits, 0xF1C0 | Forms[N].mask)),

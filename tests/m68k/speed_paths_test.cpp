@@ -16,31 +16,38 @@ class M68kSpeedPaths : public M68kFixture {};
 
 struct SliceEnd {
     M68kSliceEnd cpu;
-    std::array<u32, 4> ram;  // the two flags and the interrupt frame below the stack
+    std::array<u32, 5> ram;  // the three flags and the interrupt frame below the stack
     bool operator==(const SliceEnd&) const = default;
 };
 
-// Waits on a flag with TST, then polls a status bit with MOVE/BTST, six times over; the level 4
-// interrupt sets the flag, the level 6 interrupt the bit, each raised while its loop waits.
+// Waits on a flag with TST, then polls a status bit with MOVE/BTST, then waits on a bit of a
+// byte with BTST, six times over; the level 4 interrupt sets the flag, the level 6 interrupt
+// the bit, the level 5 interrupt clears the byte, each raised while its loop waits.
 //   0x1000  TST.B $FF8000 / BEQ.S *-6       the wait loop
 //           CLR.B $FF8000
 //   0x100E  MOVE.W $FF8002,D0 / BTST #1,D0 / BEQ.S *-10   the poll loop
-//           CLR.W $FF8002 / ADDQ.W #1,D5 / CMPI.W #6,D5 / BNE.W 0x1000 / line A
-constexpr u32 kFlag = 0xFF8000, kStatus = 0xFF8002, kStack = 0xFFFF00;
+//           CLR.W $FF8002 / MOVE.B #2,$FF8004
+//   0x1028  BTST #9,$8004.W / BNE.S *-6     the BTST loop (bit 9 of a byte: bit 1)
+//           ADDQ.W #1,D5 / CMPI.W #6,D5 / BNE.W 0x1000 / line A
+constexpr u32 kFlag = 0xFF8000, kStatus = 0xFF8002, kByte = 0xFF8004, kStack = 0xFFFF00;
 
 struct ProgramRun {
     std::vector<SliceEnd> ends;
-    u32 reads = 0;  // reads of the flag and the status word
+    u32 reads      = 0;  // reads of the flags and the status word
+    u32 byte_reads = 0;  // of them, the BTST loop's
 };
 
 ProgramRun run_program(s32 slice, bool steady) {
     poke_words(0x70, {0x0000, 0x2000});                            // level 4 autovector
+    poke_words(0x74, {0x0000, 0x2200});                            // level 5 autovector
     poke_words(0x78, {0x0000, 0x2100});                            // level 6 autovector
     poke_words(0x2000, {0x13FC, 0x0001, 0x00FF, 0x8000, 0x4E73});  // MOVE.B #1,$FF8000; RTE
     poke_words(0x2100, {0x33FC, 0x0002, 0x00FF, 0x8002, 0x4E73});  // MOVE.W #2,$FF8002; RTE
-    poke_words(0x1000, {0x4A39, 0x00FF, 0x8000, 0x67F8, 0x4239, 0x00FF, 0x8000, 0x3039,
-                        0x00FF, 0x8002, 0x0800, 0x0001, 0x67F4, 0x4279, 0x00FF, 0x8002,
-                        0x5245, 0x0C45, 0x0006, 0x6600, 0xFFD8, 0xA000});
+    poke_words(0x2200, {0x4239, 0x00FF, 0x8004, 0x4E73});          // CLR.B $FF8004; RTE
+    poke_words(0x1000,
+               {0x4A39, 0x00FF, 0x8000, 0x67F8, 0x4239, 0x00FF, 0x8000, 0x3039, 0x00FF, 0x8002,
+                0x0800, 0x0001, 0x67F4, 0x4279, 0x00FF, 0x8002, 0x13FC, 0x0002, 0x00FF, 0x8004,
+                0x0838, 0x0009, 0x8004, 0x66F8, 0x5245, 0x0C45, 0x0006, 0x6600, 0xFFC8, 0xA000});
     auto& c         = m68k_context;
     c.regs[kM68kA7] = kStack;
     c.sp_slots      = {0, kStack};
@@ -61,15 +68,18 @@ ProgramRun run_program(s32 slice, bool steady) {
             m68k_set_irq(c, 4, true);
         if (i % 7 == 6 && c.pc >= 0x100E && c.pc < 0x101A && peek(kStatus, 2) == 0)
             m68k_set_irq(c, 6, true);
+        if (i % 6 == 5 && c.pc >= 0x1028 && c.pc < 0x1030 && peek(kByte, 1) != 0)
+            m68k_set_irq(c, 5, true);
         m68k_run_slice();
-        const SliceEnd end{
-            slice_end(c),
-            {peek(kFlag, 2), peek(kStatus, 2), peek(kStack - 6, 4), peek(kStack - 2, 2)}};
+        const SliceEnd end{slice_end(c),
+                           {peek(kFlag, 2), peek(kStatus, 2), peek(kByte, 1), peek(kStack - 6, 4),
+                            peek(kStack - 2, 2)}};
         run.ends.push_back(end);
     }
     bus_logging() = false;
     for (const BusAccess& a : bus_log()) {
-        if (a.kind == 'r' && (a.addr == kFlag || a.addr == kStatus)) ++run.reads;
+        if (a.kind == 'r' && (a.addr == kFlag || a.addr == kStatus || a.addr == kByte)) ++run.reads;
+        if (a.kind == 'r' && a.addr == kByte) ++run.byte_reads;
     }
     return run;
 }
@@ -78,7 +88,7 @@ ProgramRun run_program(s32 slice, bool steady) {
 // does. Plain execution reads the flag every round, as the loops do where no read is steady:
 // the switch turns the loops off, not only the chain.
 TEST_F(M68kSpeedPaths, EverySliceEndsAsWithoutThem) {
-    u32 fast_reads = 0, plain_reads = 0;
+    u32 fast_reads = 0, plain_reads = 0, fast_byte_reads = 0, plain_byte_reads = 0;
     for (s32 slice = 1; slice <= 120; ++slice) {
         SetUp();
         const ProgramRun fast = run_program(slice, true);
@@ -93,8 +103,11 @@ TEST_F(M68kSpeedPaths, EverySliceEndsAsWithoutThem) {
         EXPECT_EQ(plain.reads, unsteady.reads) << "slice " << slice;
         fast_reads += fast.reads;
         plain_reads += plain.reads;
+        fast_byte_reads += fast.byte_reads;
+        plain_byte_reads += plain.byte_reads;
     }
     EXPECT_LT(fast_reads, plain_reads);  // the loops did run at once
+    EXPECT_LT(fast_byte_reads, plain_byte_reads) << "the BTST loop too";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,41 @@ TEST(WaitStretchTest, PollsThroughACallToASubroutineThatReturnsAtOnce) {
     EXPECT_GE(load_be32(&m68k_ram[0x10]), 28u) << "a frame counted at each V blank";
     EXPECT_GE(load_be32(&m68k_ram[0x14]), 28u) << "the first subroutine's work, once a frame";
     EXPECT_GE(load_be32(&m68k_ram[0x18]), 28u) << "the second subroutine's work, once a frame";
+}
+
+// The 68000 waits with BTST on a byte: a bit of a work-RAM flag at a short address that the
+// V interrupt sets (BEQ), then the V blank bit of the status byte at a long address, while it
+// is set (BNE) and while it is clear (BEQ, bit 11 of the byte). Both loops must run their
+// rounds at once and start stretches, and the machine must be where plain execution has it at
+// every slice end, each wait left in the slice where plain execution leaves it.
+TEST(WaitStretchTest, WaitsWithBtstOnAByteInWorkRamAndOnTheStatus) {
+    const auto image = read_program("speed_paths_btst_wait");
+    ASSERT_FALSE(image.empty());
+    // The address the last loop that ran its rounds at once reads, at each frame start of the
+    // run with the speed paths (the first; the plain run leaves no loop). The frames start in
+    // the V blank, the loops taking turns from one to the next.
+    std::set<u32> loops;
+    u32 starts                  = 0;
+    u64 m68k_replayed           = 0;
+    const SpeedPathComparison r = compare_speed_paths(
+        [&] {
+            if (starts++ == 1) m68k_replayed = m68k_wait_stats.replayed;
+            e2e_power_on(image);
+        },
+        30,
+        [&](u64) {
+            const m68k::M68kWaitStop& w = m68k::m68k_wait_stop;
+            if (starts == 1 && w.size == 1) loops.insert(w.address & kM68kAddressMask);
+        });
+    e2e_power_off();
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_EQ(r.frames, 30u);
+    EXPECT_TRUE(loops.contains(0xFFF030)) << "the loop on the work-RAM flag";
+    EXPECT_TRUE(loops.contains(0xC00005)) << "the loop on the status";
+    EXPECT_GT(m68k_replayed, r.slices / 2) << "the waiting slices are replayed";
+    EXPECT_GT(r.as_one, r.slices / 8) << "slices between line events are run as one";
+    EXPECT_GE(load_be32(&m68k_ram[0x10]), 13u) << "a frame counted every second V blank";
+    EXPECT_GE(load_be32(&m68k_ram[0x14]), 28u) << "a V interrupt at each frame";
 }
 
 // The 68000 waits on work RAM while the Z80 waits for the YM2612's timer and then works through
