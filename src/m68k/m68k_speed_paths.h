@@ -4,18 +4,20 @@
 // each instruction as a step of its own (src/m68k/m68k.cpp) and none of these runs.
 //
 // - Chained dispatch: the opcode table holds each handler followed by the step to the next
-//   instruction (chained), with the Bcc after a test or compare run in the test's step.
-// - The wait loops of the main CPU: a TST loop on a flag and a MOVE/BTST loop on a status bit
-//   whose read is steady run all their rounds up to the slice end at once, and the next slice
-//   resumes them (M68kWaitStop); so does the MOVE/BTST loop with a call at its head, once the
-//   machine has found the CPU in it between slices.
+//   instruction (chained), with the Bcc after a test or compare run in the test's step. Where
+//   the frame loop lends it the work between two slices, the main CPU's chain goes on into
+//   the next slice itself (slice_goes_on).
+// - The wait loops of the main CPU: a TST or BTST #k loop on a flag and a MOVE/BTST loop on a
+//   status bit whose read is steady run all their rounds up to the slice end at once, and the
+//   next slice resumes them (M68kWaitStop); so does the MOVE/BTST loop with a call at its
+//   head, once the machine has found the CPU in it between slices.
 // - Running off an image: the guard bytes behind every fetch region read as opcode 0x0000,
 //   whose table entry looks at the position before it runs the instruction, so that the
 //   dispatch step never has to.
 //
 // The instruction families name these entries where they build their patterns
-// (tst_entry, move_entry, run_off_entry, add_bcc_pattern); the instructions themselves hold
-// none of it.
+// (tst_entry, btst_entry, move_entry, run_off_entry, add_bcc_pattern); the instructions
+// themselves hold none of it.
 
 #include <array>
 #include <cstring>
