@@ -301,12 +301,8 @@ struct BtstTest {
     static constexpr u32 kLength = 4 + kExtBytes<M, Size::kByte>;
     static constexpr u32 kCycles = kBtstImmMemoryCycles;
     static u32 address(u32, u32 pos) {
-        if constexpr (M == Mode::kAw) {
-            return sign_extend16(load_be16(memory_arena + pos + 4));
-        } else {
-            static_assert(M == Mode::kAl, "not an absolute mode");
-            return load_be32(memory_arena + pos + 4);
-        }
+        // The operand as it stands for an instruction two bytes on, whose first words hold it.
+        return absolute_address<M>(load_be32(memory_arena + pos + 2), pos + 2);
     }
     static u32 bit(u32 ir) { return 1u << (ir & 7); }
     template <class I>

@@ -242,12 +242,11 @@ template <bool kChecked, bool kIdleCount>
 }
 
 // What the work between two slices that the frame loop's 68000 goes on into from inside its
-// chain of instructions (m68k_slice_go_on) needs, and the slices gone on into, which the loop
-// counts as its own.
+// chain of instructions (m68k_slice_go_on) needs. The slices gone on into are counted in
+// slices_gone_on, and the loop counts them as its own.
 struct SliceGoOn {
     u32 sample_step;
     void (*probe)();
-    u32 slices;
 };
 SliceGoOn go_on{};
 
@@ -274,7 +273,7 @@ bool go_on_between_slices() {
     slice_probe<kChecked, true>(go_on.probe);
     sample_clock_step<make_sample<false>>(go_on.sample_step);
     ++frame_pos.slice_counter;
-    ++go_on.slices;
+    ++slices_gone_on;
     return true;
 }
 
@@ -388,15 +387,16 @@ FrameResult run_frame_loop() {
     u32 phase_left        = slices_to_phase_end(frame_pos.slice_phase, frame_pos.slice_counter);
     u64 slices            = 0;
     FrameResult result    = FrameResult::kFrameEnd;
-    [[maybe_unused]] const bool plain      = kChecked && !speed_paths_enabled();
-    [[maybe_unused]] void (*const probe)() = slice_end_slot;
-    [[maybe_unused]] const bool stretches  = !kAddons && !(kChecked && plain);
-    [[maybe_unused]] bool stretched        = false;
-    u32 counted                            = 0;  // slices of the loop itself
+    [[maybe_unused]] const bool plain         = kChecked && !speed_paths_enabled();
+    [[maybe_unused]] void (*const probe)()    = slice_end_slot;
+    [[maybe_unused]] const bool stretches     = !kAddons && !(kChecked && plain);
+    [[maybe_unused]] bool stretched           = false;
+    u32 counted                               = 0;  // slices of the loop itself
+    [[maybe_unused]] const u64 gone_on_before = slices_gone_on;
     bool waits = false, stretch_first = false;
     if constexpr (!kAddons) {
         waits = stretches && wait_stretch.ran_last_frame;
-        go_on = {sample_step, probe, 0};
+        go_on = {sample_step, probe};
     }
     // A called poll loop pays only in a stretch, and no instruction looks for it: the frame
     // start looks where the 68000 stands, and once one is found the tries for a stretch look
@@ -446,8 +446,7 @@ FrameResult run_frame_loop() {
     }
     slices += counted;
     if constexpr (!kAddons) {
-        slices += go_on.slices;
-        slices_gone_on += go_on.slices;
+        slices += slices_gone_on - gone_on_before;
         if (stretches) wait_stretch.ran_last_frame = stretched;
     }
     run_stats.slices += slices;

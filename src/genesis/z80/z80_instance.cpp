@@ -19,7 +19,7 @@ Z80IdleCount z80_idle{};
 
 namespace {
 void idle_run_slice() { GenesisZ80::run<GenesisZ80::Paths::kOn>(z80_context); }
-void idle_count_slice() { ++z80_idle.slices; }
+void idle_count_slice() { z80_idle_count(); }
 
 void idle_disarm() {
     z80_idle.armed = false;
