@@ -79,7 +79,13 @@ template <bool kAddons>
     s16* slot = sound_next_slot();
     if (slot == nullptr) return;  // the area is full: the sample is dropped
     psg_render_sample(*slot);     // stores
-    ym2612_output_sample(*slot);  // adds, with saturation
+    // The FM chip adds, with saturation: without the add-on units (nothing else adds to the
+    // sample) and with the speed paths on, in runs between its register writes.
+    if (!kAddons && speed_paths_enabled()) {
+        ym2612_defer_sample(*slot);
+    } else {
+        ym2612_output_sample(*slot);
+    }
     if constexpr (kAddons) {
         call(frame_slots.segacd_pcm_sample, slot);
         call(frame_slots.s32x_pwm_sample, slot);
@@ -92,6 +98,7 @@ template <bool kAddons>
 void frame_end() {
     frame_pos.slice_counter = 0;
     frame_pos.slice_phase   = kPhaseVblank;
+    ym2612_flush_samples();
     sound_frame_end();
     vdp_vint_raise();
     if constexpr (kAddons) call(frame_slots.s32x_vint_frame);
@@ -367,6 +374,11 @@ template <bool kChecked>
     }
 }
 
+void flush_then_probe() {
+    ym2612_flush_samples();
+    slice_end_slot();
+}
+
 // The frame loop, with or without the add-on units' steps. Before every slice but the
 // first the sample clock advances and the position counts on; the phase ends after the
 // slices counted down in a register. The sample rate is a host setting: it is read once a
@@ -387,8 +399,11 @@ FrameResult run_frame_loop() {
     u32 phase_left        = slices_to_phase_end(frame_pos.slice_phase, frame_pos.slice_counter);
     u64 slices            = 0;
     FrameResult result    = FrameResult::kFrameEnd;
-    [[maybe_unused]] const bool plain         = kChecked && !speed_paths_enabled();
-    [[maybe_unused]] void (*const probe)()    = slice_end_slot;
+    [[maybe_unused]] const bool plain = kChecked && !speed_paths_enabled();
+    // The probe sees the FM samples held back made first.
+    [[maybe_unused]] void (*const probe)()    = slice_end_slot == nullptr ? nullptr
+                                                : kAddons                 ? slice_end_slot
+                                                                          : flush_then_probe;
     [[maybe_unused]] const bool stretches     = !kAddons && !(kChecked && plain);
     [[maybe_unused]] bool stretched           = false;
     u32 counted                               = 0;  // slices of the loop itself
@@ -445,6 +460,7 @@ FrameResult run_frame_loop() {
         if constexpr (!kAddons) waits = stretch_first = stretches && wait_stretch_begin();
     }
     slices += counted;
+    ym2612_flush_samples();  // a frame left at a halt
     if constexpr (!kAddons) {
         slices += slices_gone_on - gone_on_before;
         if (stretches) wait_stretch.ran_last_frame = stretched;

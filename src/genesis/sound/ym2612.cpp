@@ -168,12 +168,65 @@ const std::array<std::array<Ym2612RegisterHandler, 256>, 2> ym2612_register_tabl
     bank_table<1>(std::make_index_sequence<256>{}),
 };
 
-void ym2612_write_data_part1(u8 data) {
-    ym2612_register_tables[0][ym2612_state.ym2612_latch_part1](data);
+namespace {
+
+// What a write does to the samples held back (ym2612_deferred): nothing (timer values, the
+// DAC byte that each held sample has already taken, what is stored only), always moves the
+// synthesis on, or does so only when it changes something (key on/off, the 0x27 mode bit).
+enum class WriteKind : u8 { kNone, kMoves, kKeys, kMode };
+
+constexpr std::array<std::array<WriteKind, 256>, 2> kWriteKinds = [] {
+    std::array<std::array<WriteKind, 256>, 2> t{};
+    for (int bank = 0; bank < 2; ++bank) {
+        for (int reg = 0x30; reg <= 0xB2; ++reg) {
+            const bool op_reg = reg < 0xA0 && (reg & 3) != 3 && reg < 0x90;
+            const bool freq   = reg >= 0xA0 && reg <= 0xAE && (reg & 3) != 3;
+            const bool alg    = reg >= 0xB0 && reg <= 0xB2;
+            if (op_reg || freq || alg) t[bank][reg] = WriteKind::kMoves;
+        }
+        t[bank][0x27] = WriteKind::kMode;
+    }
+    t[0][0x28] = WriteKind::kKeys;
+    t[0][0x2B] = WriteKind::kMoves;
+    return t;
+}();
+
+// Whether a write to a register of kind kKeys or kMode changes anything the samples held
+// back depend on.
+bool write_moves(int bank, u8 reg, u8 d) {
+    const Ym2612State& ym = ym2612_state;
+    if (reg == 0x28) {
+        const int code = d & 7;
+        if (code == 3 || code == 7) return false;
+        const int ch = code < 4 ? code : code - 1;
+        const u8 keys =
+            static_cast<u8>(((d >> 4) & 1) | ((d >> 5) & 2) | ((d >> 3) & 4) | ((d >> 4) & 8));
+        return keys != ym.key_mask[ch];
+    }
+    const u32 special = bank == 0 ? ym.ch3_special : ym.ch6_special;
+    if ((special != 0) != ((d & 0x40) != 0)) return true;
+    const int ch = bank * 3 + 2;
+    for (int slot = 1; slot < 4; ++slot) {
+        if (!ym2612_phase_is_current(ch * 4 + slot)) return true;
+    }
+    return false;
 }
-void ym2612_write_data_part2(u8 data) {
-    ym2612_register_tables[1][ym2612_state.ym2612_latch_part2](data);
+
+template <int Bank>
+void write_data(u8 reg, u8 data) {
+    if (ym2612_deferred.count != 0) {
+        const WriteKind k = kWriteKinds[Bank][reg];
+        if (k == WriteKind::kMoves || (k != WriteKind::kNone && write_moves(Bank, reg, data))) {
+            ym2612_run_deferred();
+        }
+    }
+    ym2612_register_tables[Bank][reg](data);
 }
+
+}  // namespace
+
+void ym2612_write_data_part1(u8 data) { write_data<0>(ym2612_state.ym2612_latch_part1, data); }
+void ym2612_write_data_part2(u8 data) { write_data<1>(ym2612_state.ym2612_latch_part2, data); }
 
 // --- Key on/off ----------------------------------------------------------------------------
 
@@ -271,11 +324,15 @@ void ym2612_timers_event() {
     timers_rearm();
 }
 
-void ym2612_clear() { ym2612_state = Ym2612State{}; }
+void ym2612_clear() {
+    ym2612_flush_samples();
+    ym2612_state = Ym2612State{};
+}
 
 // --- Reset -----------------------------------------------------------------------------------
 
 void ym2612_reset() {
+    ym2612_flush_samples();
     Ym2612State& ym        = ym2612_state;
     ym.timer_a_reload      = 0;
     ym.timer_b_reload      = 0;
@@ -400,6 +457,7 @@ bool ym2612_load_state_chunk(ByteReader& in, u32 id_width) {
     }
     in = r;
 
+    ym2612_flush_samples();
     Ym2612State& ym = ym2612_state;
     // Key masks: the keyed operators start their attack; operators the state holds as
     // released that still sound here are keyed off.

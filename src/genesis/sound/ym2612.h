@@ -23,6 +23,7 @@
 // The start-up tables (ym2612_tables.h) must be built once before any sound is made.
 
 #include <array>
+#include <span>
 
 #include "base/byte_io.h"
 #include "base/types.h"
@@ -196,6 +197,29 @@ void ym2612_key_on_off(int channel, u8 keys_on, u8 keys_off);
 // --- Synthesis -------------------------------------------------------------------------
 // Adds this sample's FM and DAC output, with saturation, to the sample the PSG stored.
 void ym2612_output_sample(s16& sample);
+// The same for a run of samples made with no register write between them: the FM and DAC
+// output of each in turn, as ym2612_output_sample would add it.
+void ym2612_output_samples(std::span<s16> samples);
+
+// Samples whose FM part is held back, to be made as a run at the next register write that
+// moves the synthesis on, or when the frame loop needs them (ym2612_flush_samples). The
+// scheduler hands each sample to ym2612_defer_sample where it would call
+// ym2612_output_sample; the samples of one run sit one after another in the sample area, and
+// each keeps the DAC value it had when it was made. Never part of the machine's state: it
+// is empty whenever anything outside the frame loop looks.
+inline constexpr u32 kYmDeferMax = 256;
+struct Ym2612Deferred {
+    s16* start;  // the first sample held
+    u32 count;
+    std::array<u32, kYmDeferMax> dac;  // DAC slot value of each (0 without the DAC)
+};
+extern Ym2612Deferred ym2612_deferred;
+void ym2612_defer_sample(s16& sample);
+void ym2612_run_deferred();
+inline void ym2612_flush_samples() {
+    if (ym2612_deferred.count != 0) ym2612_run_deferred();
+}
+
 // Runs the algorithm of a channel (0-5) and stores its output slot.
 void ym2612_render_channel(int channel);
 // Steps one operator with a modulation input; returns its signed output.

@@ -1,6 +1,8 @@
 // YM2612 synthesis: operator steps, envelopes, the eight algorithms and the output mix.
 // Integer arithmetic over the start-up tables only; nothing here uses floating point.
 
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "genesis/sound/ym2612.h"
@@ -145,6 +147,216 @@ s32 render_channels_1_to_5(Ym2612State& ym, std::index_sequence<C...>) {
     return sum;
 }
 
+// --- Runs of samples ----------------------------------------------------------------------
+// Between two register writes nothing but the samples themselves moves the chip on, and a
+// channel's operators depend on nothing outside the channel. A run of samples is therefore
+// made channel by channel and, inside a channel, operator by operator over the whole run,
+// each operator's running state held in registers: the same steps in another order, so the
+// same samples and the same state as one sample at a time.
+
+constexpr int kRunMax = kYmDeferMax;  // samples a run takes at most; longer spans go in pieces
+
+// Envelope rates from which the curve position moves on to another entry within a sample or
+// two: there each sample takes its own step. Below it, the samples that share one entry (and
+// stay below the phase's end) are made as a stretch with one attenuation.
+constexpr u32 kStretchRate = 0x2000;
+
+// One operator over a run of n samples; `mod` is its modulation input (null: none). Writes
+// its outputs to `out`, or, with kSum, adds them to `sum`. Returns its last output. The steps
+// are those of operator_step, sample by sample: the phase, then the envelope, whose counter
+// moves on to the next phase when it reaches the end, then the output, and nothing at all
+// once the operator is off.
+template <bool kMod, bool kSum>
+s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, s32* sum, int n) {
+    auto& o   = ym.op[static_cast<std::size_t>(n_op)];
+    int i     = 0;
+    s16 last  = 0;
+    auto emit = [&](int k, s16 v) {
+        if constexpr (kSum) {
+            sum[k] += v;
+        } else {
+            out[k] = v;
+        }
+    };
+    if (o.env_phase != kYmPhaseOff) {
+        const u32 tl  = ym.level[static_cast<std::size_t>(n_op)][kYmPhaseAttack];
+        const u32 inc = o.phase_inc;
+        u32 acc       = o.phase_acc;
+        u32 cnt       = o.env_counter;
+        u32 rate      = o.env_rate;
+        u32 base      = o.env_base;
+        auto sine_at  = [&](int k) {
+            u32 index = acc >> 16;
+            if constexpr (kMod) index += static_cast<u32>(mod[k] >> 1);
+            return ym2612_sine_table[index & (kYmSineSize - 1)];
+        };
+        auto level_of = [](u32 s, u32 att) {
+            const u32 a     = s + att;
+            const u32 limit = s | (kSignFlag - 1);
+            return ym2612_level_table[a < limit ? a : limit];
+        };
+        bool off = false;
+        while (i < n && !off) {
+            const u32 left = static_cast<u32>(n - i);
+            u32 steps      = 0;  // samples of a stretch with one attenuation
+            if (cnt < kEnvEnd && rate < kStretchRate) {
+                if (rate == 0) {
+                    steps = left;
+                } else {
+                    const u32 below = (kEnvEnd - 1 - cnt) / rate;  // samples before the end
+                    const u32 next  = cnt + rate - base;           // the next sample's position
+                    const u32 entry = 1 + ((next | 0x3FFF) - next) / rate;
+                    steps           = std::min({left, below, entry});
+                }
+            }
+            if (steps != 0) {
+                const u32 att = tl + ym2612_env_curve[(cnt + rate - base) >> 14];
+                const int end = i + static_cast<int>(steps);
+                for (; i < end; ++i) {
+                    acc += inc;
+                    last = level_of(sine_at(i), att);
+                    emit(i, last);
+                }
+                cnt += steps * rate;
+                continue;
+            }
+            // One sample on its own: a fast envelope, or the end of a phase.
+            acc += inc;
+            const u32 sv = sine_at(i);
+            cnt += rate;
+            if (cnt >= kEnvEnd) {
+                o.env_counter = cnt;
+                ym2612_envelope_next_phase(n_op);
+                cnt  = o.env_counter;
+                rate = o.env_rate;
+                base = o.env_base;
+                off  = o.env_phase == kYmPhaseOff;  // this sample still sounds
+            }
+            last = level_of(sv, tl + ym2612_env_curve[(cnt - base) >> 14]);
+            emit(i++, last);
+        }
+        o.phase_acc   = acc;
+        o.env_counter = cnt;
+    }
+    if (i == n) return last;
+    if constexpr (!kSum) {
+        for (; i < n; ++i) out[i] = 0;
+    }
+    return 0;  // off before the run's last sample
+}
+
+// The algorithm of one channel over a run; adds its outputs to `sum` and leaves the last one
+// in the channel's output slot. Every operator writes all n of its outputs before the next
+// reads them, which GCC cannot follow through the early ends of operator_run.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+template <int Alg>
+void channel_run(Ym2612State& ym, int ch, s32* sum, int n) {
+    s16 o1[kRunMax], o2[kRunMax], o3[kRunMax], o4[kRunMax], m[kRunMax];
+    const int base = ch * 4;
+    auto plain     = [&](int op, s16* out) {
+        operator_run<false, false>(ym, base + op, nullptr, out, nullptr, n);
+    };
+    auto modded = [&](int op, const s16* in, s16* out) {
+        operator_run<true, false>(ym, base + op, in, out, nullptr, n);
+    };
+    // The one carrier of algorithms 0-3 adds straight into the sum.
+    auto carrier = [&](const s16* in) {
+        return operator_run<true, true>(ym, base + kYmOp4, in, nullptr, sum, n);
+    };
+    auto mix2 = [n](const s16* a, const s16* b, s16* out) {
+        for (int i = 0; i < n; ++i) out[i] = add_sat(a[i], b[i]);
+    };
+    s16 last = 0;
+    if constexpr (Alg == 0) {
+        plain(kYmOp1, o1);
+        modded(kYmOp2, o1, o2);
+        modded(kYmOp3, o2, o3);
+        last = carrier(o3);
+    } else if constexpr (Alg == 1) {
+        plain(kYmOp1, o1);
+        plain(kYmOp2, o2);
+        mix2(o1, o2, m);
+        modded(kYmOp3, m, o3);
+        last = carrier(o3);
+    } else if constexpr (Alg == 2) {
+        plain(kYmOp1, o1);
+        plain(kYmOp2, o2);
+        modded(kYmOp3, o2, o3);
+        mix2(o1, o3, m);
+        last = carrier(m);
+    } else if constexpr (Alg == 3) {
+        plain(kYmOp1, o1);
+        modded(kYmOp2, o1, o2);
+        plain(kYmOp3, o3);
+        mix2(o2, o3, m);
+        last = carrier(m);
+    } else {
+        if constexpr (Alg == 4) {
+            plain(kYmOp1, o1);
+            modded(kYmOp2, o1, o2);
+            plain(kYmOp3, o3);
+            modded(kYmOp4, o3, o4);
+            mix2(o2, o4, m);
+        } else if constexpr (Alg == 5) {
+            plain(kYmOp1, o1);
+            modded(kYmOp3, o1, o3);
+            modded(kYmOp2, o1, o2);
+            modded(kYmOp4, o1, o4);
+            for (int i = 0; i < n; ++i) m[i] = add_sat(add_sat(o3[i], o2[i]), o4[i]);
+        } else if constexpr (Alg == 6) {
+            plain(kYmOp1, o1);
+            modded(kYmOp2, o1, o2);
+            plain(kYmOp3, o3);
+            plain(kYmOp4, o4);
+            for (int i = 0; i < n; ++i) m[i] = add_sat(add_sat(o2[i], o3[i]), o4[i]);
+        } else {
+            plain(kYmOp1, o1);
+            plain(kYmOp3, o3);
+            plain(kYmOp2, o2);
+            plain(kYmOp4, o4);
+            for (int i = 0; i < n; ++i) {
+                m[i] = add_sat(add_sat(add_sat(o1[i], o3[i]), o2[i]), o4[i]);
+            }
+        }
+        for (int i = 0; i < n; ++i) sum[i] += m[i];
+        last = m[n - 1];
+    }
+    ym.channel_output[static_cast<std::size_t>(ch)] = to_slot(last);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+using ChannelRun                                        = void (*)(Ym2612State&, int, s32*, int);
+constexpr std::array<ChannelRun, 8> ym2612_channel_runs = {
+    &channel_run<0>, &channel_run<1>, &channel_run<2>, &channel_run<3>,
+    &channel_run<4>, &channel_run<5>, &channel_run<6>, &channel_run<7>,
+};
+
+// Adds the FM and DAC output of n (1..kRunMax) samples to `samples`, the FM output enabled
+// on every one of them; dac[i] is the DAC slot value sample i had (0 without the DAC).
+void fm_run(s16* samples, const u32* dac, int n) {
+    Ym2612State& ym = ym2612_state;
+    s32 sum[kRunMax];
+    for (int i = 0; i < n; ++i) sum[i] = 0;
+    const int channels = ym.dac_enable_mask == 0 ? kYmChannels : kYmChannels - 1;
+    for (int ch = 0; ch < channels; ++ch) {
+        if (((ym.sounding_ops >> (ch * 4)) & 0xF) == 0) {
+            ym.channel_output[static_cast<std::size_t>(ch)] = 0;
+            continue;
+        }
+        ym2612_channel_runs[ym.channel[static_cast<std::size_t>(ch)].algorithm & 7](ym, ch, sum, n);
+    }
+    if (channels != kYmChannels) {
+        for (int i = 0; i < n; ++i) sum[i] += slot_value(dac[i]);
+        ym.channel_output[5] = dac[n - 1];
+    }
+    for (int i = 0; i < n; ++i) samples[i] = add_sat(sum[i] >> 1, samples[i]);
+}
+
 }  // namespace
 
 void ym2612_envelope_next_phase(int n) {
@@ -165,6 +377,7 @@ s16 ym2612_operator_step(int n, s16 mod) { return operator_step(ym2612_state, n,
 void ym2612_render_channel(int ch) { render_channel(ym2612_state, ch); }
 
 void ym2612_output_sample(s16& sample) {
+    ym2612_flush_samples();
     Ym2612State& ym = ym2612_state;
     auto& dac_slot  = ym.channel_output[5];  // shared by channel 6 and the DAC
     dac_slot        = 0;
@@ -193,6 +406,56 @@ void ym2612_output_sample(s16& sample) {
         return;
     }
     sample = static_cast<s16>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+}
+
+namespace {
+
+// The DAC slot value of a sample made now (0 without the DAC).
+inline u32 dac_slot_now(u32 all) {
+    const Ym2612State& ym = ym2612_state;
+    if ((all & cfg(sound_enable_dac)) == 0) return 0;
+    return static_cast<u32>((static_cast<s32>(ym.dac_data) - 0x80) * 256) & ym.dac_enable_mask;
+}
+
+}  // namespace
+
+void ym2612_output_samples(std::span<s16> samples) {
+    ym2612_flush_samples();
+    std::array<u32, kRunMax> dac{};
+    while (!samples.empty()) {
+        const auto n  = std::min<std::size_t>(samples.size(), kRunMax);
+        const u32 all = cfg(sound_enable_all);
+        if ((all & cfg(sound_enable_fm)) == 0 || ym2612_state.sounding_ops == 0) {
+            // Nothing to run: the FM part is off or silent, one sample costs a few tests.
+            for (std::size_t i = 0; i < n; ++i) ym2612_output_sample(samples[i]);
+        } else {
+            std::fill_n(dac.begin(), n, dac_slot_now(all));
+            fm_run(samples.data(), dac.data(), static_cast<int>(n));
+        }
+        samples = samples.subspan(n);
+    }
+}
+
+Ym2612Deferred ym2612_deferred{};
+
+void ym2612_defer_sample(s16& sample) {
+    Ym2612Deferred& d = ym2612_deferred;
+    const u32 all     = cfg(sound_enable_all);
+    if ((all & cfg(sound_enable_fm)) == 0 || (d.count == 0 && ym2612_state.sounding_ops == 0)) {
+        ym2612_output_sample(sample);  // after the samples held, if any
+        return;
+    }
+    if (d.count != 0 && &sample != d.start + d.count) ym2612_run_deferred();
+    if (d.count == 0) d.start = &sample;
+    d.dac[d.count++] = dac_slot_now(all);
+    if (d.count == kYmDeferMax) ym2612_run_deferred();
+}
+
+void ym2612_run_deferred() {
+    Ym2612Deferred& d = ym2612_deferred;
+    const u32 n       = d.count;
+    d.count           = 0;
+    if (n != 0) fm_run(d.start, d.dac.data(), static_cast<int>(n));
 }
 
 }  // namespace varn

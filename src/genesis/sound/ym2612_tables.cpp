@@ -191,9 +191,16 @@ namespace {
 constexpr u32 kOneSinePeriod = 1u << 28;
 constexpr u32 kRateCap       = 0x1000000;
 
+// What a phase recalculation of one operator gives: its increment, or, for a frequency the
+// output rate cannot carry (without aliasing), a stopped phase at 0.
+struct PhaseStep {
+    u32 inc;
+    bool stopped;
+};
+
 // One instance per operator so that each recalculation is straight-line code.
 template <int Op>
-void recalc_phase_op() {
+PhaseStep phase_step_op() {
     constexpr int ch   = Op / 4;
     constexpr int slot = Op % 4;
     Ym2612State& ym    = ym2612_state;
@@ -220,13 +227,23 @@ void recalc_phase_op() {
     }
     const u64 p   = static_cast<u64>(x) * factor;
     const u64 inc = (p << 28) / ym2612_rate_divisors[sound_rate_index()];
-    auto& o       = ym.op[Op];
-    if (inc >= kOneSinePeriod && cfg(cfg_sound_aliasing) == 0) {
-        o.phase_inc = 0;
-        o.phase_acc = 0;
-        return;
-    }
-    o.phase_inc = static_cast<u32>(inc);
+    if (inc >= kOneSinePeriod && cfg(cfg_sound_aliasing) == 0) return {0, true};
+    return {static_cast<u32>(inc), false};
+}
+
+template <int Op>
+void recalc_phase_op() {
+    const PhaseStep p = phase_step_op<Op>();
+    auto& o           = ym2612_state.op[Op];
+    o.phase_inc       = p.inc;
+    if (p.stopped) o.phase_acc = 0;
+}
+
+template <int Op>
+bool phase_current_op() {
+    const PhaseStep p = phase_step_op<Op>();
+    const auto& o     = ym2612_state.op[Op];
+    return o.phase_inc == p.inc && (!p.stopped || o.phase_acc == 0);
 }
 
 template <int Op>
@@ -262,16 +279,24 @@ template <std::size_t... I>
 constexpr std::array<void (*)(), sizeof...(I)> envelope_instances(std::index_sequence<I...>) {
     return {&recalc_envelope_op<I>...};
 }
+template <std::size_t... I>
+constexpr std::array<bool (*)(), sizeof...(I)> current_instances(std::index_sequence<I...>) {
+    return {&phase_current_op<I>...};
+}
 
 constexpr auto kRecalcPhase    = phase_instances(std::make_index_sequence<kYmOperators>{});
 constexpr auto kRecalcEnvelope = envelope_instances(std::make_index_sequence<kYmOperators>{});
+constexpr auto kPhaseCurrent   = current_instances(std::make_index_sequence<kYmOperators>{});
 
 }  // namespace
 
 void ym2612_recalc_phase(int op) { kRecalcPhase[static_cast<std::size_t>(op)](); }
 void ym2612_recalc_envelope(int op) { kRecalcEnvelope[static_cast<std::size_t>(op)](); }
 
+bool ym2612_phase_is_current(int op) { return kPhaseCurrent[static_cast<std::size_t>(op)](); }
+
 void ym2612_recalc_all_operators() {
+    ym2612_flush_samples();
     for (auto* fn : kRecalcPhase) fn();
     for (auto* fn : kRecalcEnvelope) fn();
 }

@@ -49,6 +49,8 @@ void ym2612_tables_init_env_d();
 
 // Phase increment of one operator (0-23) from its channel's frequency, block and MUL.
 void ym2612_recalc_phase(int op);
+// Whether ym2612_recalc_phase(op) would leave the operator as it is.
+bool ym2612_phase_is_current(int op);
 // Envelope rates, TL attenuation and sustain level of one operator.
 void ym2612_recalc_envelope(int op);
 // All 24 phase recalcs, then all 24 envelope recalcs; after a change of output rate.
