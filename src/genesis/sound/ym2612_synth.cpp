@@ -5,6 +5,10 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "genesis/sound/ym2612.h"
 #include "genesis/sound/ym2612_tables.h"
 #include "runtime/sound_options.h"
@@ -156,28 +160,68 @@ s32 render_channels_1_to_5(Ym2612State& ym, std::index_sequence<C...>) {
 
 constexpr int kRunMax = kYmDeferMax;  // samples a run takes at most; longer spans go in pieces
 
+// out[i] = add_sat(a[i], b[i]) for the n samples of a run (out may be a or b).
+inline void mix_sat(const s16* a, const s16* b, s16* out, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_adds_epi16(x, y));
+    }
+#endif
+    for (; i < n; ++i) out[i] = add_sat(a[i], b[i]);
+}
+
+// sum[i] += v[i] for the n samples of a run.
+inline void add_to_sum(s32* sum, const s16* v, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x  = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+        auto* s          = reinterpret_cast<__m128i*>(sum + i);
+        _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), lo));
+        _mm_storeu_si128(s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), hi));
+    }
+#endif
+    for (; i < n; ++i) sum[i] += v[i];
+}
+
+// samples[i] = (sum[i] >> 1) + samples[i], held to 16 bits, for the n samples of a run.
+inline void mix_out(s16* samples, const s32* sum, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        auto* p          = reinterpret_cast<__m128i*>(samples + i);
+        const __m128i x  = _mm_loadu_si128(p);
+        const auto* s    = reinterpret_cast<const __m128i*>(sum + i);
+        const __m128i lo = _mm_add_epi32(_mm_srai_epi32(_mm_loadu_si128(s), 1),
+                                         _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16));
+        const __m128i hi = _mm_add_epi32(_mm_srai_epi32(_mm_loadu_si128(s + 1), 1),
+                                         _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16));
+        _mm_storeu_si128(p, _mm_packs_epi32(lo, hi));
+    }
+#endif
+    for (; i < n; ++i) samples[i] = add_sat(sum[i] >> 1, samples[i]);
+}
+
 // Envelope rates from which the curve position moves on to another entry within a sample or
 // two: there each sample takes its own step. Below it, the samples that share one entry (and
 // stay below the phase's end) are made as a stretch with one attenuation.
 constexpr u32 kStretchRate = 0x2000;
 
 // One operator over a run of n samples; `mod` is its modulation input (null: none). Writes
-// its outputs to `out`, or, with kSum, adds them to `sum`. Returns its last output. The steps
+// its outputs to `out` and returns the last. The steps
 // are those of operator_step, sample by sample: the phase, then the envelope, whose counter
 // moves on to the next phase when it reaches the end, then the output, and nothing at all
 // once the operator is off.
-template <bool kMod, bool kSum>
-s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, s32* sum, int n) {
-    auto& o   = ym.op[static_cast<std::size_t>(n_op)];
-    int i     = 0;
-    s16 last  = 0;
-    auto emit = [&](int k, s16 v) {
-        if constexpr (kSum) {
-            sum[k] += v;
-        } else {
-            out[k] = v;
-        }
-    };
+template <bool kMod>
+s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
+    auto& o  = ym.op[static_cast<std::size_t>(n_op)];
+    int i    = 0;
+    s16 last = 0;
     if (o.env_phase != kYmPhaseOff) {
         const u32 tl  = ym.level[static_cast<std::size_t>(n_op)][kYmPhaseAttack];
         const u32 inc = o.phase_inc;
@@ -210,13 +254,19 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, s32* sum, 
                 }
             }
             if (steps != 0) {
-                const u32 att = tl + ym2612_env_curve[(cnt + rate - base) >> 14];
+                // An attenuation of 96 dB or more holds every sample at the end of its half
+                // wave, as the largest one does.
+                const u32 att =
+                    std::min(tl + ym2612_env_curve[(cnt + rate - base) >> 14], kSignFlag);
                 const int end = i + static_cast<int>(steps);
+#pragma GCC unroll 4
                 for (; i < end; ++i) {
                     acc += inc;
-                    last = level_of(sine_at(i), att);
-                    emit(i, last);
+                    u32 index = acc >> 16;
+                    if constexpr (kMod) index += static_cast<u32>(mod[i] >> 1);
+                    out[i] = ym2612_level_wide[ym2612_sine_wide[index & (kYmSineSize - 1)] + att];
                 }
+                last = out[end - 1];
                 cnt += steps * rate;
                 continue;
             }
@@ -232,16 +282,14 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, s32* sum, 
                 base = o.env_base;
                 off  = o.env_phase == kYmPhaseOff;  // this sample still sounds
             }
-            last = level_of(sv, tl + ym2612_env_curve[(cnt - base) >> 14]);
-            emit(i++, last);
+            last     = level_of(sv, tl + ym2612_env_curve[(cnt - base) >> 14]);
+            out[i++] = last;
         }
         o.phase_acc   = acc;
         o.env_counter = cnt;
     }
     if (i == n) return last;
-    if constexpr (!kSum) {
-        for (; i < n; ++i) out[i] = 0;
-    }
+    for (; i < n; ++i) out[i] = 0;
     return 0;  // off before the run's last sample
 }
 
@@ -256,75 +304,64 @@ template <int Alg>
 void channel_run(Ym2612State& ym, int ch, s32* sum, int n) {
     s16 o1[kRunMax], o2[kRunMax], o3[kRunMax], o4[kRunMax], m[kRunMax];
     const int base = ch * 4;
-    auto plain     = [&](int op, s16* out) {
-        operator_run<false, false>(ym, base + op, nullptr, out, nullptr, n);
+    auto plain     = [&](int op, s16* out) { operator_run<false>(ym, base + op, nullptr, out, n); };
+    auto modded    = [&](int op, const s16* in, s16* out) {
+        operator_run<true>(ym, base + op, in, out, n);
     };
-    auto modded = [&](int op, const s16* in, s16* out) {
-        operator_run<true, false>(ym, base + op, in, out, nullptr, n);
-    };
-    // The one carrier of algorithms 0-3 adds straight into the sum.
-    auto carrier = [&](const s16* in) {
-        return operator_run<true, true>(ym, base + kYmOp4, in, nullptr, sum, n);
-    };
-    auto mix2 = [n](const s16* a, const s16* b, s16* out) {
-        for (int i = 0; i < n; ++i) out[i] = add_sat(a[i], b[i]);
-    };
-    s16 last = 0;
     if constexpr (Alg == 0) {
         plain(kYmOp1, o1);
         modded(kYmOp2, o1, o2);
         modded(kYmOp3, o2, o3);
-        last = carrier(o3);
+        modded(kYmOp4, o3, m);
     } else if constexpr (Alg == 1) {
         plain(kYmOp1, o1);
         plain(kYmOp2, o2);
-        mix2(o1, o2, m);
+        mix_sat(o1, o2, m, n);
         modded(kYmOp3, m, o3);
-        last = carrier(o3);
+        modded(kYmOp4, o3, m);
     } else if constexpr (Alg == 2) {
         plain(kYmOp1, o1);
         plain(kYmOp2, o2);
         modded(kYmOp3, o2, o3);
-        mix2(o1, o3, m);
-        last = carrier(m);
+        mix_sat(o1, o3, o4, n);
+        modded(kYmOp4, o4, m);
     } else if constexpr (Alg == 3) {
         plain(kYmOp1, o1);
         modded(kYmOp2, o1, o2);
         plain(kYmOp3, o3);
-        mix2(o2, o3, m);
-        last = carrier(m);
+        mix_sat(o2, o3, o4, n);
+        modded(kYmOp4, o4, m);
+    } else if constexpr (Alg == 4) {
+        plain(kYmOp1, o1);
+        modded(kYmOp2, o1, o2);
+        plain(kYmOp3, o3);
+        modded(kYmOp4, o3, o4);
+        mix_sat(o2, o4, m, n);
+    } else if constexpr (Alg == 5) {
+        plain(kYmOp1, o1);
+        modded(kYmOp3, o1, o3);
+        modded(kYmOp2, o1, o2);
+        modded(kYmOp4, o1, o4);
+        mix_sat(o3, o2, m, n);
+        mix_sat(m, o4, m, n);
+    } else if constexpr (Alg == 6) {
+        plain(kYmOp1, o1);
+        modded(kYmOp2, o1, o2);
+        plain(kYmOp3, o3);
+        plain(kYmOp4, o4);
+        mix_sat(o2, o3, m, n);
+        mix_sat(m, o4, m, n);
     } else {
-        if constexpr (Alg == 4) {
-            plain(kYmOp1, o1);
-            modded(kYmOp2, o1, o2);
-            plain(kYmOp3, o3);
-            modded(kYmOp4, o3, o4);
-            mix2(o2, o4, m);
-        } else if constexpr (Alg == 5) {
-            plain(kYmOp1, o1);
-            modded(kYmOp3, o1, o3);
-            modded(kYmOp2, o1, o2);
-            modded(kYmOp4, o1, o4);
-            for (int i = 0; i < n; ++i) m[i] = add_sat(add_sat(o3[i], o2[i]), o4[i]);
-        } else if constexpr (Alg == 6) {
-            plain(kYmOp1, o1);
-            modded(kYmOp2, o1, o2);
-            plain(kYmOp3, o3);
-            plain(kYmOp4, o4);
-            for (int i = 0; i < n; ++i) m[i] = add_sat(add_sat(o2[i], o3[i]), o4[i]);
-        } else {
-            plain(kYmOp1, o1);
-            plain(kYmOp3, o3);
-            plain(kYmOp2, o2);
-            plain(kYmOp4, o4);
-            for (int i = 0; i < n; ++i) {
-                m[i] = add_sat(add_sat(add_sat(o1[i], o3[i]), o2[i]), o4[i]);
-            }
-        }
-        for (int i = 0; i < n; ++i) sum[i] += m[i];
-        last = m[n - 1];
+        plain(kYmOp1, o1);
+        plain(kYmOp3, o3);
+        plain(kYmOp2, o2);
+        plain(kYmOp4, o4);
+        mix_sat(o1, o3, m, n);
+        mix_sat(m, o2, m, n);
+        mix_sat(m, o4, m, n);
     }
-    ym.channel_output[static_cast<std::size_t>(ch)] = to_slot(last);
+    add_to_sum(sum, m, n);
+    ym.channel_output[static_cast<std::size_t>(ch)] = to_slot(m[n - 1]);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -354,7 +391,7 @@ void fm_run(s16* samples, const u32* dac, int n) {
         for (int i = 0; i < n; ++i) sum[i] += slot_value(dac[i]);
         ym.channel_output[5] = dac[n - 1];
     }
-    for (int i = 0; i < n; ++i) samples[i] = add_sat(sum[i] >> 1, samples[i]);
+    mix_out(samples, sum, n);
 }
 
 }  // namespace
