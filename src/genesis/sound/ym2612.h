@@ -12,7 +12,8 @@
 //   ym2612_read_status()          bit 0 timer A overflow, bit 1 timer B overflow
 //
 // Per output sample the scheduler lets the PSG store the sample, then calls
-// ym2612_output_sample(sample) which adds the FM and DAC output with 16-bit saturation.
+// ym2612_output_sample(sample) which adds the FM and DAC output with 16-bit saturation (or,
+// with the speed paths on, ym2612_defer_sample, which makes the same sums in runs).
 // Once per 68000 timeslice it calls ym2612_timers_line().
 //
 // The synthesis is deliberately simple: eight algorithms, frequency from F-number, block

@@ -213,10 +213,9 @@ inline void mix_out(s16* samples, const s32* sum, int n) {
 constexpr u32 kStretchRate = 0x2000;
 
 // One operator over a run of n samples; `mod` is its modulation input (null: none). Writes
-// its outputs to `out` and returns the last. The steps
-// are those of operator_step, sample by sample: the phase, then the envelope, whose counter
-// moves on to the next phase when it reaches the end, then the output, and nothing at all
-// once the operator is off.
+// its outputs to `out` and returns the last. The steps are those of operator_step, sample by
+// sample: the phase, then the envelope, whose counter moves on to the next phase when it
+// reaches the end, then the output, and nothing at all once the operator is off.
 template <bool kMod>
 s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
     auto& o  = ym.op[static_cast<std::size_t>(n_op)];

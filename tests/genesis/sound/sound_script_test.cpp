@@ -77,23 +77,31 @@ class SoundScriptTest : public SoundTest {
     }
 
     // Runs the script of one seed; returns {CRC of the samples, CRC of the running state}.
-    std::pair<u32, u32> run(u32 seed, int segments) {
-        seed_       = seed;
-        u32 samples = 0;
-        std::vector<u8> bytes;
+    // `deferred`: the samples go one after another into one area through ym2612_defer_sample,
+    // as the scheduler hands them over, and the script's events come while they are held.
+    std::pair<u32, u32> run(u32 seed, int segments, bool deferred = false) {
+        seed_ = seed;
+        std::vector<s16> area(static_cast<std::size_t>(segments) * 6001);
+        std::size_t made = 0;
         for (int seg = 0; seg < segments; ++seg) {
             const u32 events = below(12);
             for (u32 e = 0; e < events; ++e) random_event();
             const u32 n = 1 + below(below(8) == 0 ? 6000 : 400);
-            bytes.resize(static_cast<std::size_t>(n) * 2);
             for (u32 i = 0; i < n; ++i) {
-                s16 s = static_cast<s16>(next());  // whatever the slot held before
+                s16& s = area[made++];
+                s      = static_cast<s16>(next());  // whatever the slot held before
                 psg_render_sample(s);
-                ym2612_output_sample(s);
-                store_le16(&bytes[i * 2], static_cast<u16>(s));
+                if (deferred) {
+                    ym2612_defer_sample(s);
+                } else {
+                    ym2612_output_sample(s);
+                }
             }
-            samples = crc32_update(samples, bytes);
         }
+        ym2612_flush_samples();
+        std::vector<u8> bytes(made * 2);
+        for (std::size_t i = 0; i < made; ++i) store_le16(&bytes[i * 2], static_cast<u16>(area[i]));
+        const u32 samples = crc32(bytes);
         std::vector<u8> st;
         auto put = [&st](u32 v) {
             u8 b[4];
@@ -133,10 +141,12 @@ TEST_F(SoundScriptTest, ScriptsGiveTheRecordedSamplesAndState) {
         {777, 400, 0x32af994a, 0x56e0cdf7},
     };
     for (const Case& c : cases) {
-        SetUp();
-        const auto [samples, state] = run(c.seed, c.segments);
-        EXPECT_EQ(samples, c.samples_crc) << std::hex << "seed " << c.seed;
-        EXPECT_EQ(state, c.state_crc) << std::hex << "seed " << c.seed;
+        for (bool deferred : {false, true}) {
+            SetUp();
+            const auto [samples, state] = run(c.seed, c.segments, deferred);
+            EXPECT_EQ(samples, c.samples_crc) << std::hex << "seed " << c.seed << " " << deferred;
+            EXPECT_EQ(state, c.state_crc) << std::hex << "seed " << c.seed << " " << deferred;
+        }
     }
 }
 
