@@ -326,7 +326,8 @@ void ym2612_timers_event() {
 
 void ym2612_clear() {
     ym2612_flush_samples();
-    ym2612_state = Ym2612State{};
+    ym2612_deferred.quiet = false;
+    ym2612_state          = Ym2612State{};
 }
 
 // --- Reset -----------------------------------------------------------------------------------

@@ -212,11 +212,23 @@ inline constexpr u32 kYmDeferMax = 256;
 struct Ym2612Deferred {
     s16* start;  // the first sample held
     u32 count;
+    // Every output slot holds 0, as a sample of a silent chip without the DAC leaves them;
+    // false whenever that is not known.
+    bool quiet;
     std::array<u32, kYmDeferMax> dac;  // DAC slot value of each (0 without the DAC)
 };
 extern Ym2612Deferred ym2612_deferred;
-void ym2612_defer_sample(s16& sample);
+void ym2612_hold_sample(s16& sample);
 void ym2612_run_deferred();
+inline void ym2612_defer_sample(s16& sample) {
+    // A silent chip without the DAC, whose output slots hold 0 already, neither adds to a
+    // sample nor changes anything, whatever the sound options say.
+    const Ym2612State& ym = ym2612_state;
+    if (ym2612_deferred.quiet &&
+        (ym2612_deferred.count | ym.sounding_ops | ym.dac_enable_mask) == 0)
+        return;
+    ym2612_hold_sample(sample);
+}
 inline void ym2612_flush_samples() {
     if (ym2612_deferred.count != 0) ym2612_run_deferred();
 }

@@ -375,7 +375,8 @@ constexpr std::array<ChannelRun, 8> ym2612_channel_runs = {
 // Adds the FM and DAC output of n (1..kRunMax) samples to `samples`, the FM output enabled
 // on every one of them; dac[i] is the DAC slot value sample i had (0 without the DAC).
 void fm_run(s16* samples, const u32* dac, int n) {
-    Ym2612State& ym = ym2612_state;
+    ym2612_deferred.quiet = false;
+    Ym2612State& ym       = ym2612_state;
     s32 sum[kRunMax];
     for (int i = 0; i < n; ++i) sum[i] = 0;
     const int channels = ym.dac_enable_mask == 0 ? kYmChannels : kYmChannels - 1;
@@ -410,15 +411,19 @@ void ym2612_envelope_next_phase(int n) {
 
 s16 ym2612_operator_step(int n, s16 mod) { return operator_step(ym2612_state, n, mod); }
 
-void ym2612_render_channel(int ch) { render_channel(ym2612_state, ch); }
+void ym2612_render_channel(int ch) {
+    ym2612_deferred.quiet = false;
+    render_channel(ym2612_state, ch);
+}
 
 void ym2612_output_sample(s16& sample) {
     ym2612_flush_samples();
-    Ym2612State& ym = ym2612_state;
-    auto& dac_slot  = ym.channel_output[5];  // shared by channel 6 and the DAC
-    dac_slot        = 0;
-    const u32 all   = cfg(sound_enable_all);
-    const bool dac  = (all & cfg(sound_enable_dac)) != 0;
+    ym2612_deferred.quiet = false;
+    Ym2612State& ym       = ym2612_state;
+    auto& dac_slot        = ym.channel_output[5];  // shared by channel 6 and the DAC
+    dac_slot              = 0;
+    const u32 all         = cfg(sound_enable_all);
+    const bool dac        = (all & cfg(sound_enable_dac)) != 0;
     if (dac) {
         const s32 v = (static_cast<s32>(ym.dac_data) - 0x80) * 256;
         dac_slot    = static_cast<u32>(v) & ym.dac_enable_mask;
@@ -429,7 +434,10 @@ void ym2612_output_sample(s16& sample) {
             // A silent chip: channels 1-5 output 0 and channel 6 leaves the DAC slot alone
             // or stores 0 over the 0 already there. Without the DAC it adds nothing.
             for (int ch = 0; ch < 5; ++ch) ym.channel_output[static_cast<std::size_t>(ch)] = 0;
-            if (dac_slot == 0) return;
+            if (dac_slot == 0) {
+                ym2612_deferred.quiet = true;
+                return;
+            }
             v = (slot_value(dac_slot) >> 1) + sample;
         } else {
             s32 sum = render_channels_1_to_5(ym, std::make_index_sequence<5>{});
@@ -474,7 +482,7 @@ void ym2612_output_samples(std::span<s16> samples) {
 
 Ym2612Deferred ym2612_deferred{};
 
-void ym2612_defer_sample(s16& sample) {
+void ym2612_hold_sample(s16& sample) {
     Ym2612Deferred& d = ym2612_deferred;
     const u32 all     = cfg(sound_enable_all);
     if ((all & cfg(sound_enable_fm)) == 0 || (d.count == 0 && ym2612_state.sounding_ops == 0)) {

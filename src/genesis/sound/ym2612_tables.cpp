@@ -109,10 +109,10 @@ void ym2612_tables_init_level() {
         }
     }
     for (u32 half = 0; half < 2; ++half) {
-        for (u32 x = 0; x < kYmLevelSize; ++x) {
-            ym2612_level_wide[half * kYmLevelSize + x] =
-                ym2612_level_table[half * kSignFlag + std::min(x, kMaxAttenuation)];
-        }
+        const auto from = ym2612_level_table.begin() + half * kSignFlag;
+        const auto to   = ym2612_level_wide.begin() + half * kYmLevelSize;
+        std::copy(from, from + kSignFlag, to);
+        std::fill(to + kSignFlag, to + kYmLevelSize, from[kMaxAttenuation]);
     }
 }
 
