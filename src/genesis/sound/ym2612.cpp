@@ -171,43 +171,68 @@ const std::array<std::array<Ym2612RegisterHandler, 256>, 2> ym2612_register_tabl
 namespace {
 
 // What a write does to the samples held back (ym2612_deferred): nothing (timer values, the
-// DAC byte that each held sample has already taken, what is stored only), always moves the
-// synthesis on, or does so only when it changes something (key on/off, the 0x27 mode bit).
-enum class WriteKind : u8 { kNone, kMoves, kKeys, kMode };
+// DAC byte that each held sample has already taken, what is stored only), or, by its kind,
+// something only when it changes what the synthesis reads. A register written with the value
+// it holds changes nothing where its operators' recalculations give what they hold already.
+enum class WriteKind : u8 { kNone, kKeys, kMode, kDacOn, kAlgorithm, kPhase, kEnvelope };
 
 constexpr std::array<std::array<WriteKind, 256>, 2> kWriteKinds = [] {
     std::array<std::array<WriteKind, 256>, 2> t{};
     for (int bank = 0; bank < 2; ++bank) {
         for (int reg = 0x30; reg <= 0xB2; ++reg) {
-            const bool op_reg = reg < 0xA0 && (reg & 3) != 3 && reg < 0x90;
-            const bool freq   = reg >= 0xA0 && reg <= 0xAE && (reg & 3) != 3;
-            const bool alg    = reg >= 0xB0 && reg <= 0xB2;
-            if (op_reg || freq || alg) t[bank][reg] = WriteKind::kMoves;
+            if ((reg & 3) == 3) continue;
+            if (reg < 0x40 || (reg >= 0xA0 && reg <= 0xAE)) t[bank][reg] = WriteKind::kPhase;
+            if (reg >= 0x40 && reg < 0x90) t[bank][reg] = WriteKind::kEnvelope;
+            if (reg >= 0xB0) t[bank][reg] = WriteKind::kAlgorithm;
         }
         t[bank][0x27] = WriteKind::kMode;
     }
     t[0][0x28] = WriteKind::kKeys;
-    t[0][0x2B] = WriteKind::kMoves;
+    t[0][0x2B] = WriteKind::kDacOn;
     return t;
 }();
 
-// Whether a write to a register of kind kKeys or kMode changes anything the samples held
-// back depend on.
-bool write_moves(int bank, u8 reg, u8 d) {
-    const Ym2612State& ym = ym2612_state;
-    if (reg == 0x28) {
-        const int code = d & 7;
-        if (code == 3 || code == 7) return false;
-        const int ch = code < 4 ? code : code - 1;
-        const u8 keys =
-            static_cast<u8>(((d >> 4) & 1) | ((d >> 5) & 2) | ((d >> 3) & 4) | ((d >> 4) & 8));
-        return keys != ym.key_mask[ch];
+u8 register_value(int bank, u8 reg);
+
+bool phases_current(int op, int count) {
+    for (int k = 0; k < count; ++k) {
+        if (!ym2612_phase_is_current(op + k)) return false;
     }
-    const u32 special = bank == 0 ? ym.ch3_special : ym.ch6_special;
-    if ((special != 0) != ((d & 0x40) != 0)) return true;
-    const int ch = bank * 3 + 2;
-    for (int slot = 1; slot < 4; ++slot) {
-        if (!ym2612_phase_is_current(ch * 4 + slot)) return true;
+    return true;
+}
+
+// Whether a write of that kind changes anything the samples held back depend on.
+bool write_moves(WriteKind kind, int bank, u8 reg, u8 d) {
+    const Ym2612State& ym = ym2612_state;
+    const int ch          = bank * 3 + (reg & 3);
+    switch (kind) {
+        case WriteKind::kKeys: {
+            const int code = d & 7;
+            if (code == 3 || code == 7) return false;
+            const int keyed = code < 4 ? code : code - 1;
+            const u8 keys =
+                static_cast<u8>(((d >> 4) & 1) | ((d >> 5) & 2) | ((d >> 3) & 4) | ((d >> 4) & 8));
+            return keys != ym.key_mask[keyed];
+        }
+        case WriteKind::kMode: {
+            const u32 special = bank == 0 ? ym.ch3_special : ym.ch6_special;
+            if ((special != 0) != ((d & 0x40) != 0)) return true;
+            return !phases_current((bank * 3 + 2) * 4 + 1, 3);
+        }
+        case WriteKind::kDacOn:
+            return (ym.dac_enable_mask != 0) != ((d & 0x80) != 0);
+        case WriteKind::kAlgorithm:  // the feedback beside it is stored only
+            return (d & 7) != ym.channel[ch].algorithm;
+        case WriteKind::kPhase:
+            if (register_value(bank, reg) != d) return true;
+            if (reg < 0x40) return !phases_current(ch * 4 + ((reg >> 2) & 3), 1);
+            if (reg < 0xA8) return !phases_current(ch * 4, 4);
+            return !phases_current((bank * 3 + 2) * 4 + 1 + (reg & 3), 1);
+        case WriteKind::kEnvelope:
+            return register_value(bank, reg) != d ||
+                   !ym2612_envelope_is_current(ch * 4 + ((reg >> 2) & 3));
+        case WriteKind::kNone:
+            break;
     }
     return false;
 }
@@ -216,9 +241,7 @@ template <int Bank>
 void write_data(u8 reg, u8 data) {
     if (ym2612_deferred.count != 0) {
         const WriteKind k = kWriteKinds[Bank][reg];
-        if (k == WriteKind::kMoves || (k != WriteKind::kNone && write_moves(Bank, reg, data))) {
-            ym2612_run_deferred();
-        }
+        if (k != WriteKind::kNone && write_moves(k, Bank, reg, data)) ym2612_run_deferred();
     }
     ym2612_register_tables[Bank][reg](data);
 }

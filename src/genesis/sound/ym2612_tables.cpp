@@ -258,29 +258,61 @@ bool phase_current_op() {
     return o.phase_inc == p.inc && (!p.stopped || o.phase_acc == 0);
 }
 
+// What an envelope recalculation of one operator gives: rates by phase (attack, decay,
+// sustain, release at 1-4) and the TL and sustain levels.
+struct EnvelopeStep {
+    std::array<u32, 5> rates;
+    u32 tl_level;
+    u32 sustain_level;
+};
+
 template <int Op>
-void recalc_envelope_op() {
+EnvelopeStep envelope_step_op() {
     constexpr int ch   = Op / 4;
     constexpr int slot = Op % 4;
-    Ym2612State& ym    = ym2612_state;
-    const auto& r      = ym.channel[ch].op[slot];
-    auto& o            = ym.op[Op];
-    auto& rates        = ym.rate[Op];
+    const auto& r      = ym2612_state.channel[ch].op[slot];
     const u32 s        = sound_rate_index();
-
     // The shift by the rate index keeps envelope times the same at the lower rates.
-    auto scaled            = [s](u32 v) { return std::min((v >> 1) << s, kRateCap); };
-    rates[kYmPhaseAttack]  = scaled(ym2612_attack_rate_table[r.ar & 31]);
-    rates[kYmPhaseDecay]   = scaled(ym2612_decay_rate_table[r.dr & 31]);
-    rates[kYmPhaseSustain] = scaled(ym2612_decay_rate_table[r.sr & 31]);
-    rates[kYmPhaseRelease] =
+    auto scaled = [s](u32 v) { return std::min((v >> 1) << s, kRateCap); };
+    EnvelopeStep e{};
+    e.rates[kYmPhaseAttack]  = scaled(ym2612_attack_rate_table[r.ar & 31]);
+    e.rates[kYmPhaseDecay]   = scaled(ym2612_decay_rate_table[r.dr & 31]);
+    e.rates[kYmPhaseSustain] = scaled(ym2612_decay_rate_table[r.sr & 31]);
+    e.rates[kYmPhaseRelease] =
         (r.rr & 15) == 0 ? 0 : scaled(ym2612_decay_rate_table[2 * (r.rr & 15) + 1]);
+    e.tl_level      = static_cast<u32>(r.tl & 0x7F) << 10;
+    e.sustain_level = (ym2612_sustain_level_table[r.sl & 15] >> 1) | 0x80000000u;
+    return e;
+}
+
+template <int Op>
+void recalc_envelope_op() {
+    const EnvelopeStep e = envelope_step_op<Op>();
+    Ym2612State& ym      = ym2612_state;
+    auto& o              = ym.op[Op];
+    auto& rates          = ym.rate[Op];
+    for (int p = kYmPhaseAttack; p <= kYmPhaseRelease; ++p) rates[p] = e.rates[p];
     if (o.env_phase >= kYmPhaseAttack && o.env_phase <= kYmPhaseRelease) {
         o.env_rate = rates[o.env_phase];
     }
-    auto& level           = ym.level[Op];
-    level[kYmPhaseAttack] = static_cast<u32>(r.tl & 0x7F) << 10;
-    level[kYmPhaseDecay]  = (ym2612_sustain_level_table[r.sl & 15] >> 1) | 0x80000000u;
+    ym.level[Op][kYmPhaseAttack] = e.tl_level;
+    ym.level[Op][kYmPhaseDecay]  = e.sustain_level;
+}
+
+template <int Op>
+bool envelope_current_op() {
+    const EnvelopeStep e  = envelope_step_op<Op>();
+    const Ym2612State& ym = ym2612_state;
+    const auto& o         = ym.op[Op];
+    for (int p = kYmPhaseAttack; p <= kYmPhaseRelease; ++p) {
+        if (ym.rate[Op][p] != e.rates[p]) return false;
+    }
+    if (o.env_phase >= kYmPhaseAttack && o.env_phase <= kYmPhaseRelease &&
+        o.env_rate != e.rates[o.env_phase]) {
+        return false;
+    }
+    return ym.level[Op][kYmPhaseAttack] == e.tl_level &&
+           ym.level[Op][kYmPhaseDecay] == e.sustain_level;
 }
 
 template <std::size_t... I>
@@ -295,10 +327,17 @@ template <std::size_t... I>
 constexpr std::array<bool (*)(), sizeof...(I)> current_instances(std::index_sequence<I...>) {
     return {&phase_current_op<I>...};
 }
+template <std::size_t... I>
+constexpr std::array<bool (*)(), sizeof...(I)> envelope_current_instances(
+    std::index_sequence<I...>) {
+    return {&envelope_current_op<I>...};
+}
 
 constexpr auto kRecalcPhase    = phase_instances(std::make_index_sequence<kYmOperators>{});
 constexpr auto kRecalcEnvelope = envelope_instances(std::make_index_sequence<kYmOperators>{});
 constexpr auto kPhaseCurrent   = current_instances(std::make_index_sequence<kYmOperators>{});
+constexpr auto kEnvelopeCurrent =
+    envelope_current_instances(std::make_index_sequence<kYmOperators>{});
 
 }  // namespace
 
@@ -306,6 +345,8 @@ void ym2612_recalc_phase(int op) { kRecalcPhase[static_cast<std::size_t>(op)]();
 void ym2612_recalc_envelope(int op) { kRecalcEnvelope[static_cast<std::size_t>(op)](); }
 
 bool ym2612_phase_is_current(int op) { return kPhaseCurrent[static_cast<std::size_t>(op)](); }
+
+bool ym2612_envelope_is_current(int op) { return kEnvelopeCurrent[static_cast<std::size_t>(op)](); }
 
 void ym2612_recalc_all_operators() {
     ym2612_flush_samples();

@@ -57,6 +57,8 @@ void ym2612_tables_init_env_d();
 void ym2612_recalc_phase(int op);
 // Whether ym2612_recalc_phase(op) would leave the operator as it is.
 bool ym2612_phase_is_current(int op);
+// Whether ym2612_recalc_envelope(op) would leave the operator as it is.
+bool ym2612_envelope_is_current(int op);
 // Envelope rates, TL attenuation and sustain level of one operator.
 void ym2612_recalc_envelope(int op);
 // All 24 phase recalcs, then all 24 envelope recalcs; after a change of output rate.

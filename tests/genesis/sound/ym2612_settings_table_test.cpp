@@ -203,5 +203,66 @@ TEST_F(FmSettingsTableTest, EveryVoiceGivesTheRecordedSamplesBothWays) {
     }
 }
 
+// Samples held back (ym2612_defer_sample) must come out as one by one when registers are
+// written again with the values they hold after an option changed without a recalculation:
+// the write then still changes the operators (aliasing off stops a phase the output rate
+// cannot carry; another output rate scales the envelope rates).
+TEST_F(FmSettingsTableTest, RewritesAfterOptionChangesMoveHeldSamplesOn) {
+    auto run = [this](bool deferred) {
+        SetUp();
+        cfg_set(sound_enable_dac, 0);
+        for (int ch : {0, 2}) {
+            for (int slot = 0; slot < 4; ++slot) {
+                const u8 base = static_cast<u8>(ch + slot * 4);
+                ym_write(0, 0x30 + base, 0x0F);
+                ym_write(0, 0x40 + base, 0x10);
+                ym_write(0, 0x50 + base, 0x0C);
+                ym_write(0, 0x60 + base, 0x04);
+                ym_write(0, 0x70 + base, 0x03);
+                ym_write(0, 0x80 + base, 0x35);
+            }
+            ym_write(0, static_cast<u8>(0xB0 + ch), 0x07);
+            ym_write(0, static_cast<u8>(0xA4 + ch), 0x3F);
+            ym_write(0, static_cast<u8>(0xA0 + ch), 0xF0);
+        }
+        ym_write(0, 0x27, 0x40);
+        ym_write(0, 0xAD, 0x3F);
+        ym_write(0, 0xA9, 0xE0);
+        key(0, 0xF);
+        key(2, 0xF);
+        std::vector<s16> area(600);
+        std::size_t made = 0;
+        auto render      = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                s16& s = area[made++];
+                s      = 0;
+                if (deferred) {
+                    ym2612_defer_sample(s);
+                } else {
+                    ym2612_output_sample(s);
+                }
+            }
+        };
+        render(100);
+        cfg_set(cfg_sound_aliasing, 0);
+        ym_write(0, 0xA4, 0x3F);  // the same values: the phase now stops
+        render(100);
+        ym_write(0, 0x27, 0x40);  // the same mode: channel 3's own frequencies stop too
+        render(100);
+        ym_write(0, 0x31, 0x0F);
+        render(100);
+        cfg_set(cfg_sound_rate, 1);
+        ym_write(0, 0x50, 0x0C);  // the same value: the rates are scaled for 22050 Hz
+        ym_write(0, 0x44, 0x10);
+        render(200);
+        ym2612_flush_samples();
+        return std::make_pair(area, state_crc());
+    };
+    const auto one_by_one = run(false);
+    const auto held       = run(true);
+    EXPECT_EQ(held.first, one_by_one.first);
+    EXPECT_EQ(held.second, one_by_one.second);
+}
+
 }  // namespace
 }  // namespace varn::test
