@@ -28,6 +28,7 @@
 
 #include "base/byte_io.h"
 #include "base/types.h"
+#include "runtime/sound_options.h"
 
 namespace varn {
 
@@ -220,13 +221,25 @@ struct Ym2612Deferred {
 extern Ym2612Deferred ym2612_deferred;
 void ym2612_hold_sample(s16& sample);
 void ym2612_run_deferred();
+// The DAC slot value of a sample made now (0 without the DAC); `all` is sound_enable_all.
+inline u32 ym2612_dac_slot_now(u32 all) {
+    const Ym2612State& ym = ym2612_state;
+    if ((all & cfg(sound_enable_dac)) == 0) return 0;
+    return static_cast<u32>((static_cast<s32>(ym.dac_data) - 0x80) * 256) & ym.dac_enable_mask;
+}
 inline void ym2612_defer_sample(s16& sample) {
+    Ym2612Deferred& d     = ym2612_deferred;
+    const Ym2612State& ym = ym2612_state;
     // A silent chip without the DAC, whose output slots hold 0 already, neither adds to a
     // sample nor changes anything, whatever the sound options say.
-    const Ym2612State& ym = ym2612_state;
-    if (ym2612_deferred.quiet &&
-        (ym2612_deferred.count | ym.sounding_ops | ym.dac_enable_mask) == 0)
+    if (d.quiet && (d.count | ym.sounding_ops | ym.dac_enable_mask) == 0) return;
+    // The next sample of a run held, with the FM output on.
+    const u32 all = cfg(sound_enable_all);
+    if (d.count != 0 && &sample == d.start + d.count && d.count + 1 < kYmDeferMax &&
+        (all & cfg(sound_enable_fm)) != 0) {
+        d.dac[d.count++] = ym2612_dac_slot_now(all);
         return;
+    }
     ym2612_hold_sample(sample);
 }
 inline void ym2612_flush_samples() {

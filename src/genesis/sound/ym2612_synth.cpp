@@ -208,19 +208,19 @@ inline void mix_out(s16* samples, const s32* sum, int n) {
 }
 
 // Envelope rates from which the curve position moves on to another entry within a sample or
-// two: there each sample takes its own step. Below it, the samples that share one entry (and
-// stay below the phase's end) are made as a stretch with one attenuation.
+// two: there each sample looks its entry up. Below it, the samples that share one entry are
+// made as a stretch with one attenuation.
 constexpr u32 kStretchRate = 0x2000;
 
 // One operator over a run of n samples; `mod` is its modulation input (null: none). Writes
 // its outputs to `out` and returns the last. The steps are those of operator_step, sample by
 // sample: the phase, then the envelope, whose counter moves on to the next phase when it
-// reaches the end, then the output, and nothing at all once the operator is off.
+// reaches the end, then the output, and nothing at all once the operator is off. The samples
+// before the counter reaches the end are made without looking for it.
 template <bool kMod>
 s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
-    auto& o  = ym.op[static_cast<std::size_t>(n_op)];
-    int i    = 0;
-    s16 last = 0;
+    auto& o = ym.op[static_cast<std::size_t>(n_op)];
+    int i   = 0;
     if (o.env_phase != kYmPhaseOff) {
         const u32 tl  = ym.level[static_cast<std::size_t>(n_op)][kYmPhaseAttack];
         const u32 inc = o.phase_inc;
@@ -228,50 +228,47 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
         u32 cnt       = o.env_counter;
         u32 rate      = o.env_rate;
         u32 base      = o.env_base;
-        auto sine_at  = [&](int k) {
+        auto index_at = [&](int k) {
             u32 index = acc >> 16;
             if constexpr (kMod) index += static_cast<u32>(mod[k] >> 1);
-            return ym2612_sine_table[index & (kYmSineSize - 1)];
+            return index & (kYmSineSize - 1);
         };
-        auto level_of = [](u32 s, u32 att) {
-            const u32 a     = s + att;
-            const u32 limit = s | (kSignFlag - 1);
-            return ym2612_level_table[a < limit ? a : limit];
-        };
-        bool off = false;
+        auto attenuation = [&](u32 position) { return tl + ym2612_env_curve[position >> 14]; };
+        bool off         = false;
         while (i < n && !off) {
-            const u32 left = static_cast<u32>(n - i);
-            u32 steps      = 0;  // samples of a stretch with one attenuation
-            if (cnt < kEnvEnd && rate < kStretchRate) {
-                if (rate == 0) {
-                    steps = left;
-                } else {
-                    const u32 below = (kEnvEnd - 1 - cnt) / rate;  // samples before the end
-                    const u32 next  = cnt + rate - base;           // the next sample's position
-                    const u32 entry = 1 + ((next | 0x3FFF) - next) / rate;
-                    steps           = std::min({left, below, entry});
-                }
-            }
-            if (steps != 0) {
-                // An attenuation of 96 dB or more holds every sample at the end of its half
-                // wave, as the largest one does.
-                const u32 att =
-                    std::min(tl + ym2612_env_curve[(cnt + rate - base) >> 14], kSignFlag);
-                const int end = i + static_cast<int>(steps);
+            if (cnt < kEnvEnd) {
+                // No rate can carry the counter past 2^32 from below the end in one sample.
+                const u32 below = rate == 0 ? ~0u : (kEnvEnd - 1 - cnt) / rate;
+                const int stop  = i + static_cast<int>(std::min(static_cast<u32>(n - i), below));
+                if (rate < kStretchRate) {
+                    while (i < stop) {
+                        u32 steps = static_cast<u32>(stop - i);
+                        if (rate != 0) {
+                            const u32 next = cnt + rate - base;  // the next sample's position
+                            steps          = std::min(steps, 1 + ((next | 0x3FFF) - next) / rate);
+                        }
+                        const u32 att = attenuation(cnt + rate - base);
+                        const int end = i + static_cast<int>(steps);
 #pragma GCC unroll 4
-                for (; i < end; ++i) {
-                    acc += inc;
-                    u32 index = acc >> 16;
-                    if constexpr (kMod) index += static_cast<u32>(mod[i] >> 1);
-                    out[i] = ym2612_level_wide[ym2612_sine_wide[index & (kYmSineSize - 1)] + att];
+                        for (; i < end; ++i) {
+                            acc += inc;
+                            out[i] = ym2612_level_wide[ym2612_sine_wide[index_at(i)] + att];
+                        }
+                        cnt += steps * rate;
+                    }
+                } else {
+                    for (; i < stop; ++i) {
+                        acc += inc;
+                        cnt += rate;
+                        out[i] = ym2612_level_wide[ym2612_sine_wide[index_at(i)] +
+                                                   attenuation(cnt - base)];
+                    }
                 }
-                last = out[end - 1];
-                cnt += steps * rate;
-                continue;
+                if (i == n) break;
             }
-            // One sample on its own: a fast envelope, or the end of a phase.
+            // The sample at which the counter reaches the end moves on to the next phase.
             acc += inc;
-            const u32 sv = sine_at(i);
+            const u32 s = ym2612_sine_table[index_at(i)];
             cnt += rate;
             if (cnt >= kEnvEnd) {
                 o.env_counter = cnt;
@@ -281,13 +278,14 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
                 base = o.env_base;
                 off  = o.env_phase == kYmPhaseOff;  // this sample still sounds
             }
-            last     = level_of(sv, tl + ym2612_env_curve[(cnt - base) >> 14]);
-            out[i++] = last;
+            const u32 a     = s + tl + ym2612_env_curve[(cnt - base) >> 14];
+            const u32 limit = s | (kSignFlag - 1);
+            out[i++]        = ym2612_level_table[a < limit ? a : limit];
         }
         o.phase_acc   = acc;
         o.env_counter = cnt;
     }
-    if (i == n) return last;
+    if (i == n) return out[n - 1];
     for (; i < n; ++i) out[i] = 0;
     return 0;  // off before the run's last sample
 }
@@ -452,17 +450,6 @@ void ym2612_output_sample(s16& sample) {
     sample = static_cast<s16>(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
 }
 
-namespace {
-
-// The DAC slot value of a sample made now (0 without the DAC).
-inline u32 dac_slot_now(u32 all) {
-    const Ym2612State& ym = ym2612_state;
-    if ((all & cfg(sound_enable_dac)) == 0) return 0;
-    return static_cast<u32>((static_cast<s32>(ym.dac_data) - 0x80) * 256) & ym.dac_enable_mask;
-}
-
-}  // namespace
-
 void ym2612_output_samples(std::span<s16> samples) {
     ym2612_flush_samples();
     std::array<u32, kRunMax> dac{};
@@ -473,7 +460,7 @@ void ym2612_output_samples(std::span<s16> samples) {
             // Nothing to run: the FM part is off or silent, one sample costs a few tests.
             for (std::size_t i = 0; i < n; ++i) ym2612_output_sample(samples[i]);
         } else {
-            std::fill_n(dac.begin(), n, dac_slot_now(all));
+            std::fill_n(dac.begin(), n, ym2612_dac_slot_now(all));
             fm_run(samples.data(), dac.data(), static_cast<int>(n));
         }
         samples = samples.subspan(n);
@@ -491,7 +478,7 @@ void ym2612_hold_sample(s16& sample) {
     }
     if (d.count != 0 && &sample != d.start + d.count) ym2612_run_deferred();
     if (d.count == 0) d.start = &sample;
-    d.dac[d.count++] = dac_slot_now(all);
+    d.dac[d.count++] = ym2612_dac_slot_now(all);
     if (d.count == kYmDeferMax) ym2612_run_deferred();
 }
 
