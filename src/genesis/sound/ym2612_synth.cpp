@@ -257,6 +257,7 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
                         cnt += steps * rate;
                     }
                 } else {
+#pragma GCC unroll 2
                     for (; i < stop; ++i) {
                         acc += inc;
                         cnt += rate;
