@@ -228,16 +228,18 @@ inline u32 ym2612_dac_slot_now(u32 all) {
     return static_cast<u32>((static_cast<s32>(ym.dac_data) - 0x80) * 256) & ym.dac_enable_mask;
 }
 inline void ym2612_defer_sample(s16& sample) {
-    Ym2612Deferred& d     = ym2612_deferred;
-    const Ym2612State& ym = ym2612_state;
-    // A silent chip without the DAC, whose output slots hold 0 already, neither adds to a
-    // sample nor changes anything, whatever the sound options say.
-    if (d.quiet && (d.count | ym.sounding_ops | ym.dac_enable_mask) == 0) return;
-    // The next sample of a run held, with the FM output on.
-    const u32 all = cfg(sound_enable_all);
-    if (d.count != 0 && &sample == d.start + d.count && d.count + 1 < kYmDeferMax &&
-        (all & cfg(sound_enable_fm)) != 0) {
-        d.dac[d.count++] = ym2612_dac_slot_now(all);
+    Ym2612Deferred& d = ym2612_deferred;
+    if (d.count != 0) {
+        // The next sample of a run held, with the FM output on.
+        const u32 all = cfg(sound_enable_all);
+        if (&sample == d.start + d.count && d.count + 1 < kYmDeferMax &&
+            (all & cfg(sound_enable_fm)) != 0) {
+            d.dac[d.count++] = ym2612_dac_slot_now(all);
+            return;
+        }
+    } else if (d.quiet && (ym2612_state.sounding_ops | ym2612_state.dac_enable_mask) == 0) {
+        // A silent chip without the DAC, whose output slots hold 0 already, neither adds to
+        // a sample nor changes anything, whatever the sound options say.
         return;
     }
     ym2612_hold_sample(sample);
