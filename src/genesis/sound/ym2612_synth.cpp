@@ -207,10 +207,10 @@ inline void mix_out(s16* samples, const s32* sum, int n) {
     for (; i < n; ++i) samples[i] = add_sat(sum[i] >> 1, samples[i]);
 }
 
-// Envelope rates from which the curve position moves on to another entry within a sample or
-// two: there each sample looks its entry up. Below it, the samples that share one entry are
-// made as a stretch with one attenuation.
-constexpr u32 kStretchRate = 0x2000;
+// Envelope rates from which the curve position moves on to another entry within a few
+// samples: there each sample looks its entry up. Below it, the samples that share one entry
+// are made as a stretch with one attenuation.
+constexpr u32 kStretchRate = 0x800;
 
 // One operator over a run of n samples; `mod` is its modulation input (null: none). Writes
 // its outputs to `out` and returns the last. The steps are those of operator_step, sample by
