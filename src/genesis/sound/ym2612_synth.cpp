@@ -234,7 +234,15 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
             return index & (kYmSineSize - 1);
         };
         auto attenuation = [&](u32 position) { return tl + ym2612_env_curve[position >> 14]; };
-        bool off         = false;
+        // Sine, total level and envelope add up in the log domain, held at the last entry of
+        // the sine value's own half (as operator_step does), so that every over-attenuated
+        // sample reads the same entry.
+        auto level_at = [](u32 s, u32 att) {
+            const u32 a     = s + att;
+            const u32 limit = s | (kSignFlag - 1);
+            return ym2612_level_table[a < limit ? a : limit];
+        };
+        bool off = false;
         while (i < n && !off) {
             if (cnt < kEnvEnd) {
                 // No rate can carry the counter past 2^32 from below the end in one sample.
@@ -252,7 +260,7 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
 #pragma GCC unroll 4
                         for (; i < end; ++i) {
                             acc += inc;
-                            out[i] = ym2612_level_wide[ym2612_sine_wide[index_at(i)] + att];
+                            out[i] = level_at(ym2612_sine_table[index_at(i)], att);
                         }
                         cnt += steps * rate;
                     }
@@ -261,8 +269,7 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
                     for (; i < stop; ++i) {
                         acc += inc;
                         cnt += rate;
-                        out[i] = ym2612_level_wide[ym2612_sine_wide[index_at(i)] +
-                                                   attenuation(cnt - base)];
+                        out[i] = level_at(ym2612_sine_table[index_at(i)], attenuation(cnt - base));
                     }
                 }
                 if (i == n) break;
@@ -279,9 +286,7 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
                 base = o.env_base;
                 off  = o.env_phase == kYmPhaseOff;  // this sample still sounds
             }
-            const u32 a     = s + tl + ym2612_env_curve[(cnt - base) >> 14];
-            const u32 limit = s | (kSignFlag - 1);
-            out[i++]        = ym2612_level_table[a < limit ? a : limit];
+            out[i++] = level_at(s, attenuation(cnt - base));
         }
         o.phase_acc   = acc;
         o.env_counter = cnt;
