@@ -257,18 +257,10 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
                         }
                         const u32 att = attenuation(cnt + rate - base);
                         const int end = i + static_cast<int>(steps);
-                        if (att < kYmWideAttenuation) {
 #pragma GCC unroll 4
-                            for (; i < end; ++i) {
-                                acc += inc;
-                                out[i] = ym2612_level_wide[ym2612_sine_wide[index_at(i)] + att];
-                            }
-                        } else {
-#pragma GCC unroll 4
-                            for (; i < end; ++i) {
-                                acc += inc;
-                                out[i] = level_at(ym2612_sine_table[index_at(i)], att);
-                            }
+                        for (; i < end; ++i) {
+                            acc += inc;
+                            out[i] = level_at(ym2612_sine_table[index_at(i)], att);
                         }
                         cnt += steps * rate;
                     }

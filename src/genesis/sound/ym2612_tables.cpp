@@ -15,8 +15,6 @@ namespace varn {
 
 std::array<u32, kYmSineSize> ym2612_sine_table{};
 std::array<s16, kYmLevelSize> ym2612_level_table{};
-std::array<u32, kYmSineSize> ym2612_sine_wide{};
-std::array<s16, 2 * kYmWideHalf> ym2612_level_wide{};
 std::array<u32, kYmCurveSize> ym2612_env_curve{};
 std::array<u32, kYmInvSize> ym2612_attack_inverse{};
 std::array<u32, kYmInvSize> ym2612_decay_inverse{};
@@ -85,10 +83,6 @@ void ym2612_tables_init_sine() {
     }
     ym2612_sine_table[0]    = kMaxAttenuation;
     ym2612_sine_table[2048] = kMaxAttenuation | kSignFlag;
-    for (u32 i = 0; i < kYmSineSize; ++i) {
-        const u32 s         = ym2612_sine_table[i];
-        ym2612_sine_wide[i] = ((s & kSignFlag) != 0 ? kYmWideHalf : 0) + (s & kMaxAttenuation);
-    }
 }
 
 void ym2612_tables_init_level() {
@@ -107,12 +101,6 @@ void ym2612_tables_init_level() {
             ym2612_level_table[j] = static_cast<s16>(-static_cast<s32>(l));
             ym2612_level_table[0x20000 + j] = static_cast<s16>(l);
         }
-    }
-    for (u32 half = 0; half < 2; ++half) {
-        const auto from = ym2612_level_table.begin() + half * kSignFlag;
-        const auto to   = ym2612_level_wide.begin() + half * kYmWideHalf;
-        std::copy(from, from + kSignFlag, to);
-        std::fill(to + kSignFlag, to + kYmWideHalf, from[kMaxAttenuation]);
     }
 }
 

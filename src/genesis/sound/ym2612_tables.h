@@ -25,16 +25,6 @@ extern std::array<u32, kYmSineSize> ym2612_sine_table;
 // +-32767 at 0 dB. Held as the 16-bit samples themselves: half the size of 32-bit entries,
 // so that the operator steps' lookups stay in the processor's cache.
 extern std::array<s16, kYmLevelSize> ym2612_level_table;
-// The same two tables for a stretch of samples at one attenuation a below kYmWideAttenuation:
-// the sine value's sign as kYmWideHalf beside its attenuation, and ym2612_level_wide[w + a]
-// the level table's entry for the sum held at the end of its half wave; so one lookup of
-// ym2612_level_wide[ym2612_sine_wide[i] + a] gives what the operator step does. Loud
-// operators only: their sums stay in the level table's own entries but at the sine's
-// zero crossings, where a quiet operator's would spread over the held entries.
-inline constexpr u32 kYmWideAttenuation = 0x8000;
-inline constexpr u32 kYmWideHalf        = 0x20000 + kYmWideAttenuation;
-extern std::array<u32, kYmSineSize> ym2612_sine_wide;
-extern std::array<s16, 2 * kYmWideHalf> ym2612_level_wide;
 // Envelope position to attenuation: 0-0x1FFFF the attack curve, 0x20000-0x3FFFF decay.
 extern std::array<u32, kYmCurveSize> ym2612_env_curve;
 // Attenuation to position on the attack curve, and on the decay curve (without 0x20000).
