@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "settings/menu_view.h"
-#include "settings/option_host.h"
+#include "genesis/runtime/machine_option_host.h"
 
 namespace varn {
 

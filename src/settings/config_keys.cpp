@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "genesis/io/key_map.h"
+#include "settings/key_map.h"
 #include "settings/config_paths.h"
 
 namespace varn {

@@ -48,7 +48,7 @@
 #include "settings/lang_file.h"
 #include "settings/lang_texts.h"
 #include "settings/menu_view.h"
-#include "settings/option_host.h"
+#include "genesis/runtime/machine_option_host.h"
 #include "settings/option_model.h"
 #include "settings/profile_folder.h"
 #include "sms/sms.h"

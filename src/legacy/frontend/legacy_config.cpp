@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "genesis/io/key_map.h"
+#include "settings/key_map.h"
 #include "settings/config_paths.h"
 #include "settings/option_model.h"
 

@@ -8,7 +8,7 @@
 #include "genesis/io/controller_ports.h"
 #include "genesis/io/demo_stream.h"
 #include "genesis/io/input_update.h"
-#include "genesis/io/key_map.h"
+#include "settings/key_map.h"
 #include "genesis/runtime/runtime_fixture.h"
 #include "input_fixture.h"
 
