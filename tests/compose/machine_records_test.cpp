@@ -6,6 +6,7 @@
 #include <string>
 
 #include "genesis/sound/ym2612.h"
+#include "genesis/z80/genesis_z80.h"
 #include "runtime/machine_table.h"
 #include "runtime/sound_output.h"
 #include "sh2/sh2.h"
