@@ -40,6 +40,8 @@
 #include "base/speed_paths.h"
 #include "base/types.h"
 #include "z80/z80.h"
+#include "z80/z80_detail.h"
+#include "z80/z80_registers.h"
 
 namespace varn {
 
@@ -50,79 +52,6 @@ struct Z80FetchWindow {
     u32 size;
 };
 
-namespace z80_detail {
-
-inline constexpr u8 kS = 0x80, kZ = 0x40, kY = 0x20, kH = 0x10, kX = 0x08, kP = 0x04, kN = 0x02,
-                    kC  = 0x01;
-inline constexpr u8 k35 = kX | kY;
-
-constexpr std::array<u8, 256> make_sz() {
-    std::array<u8, 256> t{};
-    for (int v = 0; v < 256; ++v) t[v] = static_cast<u8>((v & kS) | (v == 0 ? kZ : 0));
-    return t;
-}
-constexpr std::array<u8, 256> make_szp() {
-    std::array<u8, 256> t{};
-    for (int v = 0; v < 256; ++v) {
-        int ones = 0;
-        for (int b = 0; b < 8; ++b) ones += (v >> b) & 1;
-        t[v] = static_cast<u8>((v & kS) | (v == 0 ? kZ : 0) | ((ones & 1) ? 0 : kP));
-    }
-    return t;
-}
-inline constexpr std::array<u8, 256> kSZ  = make_sz();
-inline constexpr std::array<u8, 256> kSZP = make_szp();
-
-// A handler returning this ends the slice at once: it carries any running (negative)
-// counter across zero. The run loop then looks at slice_exit.
-inline constexpr u32 kEndSlice = 0x80000000u;
-// A handler returning this charges the previous instruction's T-states once more (a HALT
-// falling through after its interrupt).
-inline constexpr u32 kChargeAgain = 0xFFFFFFFFu;
-inline constexpr u8 kExitHalt     = 1;
-inline constexpr u8 kExitTrap     = 2;
-inline constexpr u8 kExitPause    = 3;  // a chain stopped before the slice's end (see link)
-
-// Slots of the DD/FD tables that have a handler: the instructions that use HL, H, L or (HL)
-// with IX/IY in their place, less EX DE,HL and INC/DEC of the index halves.
-constexpr bool index_slot_live(int o) {
-    constexpr int kOthers[] = {0x09, 0x19, 0x29, 0x39, 0x21, 0x22, 0x2A, 0x23, 0x2B, 0x34,
-                               0x35, 0x36, 0x26, 0x2E, 0xE1, 0xE3, 0xE5, 0xE9, 0xF9, 0xCB};
-    for (int x : kOthers)
-        if (x == o) return true;
-    const int y = (o >> 3) & 7, z = o & 7;
-    if (o >= 0x40 && o < 0x80 && o != 0x76) {
-        if (y == 6 || z == 6) return true;
-        return y == 4 || y == 5 || z == 4 || z == 5;
-    }
-    if (o >= 0x80 && o < 0xC0) return z == 4 || z == 5 || z == 6;
-    return false;
-}
-
-// Slots of the ED table that have a handler.
-constexpr bool ed_slot_live(int o) {
-    const int y = (o >> 3) & 7, z = o & 7;
-    if (o >= 0x40 && o < 0x80) {
-        if (z == 0 || z == 2 || z == 3) return true;
-        if (z == 1) return y != 6;
-        constexpr int kOthers[] = {0x44, 0x45, 0x4D, 0x46, 0x56, 0x5E,
-                                   0x47, 0x4F, 0x57, 0x5F, 0x67, 0x6F};
-        for (int x : kOthers)
-            if (x == o) return true;
-        return false;
-    }
-    return o >= 0xA0 && o < 0xC0 && z < 4 && y >= 4;
-}
-
-// Register codes: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A; 8/9 IXH/IXL, 10/11 IYH/IYL.
-// With index mode X (0 HL, 1 IX, 2 IY) H and L stand for the index halves.
-constexpr int xreg(int x, int r) {
-    if (x == 0 || (r != 4 && r != 5)) return r;
-    return (x == 1 ? 8 : 10) + (r - 4);
-}
-
-}  // namespace z80_detail
-
 using Z80Handler = u32 (*)(z80_cpu_context&, u32 op);
 
 struct Z80DispatchTables {
@@ -130,7 +59,7 @@ struct Z80DispatchTables {
 };
 
 template <class Bus>
-struct Z80Core {
+struct Z80Core : Z80Registers {
     using C = z80_cpu_context;
 
     // ---- run loop --------------------------------------------------------------------
@@ -325,261 +254,24 @@ struct Z80Core {
             return *r;
     }
 
-    // A link runs one instruction of the main table and then takes the run loop's step
-    // itself: R, the counter, the next fetch, and a jump through the link table to the next
-    // instruction's link. Between two instructions there is then no call and return through
-    // a loop, each instruction ends in an indirect jump of its own (which the host predicts
-    // by what came before), and only HALT's link looks for a second charge of the previous
-    // T-states. While a chain runs the counter is in the record and the T-states of the
-    // instruction before travel as an argument (HALT's second charge needs them).
-    //
-    // A chain goes back to its caller where the counter crosses zero. It stops short of the
-    // slice's end, with kExitPause in slice_exit, where the next fetch needs the slow path
-    // and after HALT. Only the slice's first EI (which books its time for the next slice)
-    // and HALT (charging the instruction before again) may count no T-states, every other
-    // link 4 or more. A chain starts with the counter at most kChainSpan below zero and so
-    // runs at most kChainSpan / 4 + 2 links: where the compiler makes no tail call (an
-    // unoptimised build) every link is a stack frame, and the span bounds the stack. On its
-    // way back the chain stores the last instruction's T-states.
+    // A link runs one instruction of the main table and jumps on to the next one's (see
+    // z80/z80_chain.h for how a chain runs and what kChainSpan bounds).
     using Link                      = void (*)(RecordArg r, u32 op, u32 t);
     static constexpr s32 kChainSpan = 256;
 
+    // The chains and what they hand back to (z80/z80_chain.h).
     template <int Op>
-    static void link(RecordArg r, u32 op, u32 t) {
-        using namespace z80_detail;
-        C& c          = record_of(r);
-        const u32 own = op_x<0, Op>(c, op);
-        if constexpr (Op == 0x76) {
-            if (own != kChargeAgain) t = own;
-        } else {
-            t = own;
-        }
-        if constexpr (Bus::kCountInstructions) ++links_run;
-        count_r(c);
-        // The counter is negative while the slice runs, so crossing zero leaves it at or
-        // above zero (kEndSlice too crosses from any negative count).
-        c.cycle_counter += t;
-        if (static_cast<s32>(c.cycle_counter) >= 0) [[unlikely]] {
-            c.last_tstates = t;
-            return;
-        }
-        u32 next;
-        if (Op == 0x76 || !fetch_fast(c, next)) [[unlikely]] {
-            c.last_tstates = t;
-            c.slice_exit   = kExitPause;
-            return;
-        }
-        return chain[next & 0xFF](r, next, t);
-    }
-
-    // Chains from `op`, the instruction at PC, with the slice's counter at `cnt` and `t` the
-    // T-states of the instruction before, until the slice is over or there is no code to
-    // fetch. A counter further below zero than kChainSpan is run in parts: each chain gets
-    // it raised by a bias that leaves it kChainSpan below zero, and it is lowered again
-    // when the chain comes back.
-    [[gnu::noinline]] static void run_chains(C& c, u32 op, u32 cnt, u32 t) {
-        for (;;) {
-            const u32 bias =
-                static_cast<s32>(cnt) < -kChainSpan ? static_cast<u32>(-kChainSpan) - cnt : 0;
-            c.cycle_counter = cnt + bias;
-            chain[op & 0xFF](record_arg(c), op, t);
-            if (c.slice_exit == z80_detail::kExitPause) c.slice_exit = 0;
-            cnt             = c.cycle_counter - bias;
-            c.cycle_counter = cnt;
-            if (static_cast<s32>(cnt) >= 0) return;  // the slice is over
-            t = c.last_tstates;
-            if (!fetch(c, op)) return;
-        }
-    }
-
-    // After the slice's first chain: the rest of the slice where the chain stopped short of
-    // its end, then what ends the slice early.
-    [[gnu::noinline]] static void chain_exit(C& c) {
-        if (c.slice_exit == z80_detail::kExitPause) {
-            c.slice_exit = 0;
-            u32 op;
-            if (fetch(c, op)) run_chains(c, op, c.cycle_counter, c.last_tstates);
-        }
-        if (c.slice_exit) finish_exit(c);
-    }
+    static void link(RecordArg r, u32 op, u32 t);
+    [[gnu::noinline]] static void run_chains(C& c, u32 op, u32 cnt, u32 t);
+    [[gnu::noinline]] static void chain_exit(C& c);
+    [[gnu::noinline]] static void finish_exit(C& c);
+    [[gnu::noinline]] static bool fetch_slow(C& c, u32& op);
+    [[gnu::noinline]] static bool interrupt_check(C& c);
 
     // Instructions run by links since the slice began, for a bus that counts them.
     static inline u64 links_run = 0;
 
-    [[gnu::noinline]] static void finish_exit(C& c) {
-        // The loop counted R for a dispatch that never happened.
-        if (c.slice_exit == z80_detail::kExitHalt) {
-            --c.r;
-            c.cycle_counter = 0;
-            c.last_tstates  = 4;
-        } else if (c.slice_exit == z80_detail::kExitTrap) {
-            // kEndSlice carried the counter far past zero to leave the slice; a core stopped
-            // on an error drops the rest of its slice, so that once the machine runs again
-            // its next slice starts from no overshoot instead of skipping slices until the
-            // carried value is paid off.
-            c.cycle_counter = 0;
-            c.last_tstates  = 0;
-        }
-        c.slice_exit = 0;
-    }
-
-    // Fetch across the end of the code window: the bytes come one by one through the
-    // instance's code pages (and so through its mirroring); bytes of a page without code
-    // read as 0xFF. A PC that has itself left the window moves the window, or stops the
-    // core when there is no code there.
-    [[gnu::noinline]] static bool fetch_slow(C& c, u32& op) {
-        if (static_cast<u32>(c.pc) - c.fetch_lo >= c.fetch_size) {
-            if (!refresh_fetch(c)) return false;
-            const u32 off = static_cast<u32>(c.pc) - c.fetch_lo;
-            if (off + 4 <= c.fetch_size) {
-                op = load_le32(c.fetch_mem + off);
-                return true;
-            }
-        }
-        op = 0;
-        for (u32 k = 0; k < 4; ++k) {
-            const u16 a = static_cast<u16>(c.pc + k);
-            u32 b       = 0xFF;
-            Z80FetchWindow w;
-            if (a - c.fetch_lo < c.fetch_size) {
-                b = c.fetch_mem[a - c.fetch_lo];
-            } else if (Bus::fetch_window(a, w)) {
-                b = w.mem[a - w.lo];
-            }
-            op |= b << (8 * k);
-        }
-        return true;
-    }
-
-    // At slice entry: NMI first, else a maskable IRQ when IFF1 is on (always to 0x38,
-    // whatever the mode). At most one acceptance; none charges T-states.
-    [[gnu::noinline]] static bool interrupt_check(C& c) {
-        c.irq_check = 0;
-        if (c.irq_lines & kZ80LineNmi) {
-            count_r(c);
-            c.woken = 1;
-            c.irq_lines &= static_cast<u8>(~kZ80LineNmi);
-            c.iff1 = 0;
-            push(c, c.pc);
-            return set_pc(c, 0x66);
-        }
-        if ((c.irq_lines & kZ80LineIrq) && c.iff1) {
-            count_r(c);
-            c.woken = 1;
-            c.irq_lines &= static_cast<u8>(~kZ80LineIrq);
-            c.iff1 = c.iff2 = 0;
-            push(c, c.pc);
-            return set_pc(c, 0x38);
-        }
-        return true;
-    }
-
     // ---- helpers ---------------------------------------------------------------------
-
-    static u8 a_of(const C& c) { return static_cast<u8>(c.af >> 8); }
-    static u8 f_of(const C& c) { return static_cast<u8>(c.af); }
-    static void set_a(C& c, u32 v) { c.af = static_cast<u16>((c.af & 0x00FF) | ((v & 0xFF) << 8)); }
-    static void set_f(C& c, u32 v) { c.af = static_cast<u16>((c.af & 0xFF00) | (v & 0xFF)); }
-    static void set_af(C& c, u32 a, u32 f) {
-        c.af = static_cast<u16>(((a & 0xFF) << 8) | (f & 0xFF));
-    }
-
-    template <int R>
-    static u8 reg(const C& c) {
-        if constexpr (R == 0)
-            return static_cast<u8>(c.bc >> 8);
-        else if constexpr (R == 1)
-            return static_cast<u8>(c.bc);
-        else if constexpr (R == 2)
-            return static_cast<u8>(c.de >> 8);
-        else if constexpr (R == 3)
-            return static_cast<u8>(c.de);
-        else if constexpr (R == 4)
-            return static_cast<u8>(c.hl >> 8);
-        else if constexpr (R == 5)
-            return static_cast<u8>(c.hl);
-        else if constexpr (R == 7)
-            return static_cast<u8>(c.af >> 8);
-        else if constexpr (R == 8)
-            return static_cast<u8>(c.ix >> 8);
-        else if constexpr (R == 9)
-            return static_cast<u8>(c.ix);
-        else if constexpr (R == 10)
-            return static_cast<u8>(c.iy >> 8);
-        else if constexpr (R == 11)
-            return static_cast<u8>(c.iy);
-        else
-            static_assert(R == 0, "no such register");
-    }
-    static void hi(u16& p, u32 v) { p = static_cast<u16>((p & 0x00FF) | ((v & 0xFF) << 8)); }
-    static void lo(u16& p, u32 v) { p = static_cast<u16>((p & 0xFF00) | (v & 0xFF)); }
-    template <int R>
-    static void set_reg(C& c, u32 v) {
-        if constexpr (R == 0)
-            hi(c.bc, v);
-        else if constexpr (R == 1)
-            lo(c.bc, v);
-        else if constexpr (R == 2)
-            hi(c.de, v);
-        else if constexpr (R == 3)
-            lo(c.de, v);
-        else if constexpr (R == 4)
-            hi(c.hl, v);
-        else if constexpr (R == 5)
-            lo(c.hl, v);
-        else if constexpr (R == 7)
-            hi(c.af, v);
-        else if constexpr (R == 8)
-            hi(c.ix, v);
-        else if constexpr (R == 9)
-            lo(c.ix, v);
-        else if constexpr (R == 10)
-            hi(c.iy, v);
-        else if constexpr (R == 11)
-            lo(c.iy, v);
-        else
-            static_assert(R == 0, "no such register");
-    }
-
-    // HL, IX or IY by index mode.
-    template <int X>
-    static u16& xhl(C& c) {
-        if constexpr (X == 0)
-            return c.hl;
-        else if constexpr (X == 1)
-            return c.ix;
-        else
-            return c.iy;
-    }
-    // Register pair by the 2-bit field p: BC, DE, HL (or IX/IY), SP.
-    template <int X, int P>
-    static u16& rp(C& c) {
-        if constexpr (P == 0)
-            return c.bc;
-        else if constexpr (P == 1)
-            return c.de;
-        else if constexpr (P == 2)
-            return xhl<X>(c);
-        else
-            return c.sp;
-    }
-    // Same with AF in the last place (PUSH, POP).
-    template <int X, int P>
-    static u16& rp2(C& c) {
-        if constexpr (P == 3)
-            return c.af;
-        else
-            return rp<X, P>(c);
-    }
-
-    // (HL) or (IX+d) with d the third fetched byte.
-    template <int X>
-    static u16 mem_addr(C& c, u32 op) {
-        if constexpr (X == 0)
-            return c.hl;
-        else
-            return static_cast<u16>(xhl<X>(c) + static_cast<s8>(static_cast<u8>(op >> 16)));
-    }
 
     static void push(C& c, u32 v) {
         c.sp = static_cast<u16>(c.sp - 2);
@@ -590,33 +282,10 @@ struct Z80Core {
         c.sp        = static_cast<u16>(c.sp + 2);
         return v;
     }
-    static void advance(C& c, u32 n) { c.pc = static_cast<u16>(c.pc + n); }
 
     // Taken jump: T-states, or the slice end when the target holds no code.
     static u32 jump(C& c, u32 target, u32 t) {
         return set_pc(c, target) ? t : z80_detail::kEndSlice;
-    }
-
-    template <int Cc>
-    static bool cond(const C& c) {
-        using namespace z80_detail;
-        const u8 f = f_of(c);
-        if constexpr (Cc == 0)
-            return !(f & kZ);
-        else if constexpr (Cc == 1)
-            return f & kZ;
-        else if constexpr (Cc == 2)
-            return !(f & kC);
-        else if constexpr (Cc == 3)
-            return f & kC;
-        else if constexpr (Cc == 4)
-            return !(f & kP);
-        else if constexpr (Cc == 5)
-            return f & kP;
-        else if constexpr (Cc == 6)
-            return !(f & kS);
-        else
-            return f & kS;
     }
 
     // The ALU (z80/z80_alu.h).
@@ -633,10 +302,50 @@ struct Z80Core {
     static void bit(C& c, u32 v);
     static u32 daa(C& c);
 
-    // ---- unprefixed (X = 0) and DD/FD (X = 1, 2) tables: z80/z80_ops_main.h ----------
+    // ---- unprefixed (X = 0) and DD/FD (X = 1, 2) tables ------------------------------
 
+    // The decode (z80/z80_ops_main.h): each opcode to its group below.
     template <int X, int Op>
     static u32 op_x(C& c, u32 op);
+    // Loads and exchanges (z80/z80_ops_load.h).
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_ld_r_r(C& c, u32 op);
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_ld_r_n(C& c, u32 op);
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_ld_indirect(C& c, u32 op);
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_ld_rr_nn(C& c, u32 op);
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_stack(C& c);
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_exchange(C& c);
+    // Arithmetic and logic (z80/z80_ops_arith.h).
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_alu8(C& c, u32 op);
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_inc_dec(C& c, u32 op);
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_add16(C& c);
+    template <int Op>
+    [[gnu::always_inline]] static u32 op_accumulator(C& c);
+    // Jumps, calls, returns and restarts (z80/z80_ops_flow.h).
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_jr(C& c, u32 op);
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_jp(C& c, u32 op);
+    template <int Op>
+    [[gnu::always_inline]] static u32 op_call(C& c, u32 op);
+    template <int Op>
+    [[gnu::always_inline]] static u32 op_ret(C& c);
+    // The rest (z80/z80_ops_main.h): the prefixes, port I/O by an immediate port, DI and EI,
+    // HALT and the opcode trap.
+    template <int X, int Op>
+    [[gnu::always_inline]] static u32 op_prefix(C& c, u32 op);
+    template <int Op>
+    [[gnu::always_inline]] static u32 op_io(C& c, u32 op);
+    template <int Op>
+    [[gnu::always_inline]] static u32 op_di_ei(C& c);
     static u32 halt(C& c);
     static u32 bad_opcode(C& c, u32);
 
@@ -711,8 +420,13 @@ struct Z80Core {
 
 }  // namespace varn
 
-// The core's rooms: the ALU and the three opcode groups, defined out of the class above.
+// The core's rooms, defined out of the class above: the chained dispatch, the ALU and the
+// opcode groups.
 #include "z80/z80_alu.h"
+#include "z80/z80_chain.h"
+#include "z80/z80_ops_arith.h"
 #include "z80/z80_ops_cb.h"
 #include "z80/z80_ops_ed.h"
+#include "z80/z80_ops_flow.h"
+#include "z80/z80_ops_load.h"
 #include "z80/z80_ops_main.h"

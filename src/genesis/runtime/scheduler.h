@@ -22,10 +22,6 @@ namespace varn {
 // Runs from the CPU step to the end of the next frame (pacing included).
 FrameResult run_frame();
 
-// Slices the 68000 went on into from inside its chain of instructions since the program
-// started (m68k_slice_go_on): a figure for tests and measurements.
-extern u64 slices_gone_on;
-
 // The Genesis run entry: frames until a stop or a halt.
 void genesis_run_entry();
 
