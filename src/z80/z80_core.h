@@ -288,9 +288,10 @@ struct Z80Core : Z80Registers {
         return set_pc(c, target) ? t : z80_detail::kEndSlice;
     }
 
-    // The ALU (z80/z80_alu.h).
+    // The ALU (z80/z80_alu.h). The 8-bit ALU is forced inline into its instruction groups,
+    // where its operation is a constant.
     template <int Op>
-    static void alu(C& c, u32 v);
+    [[gnu::always_inline]] static void alu(C& c, u32 v);
     static u8 inc8(C& c, u32 v);
     static u8 dec8(C& c, u32 v);
     static void add16(C& c, u16& d, u32 v);

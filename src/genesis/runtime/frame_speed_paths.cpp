@@ -6,7 +6,6 @@
 #include "genesis/bus/pad_timeout.h"
 #include "genesis/io/lightgun.h"
 #include "genesis/runtime/frame_steps.h"
-#include "genesis/runtime/scheduler.h"
 #include "genesis/runtime/wait_stretch.h"
 #include "genesis/sound/ym2612.h"
 #include "genesis/z80/genesis_z80.h"
@@ -16,6 +15,7 @@
 
 namespace varn {
 
+u32 slice_end_span = 1;
 u64 slices_gone_on = 0;
 
 namespace {
@@ -277,12 +277,11 @@ template <bool kChecked>
 // slice to slice by itself wherever it can (not in run_waiting, which looks for a stretch
 // after every slice). `kChecked`: the slice-end probe is bound.
 template <bool kChecked>
-FrameResult run_frame_loop() {
+FrameResult run_frame_loop(void (*const probe)()) {
     const u32 sample_step    = sample_step_for_option(cfg(cfg_sound_rate));
     u32 phase_left           = slices_to_phase_end(frame_pos.slice_phase, frame_pos.slice_counter);
     u64 slices               = 0;
     FrameResult result       = FrameResult::kFrameEnd;
-    void (*const probe)()    = slice_end_slot;
     bool stretched           = false;
     u32 counted              = 0;  // slices of the loop itself
     const u64 gone_on_before = slices_gone_on;
@@ -334,10 +333,10 @@ FrameResult run_frame_loop() {
 
 }  // namespace
 
-FrameResult run_frame_speed_paths() {
-    if (slice_end_slot != nullptr) [[unlikely]]
-        return run_frame_loop<true>();
-    return run_frame_loop<false>();
+FrameResult run_frame_speed_paths(void (*probe)()) {
+    if (probe != nullptr) [[unlikely]]
+        return run_frame_loop<true>(probe);
+    return run_frame_loop<false>(nullptr);
 }
 
 }  // namespace varn

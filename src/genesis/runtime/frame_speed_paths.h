@@ -24,9 +24,14 @@
 
 namespace varn {
 
-// Runs from the CPU step to the end of the next frame (pacing included), calling the
-// slice-end probe (slice_end_slot) where it is bound.
-FrameResult run_frame_speed_paths();
+// Runs from the CPU step to the end of the next frame (pacing included), calling `probe` at
+// every slice end where it is not null (the frame loop's slice_end_slot).
+FrameResult run_frame_speed_paths(void (*probe)());
+
+// The slices a call of the slice-end probe stands for: 1, or more where a wait stretch ran
+// slices in which nothing but the CPUs' kept slices and the sample clock moved as one (the
+// machine is in step only at their end).
+extern u32 slice_end_span;
 
 // Slices the 68000 went on into from inside its chain of instructions since the program
 // started (m68k_slice_go_on): a figure for tests and measurements.

@@ -22,7 +22,6 @@ namespace varn {
 
 FrameSlots frame_slots{};
 void (*slice_end_slot)() = nullptr;
-u32 slice_end_span       = 1;
 
 namespace {
 
@@ -167,7 +166,7 @@ FrameResult run_frame() {
         return run_frame_loop<true, false>();
     }
     if (speed_paths_enabled()) [[likely]]
-        return run_frame_speed_paths();
+        return run_frame_speed_paths(slice_end_slot);
     return run_frame_loop<false, true>();
 }
 
