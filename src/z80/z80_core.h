@@ -271,7 +271,7 @@ struct Z80Core : Z80Registers {
     // Instructions run by links since the slice began, for a bus that counts them.
     static inline u64 links_run = 0;
 
-    // ---- helpers ---------------------------------------------------------------------
+    // ---- the stack and taken jumps (the register file: z80/z80_registers.h) -----------
 
     static void push(C& c, u32 v) {
         c.sp = static_cast<u16>(c.sp - 2);
