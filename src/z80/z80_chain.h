@@ -1,9 +1,9 @@
 #pragma once
 // The Z80 core's chained dispatch: the links that run one instruction each and jump on to
 // the next, the chains of a slice, the fetch across a code window's end, and the interrupt
-// acceptance at slice entry. Defined out of the class in z80_core.h.
+// acceptance at slice entry. Defined out of the class in z80_run_loop.h.
 
-#include "z80/z80_core.h"
+#include "z80/z80_run_loop.h"
 
 namespace varn {
 

@@ -3,7 +3,7 @@
 // forms: the 8-bit ALU on A, increments and decrements, the 16-bit add to HL, and the
 // operations on A and the flags alone. The ALU itself is in z80/z80_alu.h.
 
-#include "z80/z80_core.h"
+#include "z80/z80_run_loop.h"
 
 namespace varn {
 

@@ -3,7 +3,7 @@
 // JP (IY). Every taken one goes through jump (set_pc), which ends the slice where the target
 // holds no code.
 
-#include "z80/z80_core.h"
+#include "z80/z80_run_loop.h"
 
 namespace varn {
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "z80/z80_core.h"
+#include "z80/z80_run_loop.h"
 
 namespace varn {
 

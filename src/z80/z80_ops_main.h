@@ -3,7 +3,7 @@
 // instruction groups (z80_ops_load.h, z80_ops_arith.h, z80_ops_flow.h), and the prefixes,
 // port I/O by an immediate port, DI, EI, HALT and the opcode trap.
 
-#include "z80/z80_core.h"
+#include "z80/z80_run_loop.h"
 
 namespace varn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Z80 core's register file access: A and F, the 8-bit registers by their opcode codes,
 // the register pairs by their opcode fields, the (HL) or (IX+d) address, the PC's step and
-// the branch conditions. The core (z80_core.h) derives from it; nothing here knows a bus.
+// the branch conditions. The core (z80_run_loop.h) derives from it; nothing here knows a bus.
 
 #include "base/types.h"
 #include "z80/z80.h"
