@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+
+class QWidget;
 
 namespace varn {
 
@@ -19,5 +22,12 @@ struct WindowProgram {
 
 // Runs the program: options, the window, the event loop; returns the exit status.
 int run_window_program(int argc, char** argv, const WindowProgram& program);
+
+// True once an interrupt or termination signal has started the exit. No one is there to
+// answer a box then: what the close has to report goes to standard error instead.
+bool exit_by_signal();
+
+// A warning box over `owner`, or a line on standard error during an exit a signal started.
+void warning_box(QWidget* owner, const std::string& text);
 
 }  // namespace varn
