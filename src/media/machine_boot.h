@@ -70,8 +70,9 @@ void media_bind_slots();
 // A name made safe to be part of a file name: '/', '\', ':', NUL and control characters
 // become '_', and a name longer than kSafeFileNameBytes is cut to whole characters within
 // it, so that with the longest extension the file commands add (a screenshot's number and
-// ".png") it is still a name the file system takes (255 bytes).
-inline constexpr std::size_t kSafeFileNameBytes = 240;
+// ".png") and the suffix of the temporary file a write goes through, it is still a name the
+// file system takes (255 bytes).
+inline constexpr std::size_t kSafeFileNameBytes = 200;
 std::string safe_file_name(std::string_view name);
 
 }  // namespace varn

@@ -210,10 +210,11 @@ TEST_F(Boot, SaveRamOfAnEntryWithAVeryLongNameIsWritten) {
             "long.zip", test::build_zip({{stem + ".BIN", cartridge("", 0x200001, 0x203FFF)}}));
         ASSERT_EQ(rom_load_file(zip.string(), lang::kFilterGenesis), LoadResult::kBooted);
         const std::string brm_name = boot_names.brm_file_name;
-        EXPECT_LE(brm_name.size(),
-                  255u - std::string(" 999.png").size() + std::string(".BRM").size());
+        EXPECT_LE(brm_name.size(), kSafeFileNameBytes + 4);
         EXPECT_TRUE(brm_name.ends_with(".BRM"));
-        EXPECT_EQ(stem.rfind(brm_name.substr(0, brm_name.size() - 4), 0), 0u) << "a prefix";
+        const std::size_t cut = brm_name.size() - 4;
+        EXPECT_EQ(stem.rfind(brm_name.substr(0, cut), 0), 0u) << "a prefix";
+        EXPECT_NE(static_cast<u8>(stem[cut]) & 0xC0, 0x80) << "cut between whole characters";
         cart_sram[0] = 0x42;
         ui.messages.clear();
         machine_close();

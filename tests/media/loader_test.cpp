@@ -156,7 +156,9 @@ TEST_F(Loader, SeveralImageEntriesAskTheUser) {
 TEST_F(Loader, RarEntriesThroughTheFilter) {
     VARN_FIXTURE(rar5, "fixtures/archives/test_read_format_rar5_stored.rar");
     EXPECT_EQ(rom_load_file(rar5.string(), lang::kFilterGenesis), LoadResult::kRejected);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{lang_text(lang::ERM_FIO_COF)});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{not_opened(
+                               rar5, std::string("no entry in it is a ") +
+                                         lang_filter_description(lang::kFilterGenesis))});
     // A filter that lets the text entry through: its type cannot be told, and the stream is
     // refused at its first chunk.
     ui.messages.clear();
@@ -251,15 +253,15 @@ TEST_F(Loader, ValidityWarningAndUnknownKinds) {
     std::filesystem::create_directory(dir / "folder.zip");
     EXPECT_EQ(rom_load_file((dir / "folder.zip").string(), lang::kFilterGenesis),
               LoadResult::kRejected);
-    const auto empty = write("empty.bin", {});
-    EXPECT_EQ(rom_load_file(empty.string(), lang::kFilterGenesis), LoadResult::kRejected);
     // Each names the file and says why, on a line after the text.
     EXPECT_EQ(ui.messages,
               (std::vector<std::string>{not_opened(dir / "none.bin", std::strerror(ENOENT)),
                                         not_opened(dir.string() + "/.BIN", std::strerror(ENOENT)),
                                         not_opened(dir / "folder.bin", std::strerror(EISDIR)),
-                                        not_opened(dir / "folder.zip", std::strerror(EISDIR)),
-                                        not_opened(empty, "the file is empty")}));
+                                        not_opened(dir / "folder.zip", std::strerror(EISDIR))}));
+    const auto empty = write("empty.bin", {});
+    EXPECT_EQ(rom_load_file(empty.string(), lang::kFilterGenesis), LoadResult::kRejected);
+    EXPECT_EQ(ui.messages.back(), not_opened(empty, "the file is empty"));
 }
 
 TEST_F(Loader, FilterForAFileNamedOutsideTheDialog) {

@@ -128,7 +128,7 @@ TEST(VarnRunMedia, OutputsIntoAMissingFolderAreRefusedBeforeTheFrames) {
     Scratch scratch("outputs");
     const std::string missing = (scratch.path / "missing").string();
     write_bytes(scratch.path / "file", {1});
-    for (const std::string option :
+    for (const std::string& option :
          {"--screenshot " + missing + "/a.png", "--dump-frame " + missing + "/a.ppm",
           "--wav " + missing + "/a.wav", "--save-state " + missing + "/a.VK0",
           "--brm-path " + missing, "--save-state " + (scratch.path / "file/a.VK0").string(),
