@@ -78,8 +78,6 @@ void start_up_messages(QtMsgType type, const QMessageLogContext&, const QString&
 
 namespace varn {
 
-bool exit_by_signal() { return quit_requested; }
-
 void warning_box(QWidget* owner, const std::string& text) {
     if (quit_requested) {
         std::fprintf(stderr, "%s: %s\n", program != nullptr ? program->name : "VARN", text.c_str());

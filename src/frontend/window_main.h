@@ -23,11 +23,8 @@ struct WindowProgram {
 // Runs the program: options, the window, the event loop; returns the exit status.
 int run_window_program(int argc, char** argv, const WindowProgram& program);
 
-// True once an interrupt or termination signal has started the exit. No one is there to
-// answer a box then: what the close has to report goes to standard error instead.
-bool exit_by_signal();
-
-// A warning box over `owner`, or a line on standard error during an exit a signal started.
+// A warning box over `owner`; once an interrupt or termination signal has started the exit,
+// nobody is there to answer one, and the text goes to standard error instead.
 void warning_box(QWidget* owner, const std::string& text);
 
 }  // namespace varn

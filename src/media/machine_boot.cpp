@@ -245,7 +245,7 @@ u32 machine_read_disc_sector0(std::span<u8, kCdSectorBytes> user_data) {
 std::string safe_file_name(std::string_view name) {
     std::string out(name);
     if (out.size() > kSafeFileNameBytes) {
-        // Cut before a UTF-8 continuation byte never: the name stays whole characters.
+        // Never between the bytes of one UTF-8 character.
         std::size_t end = kSafeFileNameBytes;
         while (end > 0 && (static_cast<u8>(out[end]) & 0xC0) == 0x80) --end;
         out.resize(end);
