@@ -243,6 +243,12 @@ u32 machine_read_disc_sector0(std::span<u8, kCdSectorBytes> user_data) {
 
 std::string safe_file_name(std::string_view name) {
     std::string out(name);
+    if (out.size() > kSafeFileNameBytes) {
+        // Never between the bytes of one UTF-8 character.
+        std::size_t end = kSafeFileNameBytes;
+        while (end > 0 && (static_cast<u8>(out[end]) & 0xC0) == 0x80) --end;
+        out.resize(end);
+    }
     for (char& c : out) {
         const u8 b = static_cast<u8>(c);
         if (c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F) c = '_';
@@ -279,7 +285,7 @@ bool machine_boot(u32 mode) {
         emu_state_flags.fetch_or(kStateMachineRunning);
     } else {
         machine_kind = 0;
-        media_ui().set_title("VARN");
+        media_ui().set_title(kNoGameTitle);
         emu_state_flags.fetch_and(~kStateMachineRunning);
     }
     return ok;
@@ -304,6 +310,7 @@ void machine_save_backup_ram(u32) {
 
 u32 machine_close() {
     emu_stop_and_wait();
+    const bool had_game = booted() || !image_loader.image_file_name.empty();
     machine_save_backup_ram(0);
     boot_names = {};
     image_loader.image_file_name.clear();
@@ -311,6 +318,8 @@ u32 machine_close() {
     emu_state_flags.fetch_and(~kStateMachineRunning);
     rom_buffer_clear();
     cue_clear_tables();
+    // A load that fails or is cancelled after this leaves no sign of the game closed here.
+    if (had_game) media_ui().show_no_game();
     return 1;
 }
 

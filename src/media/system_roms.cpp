@@ -28,7 +28,7 @@ u32 bios_load(SystemRom rom) {
     if (!in) {
         // The path as the user configured it.
         media_ui().message_box(stored + " " + lang_text(lang::ERM_FIO_NF));
-        media_ui().set_title("VARN");
+        media_ui().set_title(kNoGameTitle);
         return 0;
     }
     const auto target = system_rom_targets[rom];
