@@ -341,6 +341,36 @@ TEST_F(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
     expect_both_cores_at(17);
 }
 
+// Both cores bump a heartbeat byte where stores are lost (the cartridge, the boot ROM) while
+// they wait on a communication byte the 68000 sets: each round reads the same byte back, so
+// the loop may be counted off only as one that stores nothing.
+TEST_F(SpeedPaths32xRandomTest, AHeartbeatWhereStoresAreLostPlaysAlike) {
+    const struct {
+        const char* what;
+        u16 base;  // R6 := the heartbeat's page
+    } cases[] = {{"the cartridge", 0x66D3}, {"the boot ROM", 0xE600}};
+    for (const auto& k : cases) {
+        std::vector<u8> input(fuzz::kCodeIn, 0);
+        input[1]         = 1;                                // 16 bytes of 68000 code
+        const u16 m68k[] = {0x303C, 0x2000, 0x51C8, 0xFFFE,  // a while
+                            0x117C, 0x0001, 0x002C,          // move.b #1,$2C(a0)
+                            0x60FE};                         // bra.s *
+        for (const u16 w : m68k) put_be16(input, input.size(), w);
+        const u16 sh2[] = {0x6383, 0x7320,                  // R3 = the communication words
+                           k.base, 0xE001, 0x4018, 0x360C,  // R6 = its page + 0x100
+                           0x6060, 0x7001, 0x2600,          // wait: heartbeat @R6 += 1 via R0
+                           0x843C, 0x2008, 0x89F9,          // until byte 12 != 0
+                           0xAFFE, 0x0009};                 // bra *
+        for (const u16 w : sh2) put_be16(input, input.size(), w);
+        const auto image              = fuzz::build_image(input.data(), input.size());
+        const auto [r, counted, held] = run_both_ways(image, 2);
+        EXPECT_TRUE(r.same) << k.what << ": " << r.what;
+        EXPECT_FALSE(r.halted) << k.what;
+        expect_both_cores_at(12);
+        TearDown();
+    }
+}
+
 // SH-2 code put together word by word, with branches to labels bound later.
 class Sh2Code {
   public:
