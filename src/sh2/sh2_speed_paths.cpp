@@ -565,13 +565,15 @@ bool qualifies(u32 core, Sh2LoopWatch& w) {
     }
     for (u32 i = 0; i < w.steps; ++i) {
         Sh2LoopCounter hb;
-        if (!in_counter[i] && w.trace[i].kind == kLoad && heartbeat_at(w, i, hb)) {
+        // A heartbeat counts on only where what it stores stays stored, in SDRAM or the
+        // communication words: a ROM or an unmapped place gives it back unchanged each round.
+        if (!in_counter[i] && w.trace[i].kind == kLoad && heartbeat_at(w, i, hb) &&
+            (hb.image = store_image_at(core, hb.addr, hb.size)) != nullptr) {
             if (w.counters == w.counter.size()) return false;
             for (u32 k = 0; k < w.counters; ++k) {
                 if (shares({w.counter[k].addr, w.counter[k].size, 0, 0}, {hb.addr, hb.size, 0, 0}))
                     return false;
             }
-            hb.image                = store_image_at(core, hb.addr, hb.size);
             w.counter[w.counters++] = hb;
             in_counter[i] = in_counter[i + 2] = true;
             // Between the load and the overwrite the counting register holds the heartbeat
