@@ -57,6 +57,9 @@ inline constexpr const char* kIntendedDifferences[] = {
     // Code run on past the end of its image: the older core goes on through whatever the
     // arena holds behind it (and halts outside the arena), the main core looks the PC up.
     "running off the end of an image",
+    // LINK A7 stores A7: the main core the value from before the instruction, the older core
+    // the one already lowered by four.
+    "LINK A7",
 };
 
 struct DiffResult {
@@ -318,6 +321,7 @@ inline const char* instruction_difference(const M68kCpuContextV024& c, u32 at, u
         if (op == 0x023C ? (high != 0xE0 && (c.sr & 0xE0) != 0) : high != 0)
             return kIntendedDifferences[6];
     }
+    if (op == 0x4E57) return kIntendedDifferences[8];             // LINK A7,#d16
     if ((op & 0xFFF8) == 0xE100) return kIntendedDifferences[2];  // ASL.B #8,Dn
     if ((op & 0xF1F8) == 0xE1A8 || (op & 0xF1F8) == 0xE0A8) {     // LSL.L / LSR.L Dx,Dy
         if ((c.regs[(op >> 9) & 7] & 63) == 32) return kIntendedDifferences[3];
