@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
@@ -36,6 +37,46 @@ std::vector<u8> random_program(std::mt19937& rng, u32 words) {
         store_be16(&in[diff::kHeader + 2 * w], static_cast<u16>(op));
     }
     return in;
+}
+
+// A program of `words` at the code address, in supervisor mode with no interrupt.
+std::vector<u8> fixed_program(std::initializer_list<u16> words) {
+    std::vector<u8> in(diff::kHeader + 2 * words.size());
+    store_be16(&in[0x3C], 0x2700);
+    std::size_t at = diff::kHeader;
+    for (const u16 w : words) {
+        store_be16(&in[at], w);
+        at += 2;
+    }
+    return in;
+}
+
+// Each intended difference stops a run before it, with its name; the instruction before it
+// runs alike on both cores.
+TEST(LegacyDifferential, AnIntendedDifferenceStopsTheRunByItsName) {
+    diff::prepare_once();
+    diff::reset_memory();
+    struct Case {
+        std::vector<u8> program;
+        const char* stopped;
+    };
+    const Case cases[] = {
+        {fixed_program({0x4E71, 0x4E57, 0xFFF8}), "LINK A7"},        // NOP; LINK A7,#-8
+        {fixed_program({0x7008, 0xE100}), "ASL.B #8"},               // MOVEQ #8,D0; ASL.B #8,D0
+        {fixed_program({0x4E71, 0x4E56, 0xFFF8, 0x4E71}), nullptr},  // LINK A6 runs alike
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stopped != nullptr ? c.stopped : "none");
+        const DiffResult r = run_differential(c.program, 4);
+        EXPECT_FALSE(r.differs) << r.detail;
+        if (c.stopped == nullptr) {
+            EXPECT_EQ(r.stopped, nullptr);
+        } else {
+            ASSERT_NE(r.stopped, nullptr);
+            EXPECT_STREQ(r.stopped, c.stopped);
+        }
+        EXPECT_GE(r.rounds, 1u);
+    }
 }
 
 TEST(LegacyDifferential, RandomProgramsDifferOnlyWhereIntended) {

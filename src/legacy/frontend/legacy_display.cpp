@@ -12,14 +12,14 @@ u32 at_least_1(u32 v) { return v != 0 ? v : 1; }
 
 }  // namespace
 
-FitFollowUp legacy_display_fit(const DisplayInputs& in, u32 render_mode, DisplayGeometry& g) {
+FitFollowUp legacy_display_fit(const DisplayInputs& in, u32 mode, DisplayGeometry& g) {
     const u32 width  = at_least_1(in.screen_width);
     const u32 height = at_least_1(in.screen_height);
     // Render modes 8 and 12: the interlaced picture, whose height is already doubled.
-    const bool single_height = render_mode == 8 || render_mode == 12;
+    const bool single_height = mode == 8 || mode == 12;
     if (in.screen_size == kScreenSingle) {
         // Mode 8's copy writes its rows at double width: all of it, shown at single width.
-        g.source_width   = render_mode == 8 ? 2 * width : width;
+        g.source_width   = mode == 8 ? 2 * width : width;
         g.source_height  = height;
         g.picture_width  = width;
         g.picture_height = height;

@@ -20,8 +20,8 @@ inline constexpr u32 kLegacyFullScreenWidth  = 640;
 inline constexpr u32 kLegacyFullScreenHeight = 480;
 
 // The geometry for the screen size and picture size of `in` (its stretch mode and custom
-// sizes are not used) with `render_mode` (the frame copy's selector).
-FitFollowUp legacy_display_fit(const DisplayInputs& in, u32 render_mode, DisplayGeometry& g);
+// sizes are not used) with render mode `mode` (the frame copy's selector).
+FitFollowUp legacy_display_fit(const DisplayInputs& in, u32 mode, DisplayGeometry& g);
 
 // The same with the render mode in force: the window's geometry hook.
 FitFollowUp legacy_display_fit_now(const DisplayInputs& in, DisplayGeometry& g);

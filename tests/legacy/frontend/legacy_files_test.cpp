@@ -126,7 +126,7 @@ TEST_F(LegacyFilesTest, AShortGenecystFileLoadsAsIfZerosFollowedIt) {
     const std::vector<u8> ram_before(m68k_ram.begin(), m68k_ram.end());
     const auto vram_before = vdp_vram;
     const u32 pc_before    = m68k_context.pc;
-    for (const std::size_t size : {std::size_t{0}, std::size_t{256}, kGsRegistersImageBytes - 1}) {
+    for (const u32 size : {0u, 256u, kGsRegistersImageBytes - 1}) {
         SCOPED_TRACE(size);
         write_bytes(folder / "GAME.GS1", std::vector<u8>(size, 0x11));
         const MediaResult r = legacy_gs_state_file_load(folder / "GAME.GS1");

@@ -82,7 +82,7 @@ TEST_F(LegacyRunnerTest, TakesTheEarlierReleasesProfileFolderAndFileNames) {
     const std::string args = "--legacy --frames 5 '" + iso.string() + "'";
     RunResult r            = run_varn(args, {}, "XDG_CONFIG_HOME='" + config.string() + "'");
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find(folder + "/SCD_BIOS_U.BIN not found."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(".\\SCD_BIOS_U.BIN not found."), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("looked up in " + folder + " (where winvarn-legacy looks too"),
               std::string::npos)
         << r.output;
@@ -93,7 +93,8 @@ TEST_F(LegacyRunnerTest, TakesTheEarlierReleasesProfileFolderAndFileNames) {
         << "[File IO]\nSCDSysRom0UPath=.\\mine.bin\nSCDUseRAMCartridges=1\n";
     r = run_varn("--profile '" + (config / "p").string() + "' " + args);
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find((config / "p").string() + "/mine.bin not found."), std::string::npos)
+    EXPECT_NE(r.output.find(".\\mine.bin not found."), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("looked up in " + (config / "p").string()), std::string::npos)
         << r.output;
     std::filesystem::remove_all(config);
 }
