@@ -64,6 +64,9 @@ TEST(LegacyDifferential, AnIntendedDifferenceStopsTheRunByItsName) {
         {fixed_program({0x4E71, 0x4E57, 0xFFF8}), "LINK A7"},        // NOP; LINK A7,#-8
         {fixed_program({0x7008, 0xE100}), "ASL.B #8"},               // MOVEQ #8,D0; ASL.B #8,D0
         {fixed_program({0x4E71, 0x4E56, 0xFFF8, 0x4E71}), nullptr},  // LINK A6 runs alike
+        // JMP $901001: the banked-ROM window shows the cartridge, where the code's bytes
+        // F9 00 make a line-F word.
+        {fixed_program({0x4EF9, 0x0090, 0x1001}), "an encoding outside the 68000's set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopped != nullptr ? c.stopped : "none");
