@@ -41,7 +41,9 @@
 
 namespace varn::test {
 
-// The differences the older core has on purpose, by name (costs aside).
+// The differences the older core has on purpose, by name (costs aside). One more cannot
+// arise over this bus: the older core adds the selected 32X ROM bank at every PC load into
+// 0x900000-0x9FFFFF, the main core not for JMP; no bank is ever selected here.
 inline constexpr const char* kIntendedDifferences[] = {
     "an encoding outside the 68000's set",  // line A and F, the older core's extra forms
     "MOVEM to -(An) listing An",            // writes An already lowered by one step
