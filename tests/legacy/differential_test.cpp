@@ -51,6 +51,25 @@ std::vector<u8> fixed_program(std::initializer_list<u16> words) {
     return in;
 }
 
+// An interrupt whose stack frame lands on its handler's first word: the level-1 vector
+// points at 0x128A, A7 is 0x128C, and the PC pushed from 0x107A leaves 0x107A there, a byte
+// move to an address register, which only the older core runs.
+std::vector<u8> frame_over_handler() {
+    std::vector<u8> in(diff::kHeader + 0x300);
+    store_be16(&in[0x3C], 0x2000);  // supervisor, every level taken
+    in[0x3E]       = 0x02;          // level 1, raised every 8th round
+    const auto put = [&](u32 at, std::initializer_list<u16> words) {
+        for (const u16 w : words) {
+            store_be16(&in[diff::kHeader + at - diff::kCodeAt], w);
+            at += 2;
+        }
+    };
+    put(0x1000, {0x4EF8, 0x106C});                                  // JMP $106C
+    put(0x106C, {0x4FF8, 0x128C, 0x4E71, 0x4E71, 0x4E71, 0x4E71});  // LEA $128C,A7; NOPs
+    put(0x1078, {0x4E71});
+    return in;
+}
+
 // Each intended difference stops a run before it, with its name; the instruction before it
 // runs alike on both cores.
 TEST(LegacyDifferential, AnIntendedDifferenceStopsTheRunByItsName) {
@@ -67,10 +86,11 @@ TEST(LegacyDifferential, AnIntendedDifferenceStopsTheRunByItsName) {
         // JMP $901001: the banked-ROM window shows the cartridge, where the code's bytes
         // F9 00 make a line-F word.
         {fixed_program({0x4EF9, 0x0090, 0x1001}), "an encoding outside the 68000's set"},
+        {frame_over_handler(), "an encoding outside the 68000's set"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopped != nullptr ? c.stopped : "none");
-        const DiffResult r = run_differential(c.program, 4);
+        const DiffResult r = run_differential(c.program, 16);
         EXPECT_FALSE(r.differs) << r.detail;
         if (c.stopped == nullptr) {
             EXPECT_EQ(r.stopped, nullptr);

@@ -500,6 +500,19 @@ inline DiffResult run_differential(std::span<const u8> input, u32 max_rounds) {
         committed().insert(committed().end(), kept.begin(), kept.end());
         ++result.rounds;
         if (!(main == older) || !same_writes || main_count != older_count) {
+            // The round's own writes may have rewritten the code it ran (an interrupt's stack
+            // frame laid over its handler's first words): the look before the round saw the
+            // old words, the cores ran the new ones.
+            const bool rewritten = std::any_of(kept.begin(), kept.end(), [&](const Write& w) {
+                return ((w.addr - at) & 0xFFFFFF) < 16;
+            });
+            if (rewritten) {
+                if (const char* why = instruction_difference(l, at, code_word(at))) {
+                    result.stopped = why;
+                    --result.rounds;
+                    break;
+                }
+            }
             result.differs = true;
             char code[96];
             std::snprintf(code, sizeof code, " at %06X: %04X %04X %04X, instructions %llu / %llu",
