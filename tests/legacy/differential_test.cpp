@@ -51,22 +51,23 @@ std::vector<u8> fixed_program(std::initializer_list<u16> words) {
     return in;
 }
 
-// An interrupt whose stack frame lands on its handler's first word: the level-1 vector
-// points at 0x128A, A7 is 0x128C, and the PC pushed from 0x107A leaves 0x107A there, a byte
-// move to an address register, which only the older core runs.
-std::vector<u8> frame_over_handler() {
+// A program of 0x300 bytes with runs of words at their addresses, SR and the interrupt levels
+// raised every 8th round.
+struct CodeRun {
+    u32 at;
+    std::initializer_list<u16> words;
+};
+std::vector<u8> program_with(u16 sr, u8 levels, std::initializer_list<CodeRun> runs) {
     std::vector<u8> in(diff::kHeader + 0x300);
-    store_be16(&in[0x3C], 0x2000);  // supervisor, every level taken
-    in[0x3E]       = 0x02;          // level 1, raised every 8th round
-    const auto put = [&](u32 at, std::initializer_list<u16> words) {
-        for (const u16 w : words) {
+    store_be16(&in[0x3C], sr);
+    in[0x3E] = levels;
+    for (const CodeRun& r : runs) {
+        u32 at = r.at;
+        for (const u16 w : r.words) {
             store_be16(&in[diff::kHeader + at - diff::kCodeAt], w);
             at += 2;
         }
-    };
-    put(0x1000, {0x4EF8, 0x106C});                                  // JMP $106C
-    put(0x106C, {0x4FF8, 0x128C, 0x4E71, 0x4E71, 0x4E71, 0x4E71});  // LEA $128C,A7; NOPs
-    put(0x1078, {0x4E71});
+    }
     return in;
 }
 
@@ -86,7 +87,16 @@ TEST(LegacyDifferential, AnIntendedDifferenceStopsTheRunByItsName) {
         // JMP $901001: the banked-ROM window shows the cartridge, where the code's bytes
         // F9 00 make a line-F word.
         {fixed_program({0x4EF9, 0x0090, 0x1001}), "an encoding outside the 68000's set"},
-        {frame_over_handler(), "an encoding outside the 68000's set"},
+        // Level 1 enters at round 7 with A7 at 0x128C: the PC it pushes from 0x107A lands on
+        // its handler at 0x128A as 0x107A, a byte move to an address register.
+        {program_with(0x2000, 0x02,
+                      {{0x1000, {0x4EF8, 0x106C}},  // JMP $106C
+                       {0x106C, {0x4FF8, 0x128C, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71}}}),
+         "an encoding outside the 68000's set"},
+        // Level 7 enters at round 7; its handler at 0x1026 checks D1 = 0x7FFF against the SR
+        // the entry pushed (0xA700): more than 0x7FFF apart.
+        {program_with(0xA700, 0x80, {{0x1000, {0x323C, 0x7FFF}}, {0x1026, {0x4397}}}),
+         "CHK with Dn and the bound more than 0x7FFF apart"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stopped != nullptr ? c.stopped : "none");

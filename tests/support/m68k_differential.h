@@ -465,7 +465,8 @@ inline DiffResult run_differential(std::span<const u8> input, u32 max_rounds) {
             result.stopped = why;
             break;
         }
-        const u32 at = next_pc(l);
+        const u32 at                    = next_pc(l);
+        const M68kCpuContextV024 before = l;
         if (const char* trace = std::getenv("VARN_DIFF_TRACE")) {
             if (*trace)
                 std::fprintf(stderr, "round %u at %06X: %04X %04X %04X\n", round, at, code_word(at),
@@ -500,14 +501,26 @@ inline DiffResult run_differential(std::span<const u8> input, u32 max_rounds) {
         committed().insert(committed().end(), kept.begin(), kept.end());
         ++result.rounds;
         if (!(main == older) || !same_writes || main_count != older_count) {
-            // The round's own writes may have rewritten the code it ran (an interrupt's stack
-            // frame laid over its handler's first words): the look before the round saw the
-            // old words, the cores ran the new ones.
+            // The look before the round saw the state before it. An interrupt entered at the
+            // round's start (its frame pushed, perhaps over the handler's code or the operand
+            // it reads) or code the round rewrote changes what the cores then ran: judged
+            // again with those in place.
+            const u32 level      = before.irq_check == 1
+                                       ? m68k::m68k_acceptable_irq_level(before.sr, before.irq_pending)
+                                       : 0;
             const bool rewritten = std::any_of(kept.begin(), kept.end(), [&](const Write& w) {
                 return ((w.addr - at) & 0xFFFFFF) < 16;
             });
-            if (rewritten) {
-                if (const char* why = instruction_difference(l, at, code_word(at))) {
+            if (level != 0 || rewritten) {
+                M68kCpuContextV024 entered = before;
+                entered.irq_check          = 0;
+                if (level != 0) {
+                    const u32 ssp    = (before.sr & kM68kSrS) ? before.regs[15]
+                                                              : before.sp_slots[kM68kSupervisorSlot];
+                    entered.regs[15] = ssp - 6;
+                    entered.sr = static_cast<u16>((before.sr & ~0x8700u) | 0x2000u | level << 8);
+                }
+                if (const char* why = intended_difference_at(entered, at, 0)) {
                     result.stopped = why;
                     --result.rounds;
                     break;
