@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "genesis/bus/ram_cart.h"
+#include "genesis/bus/save_ram.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/vdp/vdp.h"
 #include "legacy/compose_legacy.h"
@@ -49,8 +49,9 @@ void disc_reset() {
     cdd_reset_v024();
 }
 
-// The boot's disc steps: the notices may be posted again, and sector 0 is read directly (the
-// earlier program has no sector cache). The table is read once, by the drive's power-on.
+// The boot's disc steps: the notices may be posted again and the table of contents is read
+// (the drive's power-on reads it again); sector 0 is read directly (the earlier program has
+// no sector cache).
 void disc_boot() { cd_access_boot_v024(); }
 
 u32 read_sector0(std::span<u8, 2048> user_data) {
@@ -60,9 +61,17 @@ u32 read_sector0(std::span<u8, 2048> user_data) {
 // The Genesis side's power-on, then the Sega CD map under the main CPU, which starts again in
 // the BIOS (the cartridge map's reset found no vectors and halted it).
 void power_on() {
+    // The sub-CPU's reset keeps its pending levels and slice counter; a machine powered on
+    // takes none from the game that ran before it.
+    s68k_context_v024.irq_pending   = 0;
+    s68k_context_v024.irq_check     = 0;
+    s68k_context_v024.cycle_counter = 0;
     genesis_power_on_machine_v024();
     clear_cpu_halts_v024();
-    scd_ram_cart_setup();
+    // No RAM cartridge in the map: the cartridge's save RAM is only kept in its file.
+    cart_sram_size  = cfg(legacy_scd_cartridge_brms) != 0 ? kScdCartridgeRamBytesV024 : 0;
+    cart_save_start = kCartSaveNone;
+    cart_save_end   = kCartSaveNone;
     m68k_map_segacd_reset_v024();
     m68k_restore_fetch_pages_v024();
     vdp_dma_map_segacd();
@@ -96,15 +105,16 @@ void scd_init_v024() {
 }
 
 MachineRecord legacy_segacd_record() {
-    MachineRecord m     = legacy_genesis_side(kMachineSegaCd);
-    m.media_boot        = media_boot_disc;
-    m.power_on          = power_on;
-    m.unit_reset        = unit_reset;
-    m.format_backup_ram = scd_format_backup_ram;
-    m.format_ram_cart   = scd_format_ram_cart;
-    m.backup_ram        = scd_backup_ram;
-    m.disc_boot         = disc_boot;
-    m.read_sector0      = read_sector0;
+    MachineRecord m       = legacy_genesis_side(kMachineSegaCd);
+    m.media_boot          = media_boot_disc;
+    m.power_on            = power_on;
+    m.unit_reset          = unit_reset;
+    m.format_backup_ram   = scd_format_backup_ram;
+    m.format_ram_cart     = nullptr;  // a missing file leaves the blank cartridge RAM
+    m.ram_cart_file_bytes = [] { return cart_sram_size; };
+    m.backup_ram          = scd_backup_ram;
+    m.disc_boot           = disc_boot;
+    m.read_sector0        = read_sector0;
     return m;
 }
 

@@ -215,8 +215,12 @@ bool media_boot_disc(const MachineRecord& machine) {
         machine.format_backup_ram != nullptr) {
         machine.format_backup_ram();
     }
-    if (cfg(cfg_scd_ram_cart) != 0 &&
-        !read_ram_file(boot_names.brm_file_name, std::span(cart_sram, kCartSramBytes)) &&
+    const u32 cart_bytes = machine.ram_cart_file_bytes != nullptr ? machine.ram_cart_file_bytes()
+                           : cfg(cfg_scd_ram_cart) != 0           ? kCartSramBytes
+                                                                  : 0;
+    if (cart_bytes != 0 &&
+        !read_ram_file(boot_names.brm_file_name,
+                       std::span(cart_sram, std::min(cart_bytes, kCartSramBytes))) &&
         machine.format_ram_cart != nullptr) {
         machine.format_ram_cart();
     }

@@ -32,6 +32,7 @@
 #include "genesis/vdp/render_output.h"
 #include "genesis/vdp/vdp.h"
 #include "legacy/compose_legacy.h"
+#include "legacy/frontend/legacy_config.h"
 #include "media/demo_file.h"
 #include "media/image_loader.h"
 #include "media/ips_patch.h"
@@ -367,9 +368,9 @@ class NullMenu : public MenuView {
 // 32X how to run it without its system ROMs.
 void print_system_rom_hint(const Options& options) {
     std::fprintf(stderr,
-                 "varn-run: relative system ROM paths are looked up in %s (where the window "
+                 "varn-run: relative system ROM paths are looked up in %s (where %s "
                  "looks too; --profile DIR reads the settings of another folder)\n",
-                 config_program_folder.c_str());
+                 config_program_folder.c_str(), options.legacy ? "winvarn-legacy" : "the window");
     if (image_loader.load_mode == kMode32x && cfg(cfg_32x_use_bios) != 0 &&
         options.s32x_system_roms < 0) {
         std::fprintf(stderr,
@@ -467,16 +468,26 @@ int run(const Options& options) {
     if (!options.legacy) libraries.namer_folder = executable_folder();
     dll_bind_optional(libraries);
     // The settings as the window reads them, from --profile's folder, or the defaults; their
-    // relative paths name files in that folder. Options given here win over the file.
-    config_program_folder =
-        options.profile.empty() ? profile_folder() : std::filesystem::path(options.profile);
-    if (!options.profile.empty()) {
+    // relative paths name files in that folder. Options given here win over the file. The
+    // earlier release has its own profile folder, settings layout and defaults.
+    config_program_folder = options.profile.empty()
+                                ? profile_folder(options.legacy ? kLegacyProfileName : "varn")
+                                : std::filesystem::path(options.profile);
+    if (!options.profile.empty() || options.legacy) {
         NullMenu menu;
         MachineOptionHost option_host;
         OptionModel model(menu, option_host);
-        const auto read = ini_read(config_program_folder / kIniFileName, model, IniMissing::kLeave);
+        const auto file = config_program_folder / kIniFileName;
+        IniReadResult read;
+        if (!options.legacy) {
+            read = ini_read(file, model, IniMissing::kLeave);
+        } else if (!options.profile.empty()) {
+            read = legacy_ini_read(file, model, IniMissing::kLeave);
+        } else {
+            legacy_config_defaults(model);
+        }
         if (!read.error.empty()) std::fprintf(stderr, "varn-run: %s\n", read.error.c_str());
-        (void)lang_load(config_program_folder / kLangFileName, menu);
+        if (!options.profile.empty()) (void)lang_load(config_program_folder / kLangFileName, menu);
     }
     if (options.s32x_system_roms >= 0)
         cfg_32x_use_bios = static_cast<u32>(options.s32x_system_roms);
@@ -494,6 +505,10 @@ int run(const Options& options) {
                        : options.system_given
                            ? (options.system == "sms" ? lang::kFilterSms : lang::kFilterGenesis)
                            : image_filter_for_file(options.image);
+    if (options.legacy && filter == lang::kFilterSms) {
+        std::fprintf(stderr, "varn-run: the earlier release never runs Master System images\n");
+        return kExitBadInput;
+    }
     if (const LoadResult loaded = rom_load_file(options.image, filter);
         loaded != LoadResult::kBooted) {
         if (loaded == LoadResult::kBootFailed && ui.system_rom_missing) {

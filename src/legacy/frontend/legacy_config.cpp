@@ -200,6 +200,11 @@ void legacy_config_post_read(OptionModel& options) {
     options.menu_refresh_checks();
 }
 
+void legacy_config_defaults(OptionModel& options) {
+    config_load_defaults(legacy_config_keys());
+    legacy_config_post_read(options);
+}
+
 IniReadResult legacy_ini_read(const std::filesystem::path& file, OptionModel& options,
                               IniMissing missing) {
     return ini_read_keys(file, legacy_config_keys(), legacy_hex_reader(), missing,
