@@ -46,7 +46,17 @@ void sh2_frt_reset(u32 core);  // the watchdog with it
 u32 sh2_wdt_read_byte(u32 core, u32 o);
 void sh2_wdt_write_word(u32 core, u32 o, u16 v);
 void sh2_wdt_reset(u32 core);
-void sh2_wdt_overflow(u32 core);
+// The watchdog's overflow: in watchdog mode flagged (no reset is performed), in interval mode
+// flagged with its interrupt.
+inline void sh2_wdt_overflow(u32 core) {
+    auto& m = sh2_onchip[core];
+    if ((m.wtcsr & 0x40) != 0) {
+        m.wdt_wovf = 1;
+    } else {
+        m.wdt_ovf = 1;
+        sh2_raise_irq(sh2_onchip_ctx(core), kSh2IrqWatchdog);
+    }
+}
 
 // Serial interface: bytes 0x00-0x0F.
 u32 sh2_serial_read_byte(u32 core, u32 o);

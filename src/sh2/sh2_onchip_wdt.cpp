@@ -58,16 +58,6 @@ void sh2_wdt_reset(u32 core) {
     sh2_onchip_look_next_tick();
 }
 
-void sh2_wdt_overflow(u32 core) {
-    auto& m = sh2_onchip[core];
-    if ((m.wtcsr & 0x40) != 0) {
-        m.wdt_wovf = 1;
-    } else {
-        m.wdt_ovf = 1;
-        sh2_raise_irq(sh2_onchip_ctx(core), kSh2IrqWatchdog);
-    }
-}
-
 void sh2_wdt_advance(u32 core) {
     auto& m = sh2_onchip[core];
     if (m.wdt_step == 0) return;
