@@ -1187,8 +1187,7 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    ++w.slept;
-    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || w.slept > w.hold_after)) {
+    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after)) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;
