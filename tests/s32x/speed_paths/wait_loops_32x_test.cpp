@@ -53,11 +53,12 @@ const Shape kShapes[] = {
     {"vdp_hblank_tst_bf_s", Kept::kSlept},
     {"fb_swap_cmp_bf", Kept::kHeld},
     {"comm_byte_register_counter", Kept::kPlain},  // no round leaves the core as it was
+    {"pwm_ctrl_tst_bt", Kept::kHeld},
 };
 
 // The 68000's part: two frames and more after power-on it sets communication byte 12, then
-// the SDRAM word at 0x1000, then clears the adapter control byte's FM bit, each as long after
-// the last.
+// the SDRAM word at 0x1000, then clears the adapter control byte's FM bit, then writes the PWM
+// control register's timer interval, each as long after the last.
 const u16 kM68k[] = {0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // moveq #0,d1; a while
                      0x51C9, 0xFFF6,                          // dbra d1 (about 2.6 frames)
                      0x117C, 0x0001, 0x002C,                  // move.b #1,$2C(a0)
@@ -67,8 +68,11 @@ const u16 kM68k[] = {0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // moveq #0,d1; a 
                      0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // a while
                      0x51C9, 0xFFF6,                          //
                      0x13FC, 0x0000, 0x00A1, 0x5100,          // move.b #0,$A15100
+                     0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // a while
+                     0x51C9, 0xFFF6,                          //
+                     0x33FC, 0x0F00, 0x00A1, 0x5130,          // move.w #$0F00,$A15130
                      0x60FE, 0x4E71, 0x4E71, 0x4E71, 0x4E71,  // bra.s *
-                     0x4E71, 0x4E71, 0x4E71};
+                     0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
 
 struct Program {
     std::vector<u8> image;  // the cartridge
@@ -116,7 +120,7 @@ TEST_P(WaitLoops32xTest, PlaysAlikeAndIsKeptAsProven) {
         }
     };
     const SpeedPathComparison r =
-        compare_speed_paths_32x([&] { e2e_power_on(p.image, true); }, 10, watch);
+        compare_speed_paths_32x([&] { e2e_power_on(p.image, true); }, 13, watch);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     // (the plain run, compared alike, came second) Both cores went on past their waits.

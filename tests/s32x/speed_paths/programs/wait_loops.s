@@ -1,6 +1,7 @@
 ! Waiting loops of the SH-2s, one shape after another, each run by both cores in a 32X
 ! cartridge whose 68000 program, a while after power-on, sets communication byte 12, then the
-! SDRAM word at 0x06001000, then clears the adapter control byte's FM bit. Each shape starts
+! SDRAM word at 0x06001000, then clears the adapter control byte's FM bit, then writes the PWM
+! control register's timer interval (0x0F00, with both channels off). Each shape starts
 ! with its registers as the cartridge's start code leaves them (r8 the system registers, r10
 ! the VDP registers, r11 PWM, r14 SDRAM, all through the cache-through image), waits, and
 ! ends jumping to itself at its `done` label.
@@ -29,6 +30,7 @@ table:
         .long   vdp_hblank_tst_bf_s, vdp_hblank_tst_bf_s_done
         .long   fb_swap_cmp_bf, fb_swap_cmp_bf_done
         .long   comm_byte_register_counter, comm_byte_register_counter_done
+        .long   pwm_ctrl_tst_bt, pwm_ctrl_tst_bt_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -329,4 +331,16 @@ comm_byte_register_counter:
         bf      0b
 comm_byte_register_counter_done:
         bra     comm_byte_register_counter_done
+        nop
+
+! The PWM control register until the 68000 writes its timer interval: a register the store
+! marks do not cover, read again at every held slice.
+        .balign 4
+pwm_ctrl_tst_bt:
+0:      mov.w   @r11,r0
+        shlr8   r0
+        tst     #0x0F,r0
+        bt      0b
+pwm_ctrl_tst_bt_done:
+        bra     pwm_ctrl_tst_bt_done
         nop
