@@ -24,12 +24,6 @@ namespace varn {
 
 namespace {
 
-// The BIOS of a Sega CD region from the file its setting names (Japan, USA, Europe).
-bool load_bios(u32 region) {
-    static constexpr u32 (*kLoaders[3])() = {bios_load_scd_jp, bios_load_scd_us, bios_load_scd_eu};
-    return region < 3 && kLoaders[region]() != 0;
-}
-
 // The sub-CPU runs once the main CPU released it; a run state above 1 counts slices down
 // to the release.
 void sub_cpu_slice() {
@@ -92,7 +86,7 @@ void scd_init_v024() {
     scd_sub_cpu_init();
     scd_install_registers_v024();
     scd_sub_cpu_slots = {sub_cpu_irq, sub_cpu_start};
-    scd_bios_loader   = load_bios;
+    scd_bios_loader   = bios_load_scd;
     // The drive's commands and the controller are the main program's; the drive's power-on and
     // tick are the older ones, and it reaches the disc through the older CD access.
     scd_disc_slots.reset      = disc_reset;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "genesis/io/key_map.h"
 #include "settings/config_paths.h"
+#include "settings/key_map.h"
 #include "settings/option_model.h"
 
 namespace varn {

@@ -31,18 +31,6 @@ const FileFilter kGsStateFilter = {"Genecyst Saved State (*.GS?)",
                                    "*.GS0;*.GS1;*.GS2;*.GS3;*.GS4;*.GS5;*.GS6;*.GS7;*.GS8;*.GS9"};
 const FileFilter kPngFilter     = {"Portable Network Graphics (*.PNG)", "*.PNG"};
 
-// The emulation stays paused while a command works; a cancelled dialog also drops the
-// menu's pause, the menu that started the command being closed by then.
-class FilePause {
-  public:
-    FilePause() { emu_pause_request(kPauseFile); }
-    ~FilePause() { emu_resume_request(reasons_); }
-    void cancelled() { reasons_ = kPauseFile | kPauseMenu; }
-
-  private:
-    u32 reasons_ = kPauseFile;
-};
-
 void report(const MediaResult& result) {
     if (result.status == MediaStatus::kFailed) media_ui().message_box(result.message);
 }
