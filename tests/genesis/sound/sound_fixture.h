@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "base/config.h"
+#include "base/endian.h"
 #include "genesis/sound/psg.h"
 #include "genesis/sound/ym2612.h"
 #include "genesis/sound/ym2612_tables.h"
@@ -50,5 +53,22 @@ class SoundTest : public ::testing::Test {
         }
     }
 };
+
+// Appends what the operators and channels hold (phase, envelope, output) as little-endian
+// words: the state that two ways of making the same samples must leave alike.
+inline void put_ym2612_state(std::vector<u8>& st) {
+    auto put = [&st](u32 v) {
+        u8 b[4];
+        store_le32(b, v);
+        st.insert(st.end(), b, b + 4);
+    };
+    for (const auto& o : ym2612_state.op) {
+        for (u32 v : {o.phase_acc, o.phase_inc, o.env_counter, o.env_rate, o.env_base,
+                      static_cast<u32>(o.env_phase)}) {
+            put(v);
+        }
+    }
+    for (u32 v : ym2612_state.channel_output) put(v);
+}
 
 }  // namespace varn::test

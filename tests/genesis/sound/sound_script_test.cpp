@@ -108,13 +108,7 @@ class SoundScriptTest : public SoundTest {
             store_le32(b, v);
             st.insert(st.end(), b, b + 4);
         };
-        for (const auto& o : ym2612_state.op) {
-            for (u32 v : {o.phase_acc, o.phase_inc, o.env_counter, o.env_rate, o.env_base,
-                          static_cast<u32>(o.env_phase)}) {
-                put(v);
-            }
-        }
-        for (u32 v : ym2612_state.channel_output) put(v);
+        put_ym2612_state(st);
         psg_settle();
         for (std::size_t i = 0; i < 4; ++i) {
             put(psg_regs.counter[i]);

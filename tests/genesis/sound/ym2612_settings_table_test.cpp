@@ -152,13 +152,7 @@ class FmSettingsTableTest : public SoundTest {
             store_le32(b, v);
             st.insert(st.end(), b, b + 4);
         };
-        for (const auto& o : ym2612_state.op) {
-            for (u32 v : {o.phase_acc, o.phase_inc, o.env_counter, o.env_rate, o.env_base,
-                          static_cast<u32>(o.env_phase)}) {
-                put(v);
-            }
-        }
-        for (u32 v : ym2612_state.channel_output) put(v);
+        put_ym2612_state(st);
         put(ym2612_state.timer_a_counter);
         put(ym2612_state.timer_b_counter);
         put(ym2612_read_status());
