@@ -221,6 +221,12 @@ class Translator {
                 break;
             }
             starts_[count] = e_.here();
+            if (role == Role::kBranch && skips_ahead(pos, ir, h, count)) {
+                skip(pos, ir, h);
+                pos += 2;
+                ++count;
+                continue;
+            }
             if (role == Role::kBranch) {
                 tail_ = pos;
                 branch(pos, ir, h);
@@ -241,6 +247,19 @@ class Translator {
             tail_ = last_;
             run_on(last_ + 2, last_, last_cycles_, last_dynamic_, true);
         }
+        // A skip whose target was not written (the block ended on the instruction there)
+        // hands back at the skip, its cycles counted.
+        for (u32 i = 0; i < skip_count_; ++i) {
+            const Skip& k   = skips_[i];
+            const u32 index = (k.to - cur) / 2;
+            u8* target      = index < count ? starts_[index] : nullptr;
+            if (target == nullptr) {
+                target = e_.here();
+                hand_back(k.pos, kSkipTakenCycles, false, k.to, true);
+            }
+            skip_targets_[i] = target;
+            e_.bind(k.taken, target);
+        }
         return pos;
     }
 
@@ -251,8 +270,33 @@ class Translator {
         const Sh2JumpTable& t = I::table();
         fast_                 = true;
         pending_              = 0;
+        std::array<u8*, kSh2BlockInstructions> fast_taken{};  // skips' jumps, by skip
         for (u32 pos = cur; pos != tail_; pos += 2) {
             const u32 ir = load_be16(c_.fetch_image + pos);
+            // A skip's target starts with the counter up to date, as either way reaches it.
+            bool target = false;
+            for (u32 i = 0; i < skip_count_; ++i) target |= skips_[i].to == pos;
+            if (target) {
+                flush();
+                for (u32 i = 0; i < skip_count_; ++i) {
+                    if (skips_[i].to == pos) e_.bind(fast_taken[i]);
+                }
+            }
+            const u32 k = skip_at(pos);
+            if (k < skip_count_) {
+                flush();
+                e_.bt(kSr, 0);
+                u8* not_taken = e_.jcc(skips_[k].on_true ? kCcAe : kCcB);
+                e_.alu(kAdd, kR12, kSkipTakenCycles);
+                if (skips_[k].to < tail_) {
+                    fast_taken[k] = e_.jmp();
+                } else {
+                    e_.bind(e_.jmp(), skip_targets_[k]);
+                }
+                e_.bind(not_taken);
+                pending_ += 1;
+                continue;
+            }
             plain(pos, ir, t[ir], false);
         }
         flush();
@@ -605,6 +649,51 @@ class Translator {
         e_.mov(kRunCur, pos);
         e_.mov(kRunCycles, kRax);
         to_epilogue();
+    }
+
+    // A BT or BF a short way forward inside the block (a skip): the block goes on past it
+    // both ways, the taken way joining the code of its target further on. Only where every
+    // instruction it passes over is plain, so that the block reaches its target.
+    static constexpr u32 kSkipTakenCycles = 3;
+    static constexpr u32 kSkipLongest     = 8;  // displacements below this
+
+    bool skips_ahead(u32 pos, u32 ir, Sh2Handler h, u32 count) const {
+        if (h != &op_bt<I, true> && h != &op_bt<I, false>) return false;
+        if (skip_count_ == skips_.size()) return false;
+        const s32 disp = static_cast<s32>(sign_extend8(ir));
+        if (disp < 0 || static_cast<u32>(disp) >= kSkipLongest) return false;
+        const u32 to = pos + 4 + static_cast<u32>(disp) * 2;
+        if (to >= c_.fetch_size || count + (to - pos) / 2 >= kSh2BlockInstructions) return false;
+        const Sh2JumpTable& t = I::table();
+        for (u32 p = pos + 2; p < to; p += 2) {
+            if (role_of<I>(t[load_be16(c_.fetch_image + p)]) != Role::kPlain) return false;
+        }
+        return true;
+    }
+
+    // The skip at `pos` in the body that counts after every instruction: taken, its cycles
+    // counted and the target's code jumped to (bound when the body ends); not taken, on to
+    // the next instruction.
+    void skip(u32 pos, u32 ir, Sh2Handler h) {
+        const bool on_true = h == &op_bt<I, true>;
+        const u32 to       = pos + 4 + sign_extend8(ir) * 2;
+        need_ += kSkipTakenCycles;
+        e_.bt(kSr, 0);
+        u8* not_taken = e_.jcc(on_true ? kCcAe : kCcB);
+        e_.alu(kAdd, kR12, kSkipTakenCycles);
+        exit_if(kCcNs, pos, kSkipTakenCycles, false, to);
+        skips_[skip_count_++] = {pos, to, on_true, e_.jmp()};
+        e_.bind(not_taken);
+        count(pos, 1);
+        need_ -= 1;  // counted in the taken way's cycles above
+    }
+
+    // The skip at `pos` (skip_count_: none).
+    u32 skip_at(u32 pos) const {
+        for (u32 i = 0; i < skip_count_; ++i) {
+            if (skips_[i].pos == pos) return i;
+        }
+        return skip_count_;
     }
 
     // --- memory ----------------------------------------------------------------------------
@@ -1004,6 +1093,14 @@ class Translator {
     u32 pending_    = 0;      // cycles of the counting-at-the-end body not in the counter yet
     Exit here_{};             // the way out after the instruction being written
     u32 tail_ = 0;            // where the block's last step starts
+    struct Skip {
+        u32 pos = 0, to = 0;
+        bool on_true = false;    // BT (else BF)
+        u8* taken    = nullptr;  // the taken way's jump in the counting body
+    };
+    std::array<Skip, 8> skips_{};
+    std::array<u8*, 8> skip_targets_{};  // where each skip's taken way goes in that body
+    u32 skip_count_ = 0;
 
   public:
     // The places in the region the block runs on into.
