@@ -554,9 +554,13 @@ class Translator {
 
     void set_t_from(Cond cond) {
         e_.setcc(cond, kRcx);
-        e_.movzx8(kRcx, kRcx);
+        t_from_cl();
+    }
+    // T from cl, which SETcc left 0 or 1.
+    void t_from_cl() {
+        static_assert(kSh2SrT == 1);
         e_.alu(kAnd, kSr, ~kSh2SrT);
-        e_.alu(kOr, kSr, kRcx);
+        e_.or8(kSr, kRcx);
     }
 
     // The instruction's own handler, `cur` and `next` set as the dispatch loop sets them (a
@@ -800,18 +804,14 @@ class Translator {
             e_.shift(s, kRax, 1);
             e_.setcc(kCcB, kRcx);
             e_.mov(reg(n), kRax);
-            e_.movzx8(kRcx, kRcx);
-            e_.alu(kAnd, kSr, ~kSh2SrT);
-            e_.alu(kOr, kSr, kRcx);
+            t_from_cl();
         } else if (is(&op_rotcl<I>) || is(&op_rotcr<I>)) {
             e_.mov(kRax, reg(n));
             e_.bt(kSr, 0);
             e_.shift(is(&op_rotcl<I>) ? kRcl : kRcr, kRax, 1);
             e_.setcc(kCcB, kRcx);
             e_.mov(reg(n), kRax);
-            e_.movzx8(kRcx, kRcx);
-            e_.alu(kAnd, kSr, ~kSh2SrT);
-            e_.alu(kOr, kSr, kRcx);
+            t_from_cl();
         } else if (shift_n(h, n)) {
         } else if (is(&op_ext<I, Ext::kUB>)) {
             e_.movzx8(kRax, reg(m));
@@ -854,9 +854,7 @@ class Translator {
             e_.alu(is(&op_addc<I>) ? kAdc : kSbb, kRax, reg(m));
             e_.setcc(kCcB, kRcx);
             e_.mov(reg(n), kRax);
-            e_.movzx8(kRcx, kRcx);
-            e_.alu(kAnd, kSr, ~kSh2SrT);
-            e_.alu(kOr, kSr, kRcx);
+            t_from_cl();
         } else if (is(&op_movt<I>)) {
             e_.mov(kRax, kSr);
             e_.alu(kAnd, kRax, kSh2SrT);
