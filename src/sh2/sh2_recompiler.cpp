@@ -524,18 +524,22 @@ class Translator {
     // they changed). Code elsewhere is not stored into.
     void code_check(u32 pos) {
         if (area_ == Area::kFixed) return;
-        const Exit x  = here_;  // the way out after the instruction
-        u8* moved[2]  = {};
-        const u16 m[] = {b_.mark0, b_.mark1};
-        for (u32 k = 0; k < (m[1] != m[0] ? 2u : 1u); ++k) {
+        const Exit x    = here_;  // the way out after the instruction
+        u8* moved       = nullptr;
+        u8* held        = nullptr;
+        const u16 m[]   = {b_.mark0, b_.mark1};
+        const u32 marks = m[1] != m[0] ? 2u : 1u;
+        for (u32 k = 0; k < marks; ++k) {
             e_.mov64(kRax, &s32x_store_marks[m[k]]);
             e_.mov(kRax, Mem{kRax});
             e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
-            moved[k] = e_.jcc(kCcNe);
+            if (k + 1 < marks) {
+                moved = e_.jcc(kCcNe);
+            } else {
+                held = e_.jcc(kCcE);
+            }
         }
-        u8* held = e_.jmp();
-        e_.bind(moved[0]);
-        e_.bind(moved[1]);
+        if (moved != nullptr) e_.bind(moved);
         remark();
         exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
         e_.bind(held);
