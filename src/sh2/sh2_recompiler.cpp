@@ -345,31 +345,13 @@ class Translator {
         to_epilogue();
     }
 
-    // The ways out, one for every different hand-back. The usual one (the counter holds the
-    // fixed cycles of the instruction) loads its figures and joins a common tail.
+    // The ways out, one for every different hand-back, each with its figures written in.
     void emit_stubs() {
-        u8* common = nullptr;
         for (u32 i = 0; i < exit_count_; ++i) {
             const Exit& x = exits_[i];
             if (x.site == nullptr) continue;
             u8* stub = e_.here();
-            if (!x.dynamic && x.undo && x.adjust == 0) {
-                e_.mov(kRax, x.pos);
-                e_.mov(kRcx, x.cycles);
-                e_.mov(kRdx, x.next);
-                if (common == nullptr) {
-                    common = e_.here();
-                    e_.alu(kSub, kR12, kRcx);
-                    e_.mov(kRunCycles, kRcx);
-                    e_.mov(kRunCur, kRax);
-                    e_.mov(kNext, kRdx);
-                    to_epilogue();
-                } else {
-                    e_.bind(e_.jmp(), common);
-                }
-            } else {
-                hand_back(x.pos, x.cycles, x.dynamic, x.next, x.undo, x.adjust);
-            }
+            hand_back(x.pos, x.cycles, x.dynamic, x.next, x.undo, x.adjust);
             for (u32 j = i; j < exit_count_; ++j) {
                 Exit& y = exits_[j];
                 if (y.site != nullptr && y.pos == x.pos && y.cycles == x.cycles &&
@@ -1086,7 +1068,7 @@ class Translator {
     Area area_;
     std::array<Exit, 4 * kSh2BlockInstructions> exits_{};
     u32 exit_count_ = 0;
-    std::array<u8*, 8 * kSh2BlockInstructions + 8> epilogue_jumps_{};
+    std::array<u8*, 16 * kSh2BlockInstructions + 8> epilogue_jumps_{};
     std::array<u8*, 8> loop_jumps_{};  // to the block's own start, bound to its body
     u32 loop_count_ = 0;
     bool fast_      = false;  // writing the body that counts at the end
