@@ -23,8 +23,9 @@
 #             of the image's frames times the scale), once per build (the counts repeat);
 #             the ratio is then base / working tree, above 1 still faster
 #
-# A developer tool, not part of CI. Wall-clock figures depend on the machine's load: say
-# how loaded it was when quoting them.
+# The images are taken from $VARN_TESTDATA/roms, by default ../shared/testdata/roms beside
+# the checkout, as the build takes them. A developer tool, not part of CI. Wall-clock
+# figures depend on the machine's load: say how loaded it was when quoting them.
 set -euo pipefail
 
 base=25395c1
@@ -48,7 +49,7 @@ while [ $# -gt 0 ]; do
         --only) only=$2; shift 2 ;;
         --dir) work_dir=$2; shift 2 ;;
         --callgrind) callgrind=1; shift ;;
-        -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "compare_speed.sh: unknown option: $1" >&2; exit 2 ;;
     esac
 done
@@ -57,7 +58,8 @@ case $rounds in ''|*[!0-9]*) echo "compare_speed.sh: --rounds takes a number" >&
 ((callgrind == 0)) || rounds=1  # the counts repeat
 
 root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
-testdata=${VARN_TESTDATA:-/work/shared/testdata}/roms
+# The shared test images beside the checkout, where the build looks for them too.
+testdata=${VARN_TESTDATA:-$root/../shared/testdata}/roms
 base_sha=$(git -C "$root" rev-parse --verify "$base^{commit}")
 
 # The images, with the frames each runs (about a second or two on an idle core) and the
@@ -99,7 +101,7 @@ build() {  # source folder, build folder
         -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
         -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
         -DVARN_TESTS=OFF -DVARN_BENCH=OFF >"$2.log" 2>&1 &&
-        cmake --build "$2" -j4 --target varn-run >>"$2.log" 2>&1 ||
+        cmake --build "$2" -j "$(nproc)" --target varn-run >>"$2.log" 2>&1 ||
         { echo "compare_speed.sh: the build in $2 failed; see $2.log" >&2; exit 1; }
 }
 

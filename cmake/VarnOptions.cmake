@@ -26,6 +26,13 @@ if(VARN_SANITIZE)
   target_link_options(varn_flags INTERFACE -fsanitize=${varn_san})
 endif()
 
+# With the leak checker (part of the address sanitizer), every program gets its suppressions
+# of the toolkit's and desktop's own leaks (cmake/leak_check_defaults.cpp), in one place.
+if("address" IN_LIST VARN_SANITIZE OR VARN_FUZZ)
+  target_sources(varn_flags INTERFACE
+    "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_SOURCE_DIR}/cmake/leak_check_defaults.cpp>")
+endif()
+
 if(VARN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VARN_FUZZ needs clang (use the 'fuzz' preset)")

@@ -66,6 +66,26 @@ function(varn_add_fuzzer name)
     VARN_FUZZ_DEFAULTS="-max_len=${arg_MAX_LEN} ${options}")
 endfunction()
 
+# varn_fuzz_seeds(<fuzzer> ARCH m68k|sh SOURCES <file>...): a seed corpus of programs written
+# in the fuzzer's input layout, assembled at build time into ${CMAKE_BINARY_DIR}/seeds/<fuzzer>,
+# the folder to hand the target (one file per source, named after it).
+function(varn_fuzz_seeds fuzzer)
+  cmake_parse_arguments(arg "" "ARCH" "SOURCES" ${ARGN})
+  set(seed_dir "${CMAKE_BINARY_DIR}/seeds/${fuzzer}")
+  set(seed_files)
+  foreach(seed IN LISTS arg_SOURCES)
+    get_filename_component(name "${seed}" NAME_WE)
+    varn_assemble(${fuzzer}_seed_${name} "${seed}" ARCH ${arg_ARCH})
+    add_custom_command(OUTPUT "${seed_dir}/${name}"
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${seed_dir}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${VARN_PROGRAM_DIR}/${fuzzer}_seed_${name}.bin"
+              "${seed_dir}/${name}"
+      DEPENDS "${VARN_PROGRAM_DIR}/${fuzzer}_seed_${name}.bin" VERBATIM)
+    list(APPEND seed_files "${seed_dir}/${name}")
+  endforeach()
+  add_custom_target(${fuzzer}_seeds ALL DEPENDS ${seed_files})
+endfunction()
+
 # varn_core_components(<out>): the components a headless program links: every folder but
 # the front end's window and device libraries (settings live apart from them, in
 # src/settings, with no toolkit).

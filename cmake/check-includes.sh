@@ -5,6 +5,10 @@
 # the composition point fills. A folder missing from the table fails too, so every new
 # folder is given its place.
 #
+# The earlier release's folders (legacy/...) sit on floors of their own among the shared
+# ones, but only the earlier release includes them: a shared folder never does, whatever its
+# floor. Its entry points outside src/ (the runner's --legacy branch) are not checked here.
+#
 # usage: check-includes.sh [SOURCE_ROOT]   (default: the folder above this script)
 set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
@@ -21,6 +25,7 @@ floors='
 25  legacy/m68k
 25  legacy/sh2
 30  runtime
+35  settings
 40  genesis/sound
 41  genesis/z80
 42  genesis/vdp
@@ -28,7 +33,6 @@ floors='
 44  genesis/io
 45  genesis/state
 45  genesis/runtime
-50  settings
 60  cddrive
 70  sms
 70  s32x
@@ -62,6 +66,7 @@ awk -v floors="$floors" '
     }
     bad = 0
   }
+  function is_legacy(u) { return u == "legacy" || index(u, "legacy/") == 1 }
   # The unit of a path under src/: the longest folder of the table it starts with.
   function unit_of(path,    best, u) {
     best = ""
@@ -84,6 +89,11 @@ awk -v floors="$floors" '
     if (index(line, "/") == 0) next  # beside the file itself
     target = unit_of(line)
     if (target == "" || target == own) next
+    if (is_legacy(target) && !is_legacy(own)) {
+      printf "%s:%d: includes %s: only the earlier release includes legacy/\n", FILENAME, FNR, line
+      bad = 1
+      next
+    }
     if (floor_of[target] > floor_of[own]) {
       printf "%s:%d: includes %s, a floor above %s\n", FILENAME, FNR, line, own
       bad = 1

@@ -14,24 +14,9 @@
 #include "settings/config_paths.h"
 #include "settings/ini_file.h"
 #include "settings/option_model.h"
+#include "support/null_options.h"
 
 namespace {
-
-class NullMenu : public varn::MenuView {
-  public:
-    bool set_checked(varn::u32, bool) override { return true; }
-    bool set_text(varn::u32, std::string_view text) override { return text.size() <= 255; }
-    bool set_text_at(std::span<const varn::u32>, std::string_view) override { return true; }
-};
-
-class NullHost : public varn::OptionHost {
-  public:
-    void set_console_lines(varn::u32, varn::u32) override {}
-    void set_scd_region(varn::u32) override {}
-    void input_apply_config() override {}
-    void set_frame_skip_level(varn::u32) override {}
-    void set_scanline_render(bool) override {}
-};
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -41,8 +26,8 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace varn;
-    static NullMenu menu;
-    static NullHost host;
+    static test::NullMenu menu;
+    static test::NullOptionHost host;
     static OptionModel options(menu, host);
     const auto keys = config_keys();
 

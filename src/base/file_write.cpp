@@ -30,18 +30,19 @@ bool write_all(int fd, std::span<const u8> bytes) {
 }
 
 // The file a path names after its symbolic links: a link is replaced through, never by a
-// plain file of its own name. A dangling link names the file it would create; a loop stops
-// at the last link followed (the rename then replaces that link).
+// plain file of its own name. A dangling link names the file it would create. A chain that
+// never ends in a file (a loop, or more links than the system follows) names nothing:
+// empty, and the write is refused as the system refuses to open such a name.
 std::filesystem::path link_target(const std::filesystem::path& path) {
     std::filesystem::path p = path;
-    for (int hops = 0; hops < 40; ++hops) {
+    for (int hops = 0; hops <= 40; ++hops) {
         std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec) break;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec) return p;
         const std::filesystem::path link = std::filesystem::read_symlink(p, ec);
-        if (ec) break;
+        if (ec) return p;
         p = link.is_absolute() ? link : p.parent_path() / link;
     }
-    return p;
+    return {};
 }
 
 void sync_folder(const std::filesystem::path& file) {
@@ -64,6 +65,7 @@ FileWriteResult ReplacingFile::open(const std::filesystem::path& path) {
     path_   = path;
     target_ = link_target(path);
     error_  = 0;
+    if (target_.empty()) return failure(path, "cannot write", ELOOP);
     // The file that is replaced keeps its permissions; a new one gets what the umask lets a
     // plain file have, as any program's new file does.
     struct stat st {};

@@ -4,7 +4,8 @@
 // one rename, after which the folder is synced too. A full disk, a read-only folder or a
 // failed write leaves the older file as it was and reports why. The new file keeps the older
 // file's permissions (a new one takes the umask's); a symbolic link is written through, so
-// the file it points to is replaced and the link stays.
+// the file it points to is replaced and the link stays; a loop of links is refused, the
+// links left as they are.
 
 #include <filesystem>
 #include <span>

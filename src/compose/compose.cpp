@@ -31,17 +31,16 @@ namespace {
 
 bool sh2_halted() { return ((sh2_context.status | sh2s_context.status) & kSh2StatusHalted) != 0; }
 
+constexpr const char* kZ80StoppedText = "the Z80 stopped on an emulation error";
+
 const char* genesis_halt_text() {
-    return z80_is_stopped() ? "the Z80 stopped on an emulation error"
+    return z80_is_stopped() ? kZ80StoppedText
            : sh2_halted()   ? "the SH-2 halted"
                             : "the 68000 halted";
 }
 
-const char* sms_halt_text() {
-    return sms_z80_is_stopped() ? "the Z80 stopped on an emulation error"
-           : sh2_halted()       ? "the SH-2 halted"
-                                : "the 68000 halted";
-}
+// The Master System's frame ends halted only when its Z80 stops.
+const char* sms_halt_text() { return kZ80StoppedText; }
 
 void genesis_detect_region() { region_autodetect(); }
 
@@ -86,12 +85,6 @@ MachineRecord s32x_record() {
         s32x_reset();
     };
     return m;
-}
-
-// The BIOS of a Sega CD region from the file its setting names (Japan, USA, Europe).
-bool load_scd_bios(u32 region) {
-    static constexpr u32 (*kLoaders[3])() = {bios_load_scd_jp, bios_load_scd_us, bios_load_scd_eu};
-    return region < 3 && kLoaders[region]() != 0;
 }
 
 // The region from the disc's own header; an unreadable sector matches no region.
@@ -155,7 +148,7 @@ void compose_varn() {
     system_rom_targets[kRomSmsJp] = sms_bios;
     // The Sega CD: the sub-CPU's tables, the BIOS files, the disc's road into the unit.
     scd_sub_cpu_init();
-    scd_bios_loader = load_scd_bios;
+    scd_bios_loader = bios_load_scd;
     scd_bind_disc();
 
     static const MachineRecord genesis = genesis_record();

@@ -41,8 +41,6 @@
 //   cue_parse_slot, cd_cache_wait     media, segacd        preset; tests replace   -
 //   sound_log_slot                    runtime              the sound log (WAV)     while it records
 //   slice_end_slot                    genesis/runtime      the differential check  checked runs
-//   cart_bank_load                    genesis/bus          nothing yet: bank-switched images stream
-//                                                          no windows again on a state load
 //   vdp_cpu_links, vdp_window_rect,   genesis/vdp          the earlier release's   its power-on
 //     vdp_sprite_limit_always,                               power-on (vdp_reset_all
 //     vdp_visibility_palette_flat,                         restores the main ones)

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "genesis/runtime/machine_option_host.h"
 #include "settings/menu_view.h"
-#include "settings/option_host.h"
 
 namespace varn {
 

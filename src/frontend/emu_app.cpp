@@ -1,7 +1,6 @@
 #include "frontend/emu_app.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QMetaMethod>
 #include <system_error>
 
@@ -22,6 +21,7 @@
 #include "frontend/menu_resource.h"
 #include "frontend/qt_media_ui.h"
 #include "frontend/qt_menu.h"
+#include "frontend/window_main.h"
 #include "genesis/io/demo_stream.h"
 #include "media/image_loader.h"
 #include "media/machine_boot.h"
@@ -180,7 +180,8 @@ bool EmuApp::create_frame() {
             input_focus_out();
         }
     };
-    parts_->media_ui = std::make_unique<QtMediaUi>(frame_.get(), [this] { ini_write(); });
+    parts_->media_ui = std::make_unique<QtMediaUi>(
+        frame_.get(), [this] { ini_write(); }, [this] { frame_->clear_surfaces(); });
     media_set_ui(parts_->media_ui.get());
     return true;
 }
@@ -284,7 +285,7 @@ void EmuApp::devices_release() {
 }
 
 void EmuApp::message_box(const std::string& text) {
-    QMessageBox::warning(frame_ ? frame_.get() : nullptr, "VARN", QString::fromStdString(text));
+    warning_box(frame_ ? frame_.get() : nullptr, text);
 }
 
 }  // namespace varn

@@ -1,12 +1,13 @@
 #pragma once
 // What makes one window program differ from another built on the same front end: the menu
-// it shows, the letters the status bar gives its state files and the folder its settings
-// live in. The main program's profile is the default everywhere; the earlier release has
-// its own.
+// it shows, the letters the status bar gives its state files, the folder its settings live
+// in and where its picture goes for each screen size. The main program's profile is the default
+// everywhere; the earlier release has its own.
 
 #include <string_view>
 #include <vector>
 
+#include "frontend/host/display_geometry.h"
 #include "frontend/menu_resource.h"
 
 namespace varn {
@@ -18,6 +19,8 @@ struct FrontendProfile {
     std::string_view own_state_letters = "VK";
     // The profile folder's name under the user's configuration folder.
     std::string_view folder_name = "varn";
+    // The picture's geometry for the screen size and picture size (null: display_fit).
+    FitFollowUp (*display_fit)(const DisplayInputs& in, DisplayGeometry& geometry) = nullptr;
 
     const std::vector<MenuEntry>& menu_entries() const {
         return menu != nullptr ? *menu : main_menu_entries();

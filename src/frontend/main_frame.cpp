@@ -155,7 +155,9 @@ void MainFrame::fit_to_mode() {
     if (display_rebuild_busy) return;
     display_rebuild_busy   = true;
     const DisplayInputs in = display_inputs_from_config();
-    const FitFollowUp next = display_fit(in, display_geometry);
+    const FitFollowUp next = profile_.display_fit != nullptr
+                                 ? profile_.display_fit(in, display_geometry)
+                                 : display_fit(in, display_geometry);
     const u32 mode         = in.stretch_mode;
     if (!fullscreen_) {
         if (mode >= kStretchResizeSquare && mode <= kStretchResizeStretched) {

@@ -1,16 +1,14 @@
 #include "frontend/qt_media_ui.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QStringList>
 
 #include "frontend/dialogs/dialogs.h"
+#include "frontend/window_main.h"
 
 namespace varn {
 
-void QtMediaUi::message_box(const std::string& text) {
-    QMessageBox::warning(owner_, "VARN", QString::fromStdString(text));
-}
+void QtMediaUi::message_box(const std::string& text) { warning_box(owner_, text); }
 
 std::optional<FileChoice> QtMediaUi::open_file_dialog(const std::string& initial_folder,
                                                       const std::vector<FileFilter>& filters,
@@ -57,6 +55,11 @@ std::optional<std::string> QtMediaUi::choose_entry(const std::string& title,
 
 void QtMediaUi::set_title(const std::string& title) {
     if (owner_ != nullptr) owner_->setWindowTitle(QString::fromStdString(title));
+}
+
+void QtMediaUi::show_no_game() {
+    MediaUi::show_no_game();
+    if (clear_picture_) clear_picture_();
 }
 
 }  // namespace varn

@@ -1,6 +1,7 @@
 #pragma once
 // What image loading and the boot ask of the window: message boxes, the open-file dialog,
-// the chooser of an archive entry, the window title and the settings write.
+// the chooser of an archive entry, the window title, the picture with no game and the
+// settings write.
 
 #include <QWidget>
 #include <functional>
@@ -11,8 +12,11 @@ namespace varn {
 
 class QtMediaUi : public MediaUi {
   public:
-    QtMediaUi(QWidget* owner, std::function<void()> write_settings)
-        : owner_(owner), write_settings_(std::move(write_settings)) {}
+    QtMediaUi(QWidget* owner, std::function<void()> write_settings,
+              std::function<void()> clear_picture = {})
+        : owner_(owner),
+          write_settings_(std::move(write_settings)),
+          clear_picture_(std::move(clear_picture)) {}
 
     void message_box(const std::string& text) override;
     std::optional<FileChoice> open_file_dialog(const std::string& initial_folder,
@@ -24,6 +28,7 @@ class QtMediaUi : public MediaUi {
     std::optional<std::string> choose_entry(const std::string& title,
                                             const std::vector<std::string>& entries) override;
     void set_title(const std::string& title) override;
+    void show_no_game() override;
     void ini_write() override { write_settings_(); }
 
   private:
@@ -33,6 +38,7 @@ class QtMediaUi : public MediaUi {
 
     QWidget* owner_;
     std::function<void()> write_settings_;
+    std::function<void()> clear_picture_;
 };
 
 }  // namespace varn

@@ -4,7 +4,8 @@
 // the filter its name calls for) and booted once start-up is over. An interrupt or
 // termination signal closes the window as its close box does, so the machine's RAM files and
 // the settings are written; a message box or dialog open at that moment is left first, so
-// the signal is not held up by a box nobody answers.
+// the signal is not held up by a box nobody answers, and what the close itself has to report
+// (a save RAM file it cannot write) goes to standard error instead of a new box.
 //
 // Without a display to open the window on (no X server or Wayland compositor reachable) the
 // program says so and exits with status 1.
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -75,6 +77,14 @@ void start_up_messages(QtMsgType type, const QMessageLogContext&, const QString&
 }  // namespace
 
 namespace varn {
+
+void warning_box(QWidget* owner, const std::string& text) {
+    if (quit_requested) {
+        std::fprintf(stderr, "%s: %s\n", program != nullptr ? program->name : "VARN", text.c_str());
+        return;
+    }
+    QMessageBox::warning(owner, "VARN", QString::fromStdString(text));
+}
 
 int run_window_program(int argc, char** argv, const WindowProgram& info) {
     program = &info;

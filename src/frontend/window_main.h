@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+
+class QWidget;
 
 namespace varn {
 
@@ -19,5 +22,9 @@ struct WindowProgram {
 
 // Runs the program: options, the window, the event loop; returns the exit status.
 int run_window_program(int argc, char** argv, const WindowProgram& program);
+
+// A warning box over `owner`; once an interrupt or termination signal has started the exit,
+// nobody is there to answer one, and the text goes to standard error instead.
+void warning_box(QWidget* owner, const std::string& text);
 
 }  // namespace varn

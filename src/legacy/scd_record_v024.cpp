@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "genesis/bus/ram_cart.h"
+#include "genesis/bus/save_ram.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/vdp/vdp.h"
 #include "legacy/compose_legacy.h"
@@ -23,12 +23,6 @@
 namespace varn {
 
 namespace {
-
-// The BIOS of a Sega CD region from the file its setting names (Japan, USA, Europe).
-bool load_bios(u32 region) {
-    static constexpr u32 (*kLoaders[3])() = {bios_load_scd_jp, bios_load_scd_us, bios_load_scd_eu};
-    return region < 3 && kLoaders[region]() != 0;
-}
 
 // The sub-CPU runs once the main CPU released it; a run state above 1 counts slices down
 // to the release.
@@ -55,8 +49,9 @@ void disc_reset() {
     cdd_reset_v024();
 }
 
-// The boot's disc steps: the notices may be posted again, and sector 0 is read directly (the
-// earlier program has no sector cache). The table is read once, by the drive's power-on.
+// The boot's disc steps: the notices may be posted again and the table of contents is read
+// (the drive's power-on reads it again); sector 0 is read directly (the earlier program has
+// no sector cache).
 void disc_boot() { cd_access_boot_v024(); }
 
 u32 read_sector0(std::span<u8, 2048> user_data) {
@@ -66,9 +61,17 @@ u32 read_sector0(std::span<u8, 2048> user_data) {
 // The Genesis side's power-on, then the Sega CD map under the main CPU, which starts again in
 // the BIOS (the cartridge map's reset found no vectors and halted it).
 void power_on() {
+    // The sub-CPU's reset keeps its pending levels and slice counter; a machine powered on
+    // takes none from the game that ran before it.
+    s68k_context_v024.irq_pending   = 0;
+    s68k_context_v024.irq_check     = 0;
+    s68k_context_v024.cycle_counter = 0;
     genesis_power_on_machine_v024();
     clear_cpu_halts_v024();
-    scd_ram_cart_setup();
+    // No RAM cartridge in the map: the cartridge's save RAM is only kept in its file.
+    cart_sram_size  = cfg(legacy_scd_cartridge_brms) != 0 ? kScdCartridgeRamBytesV024 : 0;
+    cart_save_start = kCartSaveNone;
+    cart_save_end   = kCartSaveNone;
     m68k_map_segacd_reset_v024();
     m68k_restore_fetch_pages_v024();
     vdp_dma_map_segacd();
@@ -92,7 +95,7 @@ void scd_init_v024() {
     scd_sub_cpu_init();
     scd_install_registers_v024();
     scd_sub_cpu_slots = {sub_cpu_irq, sub_cpu_start};
-    scd_bios_loader   = load_bios;
+    scd_bios_loader   = bios_load_scd;
     // The drive's commands and the controller are the main program's; the drive's power-on and
     // tick are the older ones, and it reaches the disc through the older CD access.
     scd_disc_slots.reset      = disc_reset;
@@ -102,15 +105,16 @@ void scd_init_v024() {
 }
 
 MachineRecord legacy_segacd_record() {
-    MachineRecord m     = legacy_genesis_side(kMachineSegaCd);
-    m.media_boot        = media_boot_disc;
-    m.power_on          = power_on;
-    m.unit_reset        = unit_reset;
-    m.format_backup_ram = scd_format_backup_ram;
-    m.format_ram_cart   = scd_format_ram_cart;
-    m.backup_ram        = scd_backup_ram;
-    m.disc_boot         = disc_boot;
-    m.read_sector0      = read_sector0;
+    MachineRecord m       = legacy_genesis_side(kMachineSegaCd);
+    m.media_boot          = media_boot_disc;
+    m.power_on            = power_on;
+    m.unit_reset          = unit_reset;
+    m.format_backup_ram   = scd_format_backup_ram;
+    m.format_ram_cart     = nullptr;  // a missing file leaves the blank cartridge RAM
+    m.ram_cart_file_bytes = [] { return cart_sram_size; };
+    m.backup_ram          = scd_backup_ram;
+    m.disc_boot           = disc_boot;
+    m.read_sector0        = read_sector0;
     return m;
 }
 

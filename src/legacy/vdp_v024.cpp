@@ -85,9 +85,20 @@ void vdp_write_control_v024(u16 word) {
 }
 
 void vdp_write_data_v024(u16 word) {
-    const u8 status = vdp_control_state.status;
-    vdp_write_data(word);
-    vdp_control_state.status = status;
+    VdpControlState& s = vdp_control_state;
+    const u8 status    = s.status;
+    if (s.fill_kind != kVdpFillNone) {
+        // This VDP's fill stores the whole data word at every step, through the plain
+        // data-port write (a CRAM step updates its colour), for the length in registers
+        // 19-20 (0 stands for 0xFFFF). Source and length registers stay as they were.
+        s.fill_kind     = kVdpFillNone;
+        const u32 n     = static_cast<u32>(vdp_registers[20]) << 8 | vdp_registers[19];
+        const u32 steps = n == 0 ? 0xFFFF : n;
+        for (u32 i = 0; i < steps; ++i) vdp_write_data(word);
+    } else {
+        vdp_write_data(word);
+    }
+    s.status = status;
 }
 
 bool vdp_load_context_from_image_v024(std::span<const u8> image) {

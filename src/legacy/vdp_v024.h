@@ -36,8 +36,10 @@ void vdp_write_register_v024(u32 word);
 // VDP's own port, the DMA source and length registers kept as they were.
 void vdp_write_control_v024(u16 word);
 
-// A data-port word: the main VDP's write (stores, fills) without its status bookkeeping: a
-// fill leaves the status bits as they were, so no DMA-busy bit is reported afterwards.
+// A data-port word: the main VDP's write without its status bookkeeping. A pending fill
+// writes the whole word at each of its steps (the main VDP writes its high byte), leaves the
+// status bits as they were (no DMA-busy bit is reported afterwards) and the source and
+// length registers as they were.
 void vdp_write_data_v024(u16 word);
 
 // A Genecyst state's VDP registers: the command, address, DMA and fill state cleared as at

@@ -64,8 +64,10 @@ class ZipArchive final : public ImageArchive {
             if (n == 0) break;
             if (!sink(std::span<const u8>(buffer.data(), static_cast<std::size_t>(n)))) break;
         }
-        zlib_lib.unzCloseCurrentFile(handle_);
-        return ok;
+        // An entry read to its end is checked against its CRC-32 here: data that does not
+        // match is a damaged archive, not an image.
+        const int closed = zlib_lib.unzCloseCurrentFile(handle_);
+        return ok && closed == UNZ_OK;
     }
 
   private:

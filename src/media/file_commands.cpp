@@ -41,18 +41,6 @@ const FileFilter kDemoFilter               = {"VARN Demo File (*.DEM)", "*.DEM"}
 const FileFilter kWaveFilter               = {"Wave File (*.WAV)", "*.WAV"};
 constexpr std::string_view kPatchExtension = ".IPS";
 
-// The emulation stays paused while a command works; a cancelled dialog also drops the
-// menu's pause, as the menu that started the command is closed by then.
-class FilePause {
-  public:
-    FilePause() { emu_pause_request(kPauseFile); }
-    ~FilePause() { emu_resume_request(reasons_); }
-    void cancelled() { reasons_ = kPauseFile | kPauseMenu; }
-
-  private:
-    u32 reasons_ = kPauseFile;
-};
-
 enum class Dialog { kOpen, kSave };
 
 // The file dialog of a command, starting in the command's folder, which then becomes the

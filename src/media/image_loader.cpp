@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "base/config.h"
@@ -31,6 +32,24 @@ namespace {
 constexpr std::size_t kFileChunkBytes = 0x10000;
 
 void show(lang::Slot slot) { media_ui().message_box(lang_text(slot)); }
+
+// "Couldn't open file." and, on a second line, the file and why it could not be opened.
+void show_not_opened(const std::string& path, const std::string& reason) {
+    media_ui().message_box(std::string(lang_text(lang::ERM_FIO_COF)) + "\n" + path + ": " + reason);
+}
+
+// Why a name could not be opened as a file: the system's error, or what the name is when it
+// is not a plain file. Empty when it opens as a plain file.
+std::string open_failure(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "not a plain file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    return {};
+}
 
 LoadKind load_kind() { return {image_loader.load_type, image_loader.load_mode}; }
 LoadKind probe_kind() { return {image_loader.probe_type, image_loader.probe_mode}; }
@@ -88,9 +107,11 @@ LoadResult load_plain(const std::string& path, u32 filter_index) {
     const int fd              = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = errno;
         if (fd >= 0) ::close(fd);
         image_loader.image_source = kSourceNone;
-        show(lang::ERM_FIO_COF);
+        const std::string reason  = open_failure(path);
+        show_not_opened(path, !reason.empty() ? reason : std::strerror(err));
         return LoadResult::kRejected;
     }
     image_loader.image_file      = fd;
@@ -112,12 +133,13 @@ LoadResult load_plain(const std::string& path, u32 filter_index) {
     if (ready_to_boot()) {
         if (image_loader.image_file_size == 0) {
             // Nothing to run: an empty file is refused rather than booted as a blank cartridge.
-            show(lang::ERM_FIO_COF);
+            show_not_opened(path, "the file is empty");
             image_loader.image_file_name.clear();
             return LoadResult::kRejected;
         }
+        errno = 0;
         if (rom_stream_file(cart_rom, 0) == 0) {
-            show(lang::ERM_FIO_COF);
+            show_not_opened(path, errno != 0 ? std::strerror(errno) : "the file cannot be read");
             image_loader.image_file_name.clear();
             return LoadResult::kRejected;
         }
@@ -146,7 +168,10 @@ LoadResult load_archive(const std::string& path, u32 filter_index, u8 source) {
     image_loader.archive      = open_listed_archive(path, rar, entries);
     if (image_loader.archive == nullptr) {
         rom_release_source();
-        show(lang::ERM_FIO_COF);
+        const std::string reason = open_failure(path);
+        show_not_opened(path, !reason.empty() ? reason
+                              : rar           ? "not a RAR archive that can be read"
+                                              : "not a ZIP archive that can be read");
         return LoadResult::kRejected;
     }
     std::vector<std::string> matching;
@@ -155,9 +180,10 @@ LoadResult load_archive(const std::string& path, u32 filter_index, u8 source) {
         if (entry_matches_filter(entry, patterns)) matching.push_back(entry);
     }
     std::optional<std::string> chosen;
-    if (matching.size() == 1) {
+    // One image is taken without asking, unless the choice was made before the load.
+    if (matching.size() == 1 && !media_ui().entry_chosen_beforehand()) {
         chosen = matching.front();
-    } else if (matching.size() > 1) {
+    } else if (!matching.empty()) {
         chosen = media_ui().choose_entry(lang_filter_description(filter_index), matching);
         if (chosen && std::find(matching.begin(), matching.end(), *chosen) == matching.end()) {
             chosen.reset();  // only an offered entry can be chosen
@@ -167,9 +193,15 @@ LoadResult load_archive(const std::string& path, u32 filter_index, u8 source) {
             return LoadResult::kCancelled;
         }
     }
-    if (!chosen || !image_loader.archive->select(*chosen)) {
+    if (!chosen) {
         rom_release_source();
-        show(lang::ERM_FIO_COF);
+        show_not_opened(
+            path, std::string("no entry in it is a ") + lang_filter_description(filter_index));
+        return LoadResult::kRejected;
+    }
+    if (!image_loader.archive->select(*chosen)) {
+        rom_release_source();
+        show_not_opened(path, *chosen + " cannot be read: the archive is damaged");
         return LoadResult::kRejected;
     }
     image_loader.archive_entry_size = image_loader.archive->entry_size();
@@ -184,7 +216,9 @@ LoadResult load_archive(const std::string& path, u32 filter_index, u8 source) {
         return LoadResult::kRejected;
     }
     if (streamed == 0 || image_loader.image_size == 0 || !image_loader.decoder.done()) {
-        show(lang::ERM_FIO_COF);
+        show_not_opened(path, image_loader.image_size == 0
+                                  ? *chosen + " is empty"
+                                  : *chosen + " cannot be read whole: the archive is damaged");
         image_loader.image_file_name.clear();
         return LoadResult::kRejected;
     }

@@ -157,7 +157,6 @@ void reset_32x_unit() {
     if (s32x != nullptr && s32x->unit_reset != nullptr) s32x->unit_reset();
 }
 
-u32 (*const kScdBiosLoaders[3])()       = {bios_load_scd_jp, bios_load_scd_us, bios_load_scd_eu};
 constexpr SystemRomPath kScdBiosKeys[3] = {kScdSysRom0J, kScdSysRom0U, kScdSysRom0E};
 u32 (*const kSmsBiosLoaders[3])()       = {bios_load_sms_jp, bios_load_sms_us, bios_load_sms_eu};
 
@@ -189,7 +188,7 @@ bool media_boot_cartridge(const MachineRecord& machine) {
 
 bool media_boot_disc(const MachineRecord& machine) {
     const u32 r = std::min<u32>(region.scd_region, 2);
-    if (kScdBiosLoaders[r]() == 0) return false;
+    if (bios_load_scd(r) == 0) return false;
     // The backup RAM file is named after the region's BIOS file.
     const std::string bios = config_host_path(cfg_system_rom_paths[kScdBiosKeys[r]]);
     std::string base       = std::string(file_base_name(bios));
@@ -216,8 +215,12 @@ bool media_boot_disc(const MachineRecord& machine) {
         machine.format_backup_ram != nullptr) {
         machine.format_backup_ram();
     }
-    if (cfg(cfg_scd_ram_cart) != 0 &&
-        !read_ram_file(boot_names.brm_file_name, std::span(cart_sram, kCartSramBytes)) &&
+    const u32 cart_bytes = machine.ram_cart_file_bytes != nullptr ? machine.ram_cart_file_bytes()
+                           : cfg(cfg_scd_ram_cart) != 0           ? kCartSramBytes
+                                                                  : 0;
+    if (cart_bytes != 0 &&
+        !read_ram_file(boot_names.brm_file_name,
+                       std::span(cart_sram, std::min(cart_bytes, kCartSramBytes))) &&
         machine.format_ram_cart != nullptr) {
         machine.format_ram_cart();
     }
@@ -244,6 +247,12 @@ u32 machine_read_disc_sector0(std::span<u8, kCdSectorBytes> user_data) {
 
 std::string safe_file_name(std::string_view name) {
     std::string out(name);
+    if (out.size() > kSafeFileNameBytes) {
+        // Never between the bytes of one UTF-8 character.
+        std::size_t end = kSafeFileNameBytes;
+        while (end > 0 && (static_cast<u8>(out[end]) & 0xC0) == 0x80) --end;
+        out.resize(end);
+    }
     for (char& c : out) {
         const u8 b = static_cast<u8>(c);
         if (c == '/' || c == '\\' || c == ':' || b < 0x20 || b == 0x7F) c = '_';
@@ -269,23 +278,18 @@ bool machine_boot(u32 mode) {
     // entry: the thread reads it from the first frame on (sound, the CD poll, 32X registers).
     machine_kind = kind;
     bool ok      = false;
-    switch (image_loader.load_mode) {
-        case kModeGenesis:
-        case kMode32x:
-        case kModeSegaCd:
-        case kModeSms:
-            ok = machine != nullptr && machine->media_boot != nullptr
-                     ? machine->media_boot(*machine)
-                     : refuse(machine_name(kind));
-            break;
-        default:
-            break;
+    // A load mode names one machine; any other boots nothing.
+    const u32 mode_bits = image_loader.load_mode;
+    if (mode_bits == kModeGenesis || mode_bits == kMode32x || mode_bits == kModeSegaCd ||
+        mode_bits == kModeSms) {
+        ok = machine != nullptr && machine->media_boot != nullptr ? machine->media_boot(*machine)
+                                                                  : refuse(machine_name(kind));
     }
     if (ok) {
         emu_state_flags.fetch_or(kStateMachineRunning);
     } else {
         machine_kind = 0;
-        media_ui().set_title("VARN");
+        media_ui().set_title(kNoGameTitle);
         emu_state_flags.fetch_and(~kStateMachineRunning);
     }
     return ok;
@@ -310,6 +314,7 @@ void machine_save_backup_ram(u32) {
 
 u32 machine_close() {
     emu_stop_and_wait();
+    const bool had_game = booted() || !image_loader.image_file_name.empty();
     machine_save_backup_ram(0);
     boot_names = {};
     image_loader.image_file_name.clear();
@@ -317,6 +322,8 @@ u32 machine_close() {
     emu_state_flags.fetch_and(~kStateMachineRunning);
     rom_buffer_clear();
     cue_clear_tables();
+    // A load that fails or is cancelled after this leaves no sign of the game closed here.
+    if (had_game) media_ui().show_no_game();
     return 1;
 }
 

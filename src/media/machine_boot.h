@@ -44,7 +44,8 @@ void machine_save_backup_ram(u32 mode);
 // Whether every RAM file of the last write (a close, a reboot) was written; a caller that
 // has no message box to show, such as the headless runner, reports the failure this way.
 bool machine_ram_files_written();
-// Stops the machine, writes its RAM files, releases the image and the names. Returns 1.
+// Stops the machine, writes its RAM files, releases the image and the names; when a game
+// was loaded, the window then shows that none runs (MediaUi::show_no_game). Returns 1.
 u32 machine_close();
 // The Boot Sega CD command: boots the Sega CD from the chosen CD-ROM drive.
 void boot_sega_cd_from_drive();
@@ -67,7 +68,11 @@ bool media_boot_sms(const MachineRecord& machine);
 void media_bind_slots();
 
 // A name made safe to be part of a file name: '/', '\', ':', NUL and control characters
-// become '_'.
+// become '_', and a name longer than kSafeFileNameBytes is cut to whole characters within
+// it, so that with the longest extension the file commands add (a screenshot's number and
+// ".png") and the suffix of the temporary file a write goes through, it is still a name the
+// file system takes (255 bytes).
+inline constexpr std::size_t kSafeFileNameBytes = 200;
 std::string safe_file_name(std::string_view name);
 
 }  // namespace varn

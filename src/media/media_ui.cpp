@@ -1,5 +1,6 @@
 #include "media/media_ui.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace varn {
@@ -20,8 +21,10 @@ std::optional<FileChoice> HeadlessUi::open_file_dialog(const std::string&,
 
 std::optional<std::string> HeadlessUi::choose_entry(const std::string& title,
                                                     const std::vector<std::string>& entries) {
-    if (entry) return entry;
-    // Nobody to ask: say what could have been chosen and choose nothing.
+    if (entry && std::find(entries.begin(), entries.end(), *entry) != entries.end()) return entry;
+    // Nobody to ask, or an answer that is not among the entries: say what could have been
+    // chosen and choose nothing.
+    if (entry) std::fprintf(stderr, "no entry named %s\n", entry->c_str());
     std::fprintf(stderr, "%s:\n", title.c_str());
     for (const auto& name : entries) std::fprintf(stderr, "  %s\n", name.c_str());
     return std::nullopt;

@@ -22,6 +22,9 @@ struct FileChoice {
     u32 filter_index = 1;  // 1-based, as the dialog reports it
 };
 
+// The window title while no game runs.
+inline constexpr const char* kNoGameTitle = "VARN";
+
 class MediaUi {
   public:
     virtual ~MediaUi() = default;
@@ -42,7 +45,13 @@ class MediaUi {
     // chosen entry or none when cancelled.
     virtual std::optional<std::string> choose_entry(const std::string& title,
                                                     const std::vector<std::string>& entries) = 0;
-    virtual void set_title(const std::string& title)                                         = 0;
+    // Whether the entry to load was chosen before the load (the runner's option): the chooser
+    // is asked then even when only one entry fits, so that a choice that fits none is refused.
+    virtual bool entry_chosen_beforehand() const { return false; }
+    virtual void set_title(const std::string& title) = 0;
+    // No game runs any more (it was closed): the title without a game's name and, in a
+    // window, no picture, as before the first game.
+    virtual void show_no_game() { set_title(kNoGameTitle); }
     // Writes the settings file (the Load ROM command keeps its folder and filter at once).
     virtual void ini_write() = 0;
 };
@@ -57,10 +66,12 @@ class HeadlessUi : public MediaUi {
                                                u32 filter_index) override;
     std::optional<std::string> choose_entry(const std::string& title,
                                             const std::vector<std::string>& entries) override;
+    bool entry_chosen_beforehand() const override { return entry.has_value(); }
     void set_title(const std::string& title) override { title_ = title; }
     void ini_write() override {}
 
-    // The answers: the file the dialog returns (none: cancel) and the entry to choose.
+    // The answers: the file the dialog returns (none: cancel) and the entry to choose (one
+    // that is not offered is refused, and the entries offered are listed).
     std::optional<FileChoice> file;
     std::optional<std::string> entry;
     const std::string& title() const { return title_; }

@@ -12,7 +12,6 @@
 #include "memory/memory.h"
 #include "runtime/machine_table.h"
 #include "settings/lang_texts.h"
-#include "sms/sms.h"
 
 namespace varn {
 

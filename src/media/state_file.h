@@ -80,6 +80,9 @@ inline constexpr const char* kStateSaveUnsupportedText =
 inline constexpr const char* kStateLoadUnsupportedText =
     "Loading a state is not supported for this machine yet.";
 inline constexpr const char* kStateNoMachineText = "No game is running: load one first.";
+// There is no Master System state block: states are neither written nor read there.
+inline constexpr const char* kSmsNoStateText =
+    "Save states are not available for the Master System.";
 inline constexpr const char* kGsStateGenesisOnlyText =
     "A Genecyst state holds a Genesis alone: it loads only while a Genesis runs.";
 // Load State when the file is not there (a slot never saved, or a name the dialog lost).

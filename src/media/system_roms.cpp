@@ -28,7 +28,7 @@ u32 bios_load(SystemRom rom) {
     if (!in) {
         // The path as the user configured it.
         media_ui().message_box(stored + " " + lang_text(lang::ERM_FIO_NF));
-        media_ui().set_title("VARN");
+        media_ui().set_title(kNoGameTitle);
         return 0;
     }
     const auto target = system_rom_targets[rom];
@@ -41,9 +41,10 @@ u32 bios_load_genesis() { return bios_load(kRomGenesis); }
 u32 bios_load_32x_master() { return bios_load(kRom32xMaster); }
 u32 bios_load_32x_slave() { return bios_load(kRom32xSlave); }
 u32 bios_load_32x_68k() { return bios_load(kRom32x68k); }
-u32 bios_load_scd_us() { return bios_load(kRomScdUs); }
-u32 bios_load_scd_eu() { return bios_load(kRomScdEu); }
-u32 bios_load_scd_jp() { return bios_load(kRomScdJp); }
+u32 bios_load_scd(u32 region) {
+    static constexpr SystemRom kByRegion[3] = {kRomScdJp, kRomScdUs, kRomScdEu};
+    return region < 3 ? bios_load(kByRegion[region]) : 0;
+}
 u32 bios_load_sms_us() { return bios_load(kRomSmsUs); }
 u32 bios_load_sms_eu() { return bios_load(kRomSmsEu); }
 u32 bios_load_sms_jp() { return bios_load(kRomSmsJp); }

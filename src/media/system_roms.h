@@ -41,9 +41,8 @@ u32 bios_load_genesis();
 u32 bios_load_32x_master();
 u32 bios_load_32x_slave();
 u32 bios_load_32x_68k();
-u32 bios_load_scd_us();
-u32 bios_load_scd_eu();
-u32 bios_load_scd_jp();
+// The Sega CD BIOS of a region (0 Japan, 1 USA, 2 Europe); 0 for any other region.
+u32 bios_load_scd(u32 region);
 u32 bios_load_sms_us();
 u32 bios_load_sms_eu();
 u32 bios_load_sms_jp();

@@ -52,7 +52,10 @@ struct MachineRecord {
     void (*unit_reset)()          = nullptr;  // after the Genesis side's power-on
     void (*format_backup_ram)()   = nullptr;  // no backup RAM file: a blank one
     void (*format_ram_cart)()     = nullptr;  // no RAM cartridge file: a blank one
-    std::span<u8> backup_ram;                 // kept in a file beside the save RAM
+    // The bytes of cartridge RAM the disc boot reads from the save RAM file (0: none); null:
+    // the RAM cartridge setting's (the whole cartridge RAM when it is on).
+    u32 (*ram_cart_file_bytes)() = nullptr;
+    std::span<u8> backup_ram;  // kept in a file beside the save RAM
     // The disc: reads the table of contents and asks for sector 0 (start of the boot); then
     // reads sector 0's user bytes as the drive delivered them (0 when it has not).
     void (*disc_boot)()                                = nullptr;

@@ -92,9 +92,6 @@ void sound_frame_end() {
     sound_frame.sound_write_pos = 0;
 }
 
-void sound_output_reset() {
-    sound_frame  = SoundFrame{};
-    machine_kind = 0;
-}
+void sound_output_reset() { sound_frame = SoundFrame{}; }
 
 }  // namespace varn

@@ -135,6 +135,22 @@ void emu_pause_request(u32 reasons);
 // Drops the pause reasons and waits for the thread's copy; once no reason is left the
 // paused flag is cleared and the sound restarted.
 void emu_resume_request(u32 reasons);
+
+// A file command's pause: the emulation stays paused while the command works. A cancelled
+// dialog also drops the menu's pause, as the menu that started the command is closed by
+// then.
+class FilePause {
+  public:
+    FilePause() { emu_pause_request(kPauseFile); }
+    ~FilePause() { emu_resume_request(reasons_); }
+    FilePause(const FilePause&)            = delete;
+    FilePause& operator=(const FilePause&) = delete;
+    void cancelled() { reasons_ = kPauseFile | kPauseMenu; }
+
+  private:
+    u32 reasons_ = kPauseFile;
+};
+
 // Stops the sound, requests a stop and waits until the thread is idle with no run entry
 // pending.
 void emu_stop_and_wait();

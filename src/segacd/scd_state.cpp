@@ -251,6 +251,12 @@ std::span<const u8> second_block(std::span<const u8> rest, u32 width) {
     return rest.subspan(width + kStateLengthBytes + length);
 }
 
+// Whether `rest` is one framed block to its last byte: a stream ends with its last block,
+// and bytes after it mean a file that is damaged or not a state at all.
+bool whole_block(std::span<const u8> rest, u32 width) {
+    return rest.size() >= width + kStateLengthBytes && second_block(rest, width).empty();
+}
+
 // The block header and every chunk the block writes at its largest.
 u32 max_block_bytes() {
     const u32 chunk = 1 + kStateLengthBytes;
@@ -299,12 +305,15 @@ s32 scd_state_load(std::span<const u8> in) {
     // have. Such a state is refused whole.
     const bool segacd              = machine_kind == kMachineSegaCd;
     const std::span<const u8> rest = in.subspan(kStateHeaderBytes);
-    if (rest[0] == kScdStateBlockId) return segacd ? scd_state_load_block(rest, width) : -1;
+    if (rest[0] == kScdStateBlockId) {
+        return segacd && whole_block(rest, width) ? scd_state_load_block(rest, width) : -1;
+    }
     if (rest[0] != kStateBlockGenesis) return -1;
 
+    // The Genesis block alone, or followed by a whole Sega CD block and nothing else.
     const std::span<const u8> next = second_block(rest, width);
-    if (next.empty() || next[0] != kScdStateBlockId) return state_load(in);
-    if (!segacd) return -1;
+    if (next.empty()) return state_load(in);
+    if (next[0] != kScdStateBlockId || !whole_block(next, width) || !segacd) return -1;
     // Both blocks are checked before either is applied.
     std::vector<StateChunk> chunks;
     if (const s32 r = check_block(next, width, chunks); r != 0) return r;

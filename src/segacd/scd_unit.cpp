@@ -26,7 +26,7 @@ std::array<u8, kScdCdcBufferSize> scd_cdc_buffer{};
 std::array<u8, kScdFillPageSize> scd_fill_page{};
 std::array<u8, 34> scd_bios_identity{};
 ScdDiscSlots scd_disc_slots{};
-bool (*scd_bios_loader)(u32 region) = nullptr;
+u32 (*scd_bios_loader)(u32 region) = nullptr;
 ScdSubCpuSlots scd_sub_cpu_slots{};
 
 namespace {

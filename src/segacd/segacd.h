@@ -74,9 +74,9 @@ struct ScdDiscSlots {
 };
 extern ScdDiscSlots scd_disc_slots;
 
-// BIOS loaders by Sega CD region (0 Japan, 1 USA, 2 Europe); each fills scd_bios and
-// returns false when there is no image. Null loaders load nothing.
-extern bool (*scd_bios_loader)(u32 region);
+// The BIOS loader by Sega CD region (0 Japan, 1 USA, 2 Europe): fills scd_bios and returns
+// 0 when there is no image. Null: nothing is loaded.
+extern u32 (*scd_bios_loader)(u32 region);
 
 void scd_sub_cpu_init();
 void s68k_build_memory_map();

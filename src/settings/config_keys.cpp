@@ -3,8 +3,8 @@
 #include <array>
 #include <vector>
 
-#include "genesis/io/key_map.h"
 #include "settings/config_paths.h"
+#include "settings/key_map.h"
 
 namespace varn {
 

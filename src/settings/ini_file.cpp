@@ -5,8 +5,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "genesis/io/key_map.h"
 #include "settings/config_paths.h"
+#include "settings/key_map.h"
 #include "settings/option_model.h"
 #include "settings/text_helpers.h"
 

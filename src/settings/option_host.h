@@ -1,8 +1,9 @@
 #pragma once
 // What the option commands do beyond the configuration words: the emulated machine's region
 // lines, controller ports and frame skip, the display, the sound output, the input devices,
-// dialogs and message boxes. `MachineOptionHost` drives the machine and leaves the rest
-// empty; the window derives from it and fills in the display, sound and dialog parts.
+// dialogs and message boxes. `MachineOptionHost` (genesis/runtime/machine_option_host.h)
+// drives the machine and leaves the rest empty; the window derives from it and fills in the
+// display, sound and dialog parts.
 
 #include <optional>
 #include <string>
@@ -66,19 +67,6 @@ class OptionHost {
     virtual std::optional<std::string> choose_system_rom(std::string_view /*current*/) {
         return std::nullopt;
     }
-};
-
-// Drives the emulated machine: region lines, controller ports, frame skip, render mode, and
-// the emulation thread's pause requests.
-class MachineOptionHost : public OptionHost {
-  public:
-    void pause_request(u32 reasons) override;
-    void resume_request(u32 reasons) override;
-    void set_console_lines(u32 pal, u32 overseas) override;
-    void set_scd_region(u32 region) override;
-    void input_apply_config() override;
-    void set_frame_skip_level(u32 level) override;
-    void set_scanline_render(bool on) override;
 };
 
 }  // namespace varn

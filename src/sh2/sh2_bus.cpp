@@ -122,25 +122,12 @@ void write_fb(u32 a, u32 v) {
 // Page 0 of one core.
 template <bool Slave>
 struct Page0 {
-    static constexpr u32 kUnmappedBits = Slave ? 0xF8C00 : 0xF8800;
-    static constexpr u32 kRomMask      = Slave ? kSh2sBootRomSize - 1 : kSh2BootRomSize - 1;
-    static constexpr u32 kRomOffset    = Slave ? kSh2sBootRomOffset : kSh2BootRomOffset;
+    static constexpr u32 kRomMask   = Slave ? kSh2sBootRomSize - 1 : kSh2BootRomSize - 1;
+    static constexpr u32 kRomOffset = Slave ? kSh2sBootRomOffset : kSh2BootRomOffset;
     static Sh2RegisterTables& regs() { return Slave ? sh2s_register_tables : sh2_register_tables; }
 
-    enum class Area { kNone, kRom, kSysRegs, kVdpRegs, kPalette };
-    static Area area(u32 a) {
-        const u32 low = a & 0xFFFFF;
-        if (low & kUnmappedBits) return Area::kNone;
-        if ((low & 0x4000) == 0) return Area::kRom;
-        switch ((low >> 8) & 3) {
-            case 0:
-                return (low & 0x30C0) == 0 ? Area::kSysRegs : Area::kNone;
-            case 1:
-                return (low & 0x30F0) == 0 ? Area::kVdpRegs : Area::kNone;
-            default:
-                return Area::kPalette;
-        }
-    }
+    using Area = Sh2Page0Area;
+    static Area area(u32 a) { return sh2_page0_area<Slave>(a); }
 
     template <u32 N>
     static u32 read(u32 a) {
@@ -344,8 +331,8 @@ namespace {
 // cache-through image), `a` a multiple of `size`.
 bool sysregs_at(u32 core, u32 a, u32 size) {
     if ((a & (size - 1)) != 0 || ((a >> 20) & 0xDFF) != 0) return false;
-    return core == 0 ? Page0<false>::area(a) == Page0<false>::Area::kSysRegs
-                     : Page0<true>::area(a) == Page0<true>::Area::kSysRegs;
+    return (core == 0 ? sh2_page0_area<false>(a) : sh2_page0_area<true>(a)) ==
+           Sh2Page0Area::kSysRegs;
 }
 
 }  // namespace

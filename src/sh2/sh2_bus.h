@@ -89,6 +89,25 @@ struct Sh2RegisterTables {
 extern Sh2RegisterTables sh2_register_tables;
 extern Sh2RegisterTables sh2s_register_tables;
 
+// What page 0 of the master (or, `Slave`, of the slave) answers at `a`, as the map above
+// draws it; the page bits of `a` are not looked at.
+enum class Sh2Page0Area : u8 { kNone, kRom, kSysRegs, kVdpRegs, kPalette };
+template <bool Slave>
+constexpr Sh2Page0Area sh2_page0_area(u32 a) {
+    constexpr u32 kUnmappedBits = Slave ? 0xF8C00 : 0xF8800;
+    const u32 low               = a & 0xFFFFF;
+    if (low & kUnmappedBits) return Sh2Page0Area::kNone;
+    if ((low & 0x4000) == 0) return Sh2Page0Area::kRom;
+    switch ((low >> 8) & 3) {
+        case 0:
+            return (low & 0x30C0) == 0 ? Sh2Page0Area::kSysRegs : Sh2Page0Area::kNone;
+        case 1:
+            return (low & 0x30F0) == 0 ? Sh2Page0Area::kVdpRegs : Sh2Page0Area::kNone;
+        default:
+            return Sh2Page0Area::kPalette;
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Memories (big-endian images, as the SH-2 sees them)
 // ---------------------------------------------------------------------------------------

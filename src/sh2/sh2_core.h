@@ -103,12 +103,15 @@ FetchRegion fetch_region(u32 addr) {
 }
 
 // Makes `addr` the running position (next := the instruction after it). False, with the
-// context untouched, when no region holds it.
+// context untouched, when no region holds it. The cycle counts and the recompiler take an
+// offset's low two bits for its address's (bit 1 decides the memory cycles, a block aligns
+// the offsets of its PC-relative longs), so a region must start at a multiple of 4: one that
+// does not is never entered.
 template <class I>
 [[gnu::noinline]] bool enter_region(u32 addr) {
     const FetchRegion r = fetch_region<I>(addr);
     const u32 off       = addr - r.start;
-    if (off >= r.size) return false;
+    if (off >= r.size || (r.start & 3) != 0) return false;
     auto& c       = I::cpu();
     c.fetch_image = r.image;
     c.fetch_start = r.start;

@@ -26,6 +26,7 @@
 
 #include "base/bits.h"
 #include "base/pattern_table.h"
+#include "base/speed_paths.h"
 #include "sh2/sh2_core.h"
 #include "sh2/sh2_ops.h"
 
@@ -142,18 +143,21 @@ u32 op_mov_imm(u32 ir) {
     rn<I>(ir) = sign_extend8(ir);
     return 1;
 }
-// A PC-relative operand at offset `off` of the fetch region. It nearly always lies in the
-// code's own region, whose image holds the bytes the bus gives there (every region starts at
-// a multiple of 4, so the offset keeps the address's alignment): read straight from it, and
-// through the bus when it reaches past the image.
+// A PC-relative operand at SH-2 address `a`. It nearly always lies in the code's own region,
+// whose image holds the bytes the bus gives there: with the speed paths on it is read
+// straight from the image when it lies wholly inside it. The offset is taken modulo 2^32 (a
+// branch out of the bottom of the region puts it far above the image), so the bound is
+// checked as a distance, never as a sum that could wrap. Everything else, and every operand
+// with the speed paths off, goes through the bus.
 template <class I, Size S>
-SH2_INLINE u32 load_pc_relative(u32 off) {
+SH2_INLINE u32 load_pc_relative(u32 a) {
     const auto& c = I::cpu();
-    if (off + S <= c.fetch_size) [[likely]] {
+    const u32 off = a - c.fetch_start;
+    if (speed_paths_enabled() && off < c.fetch_size && c.fetch_size - off >= S) [[likely]] {
         if constexpr (S == kW) return sign_extend16(load_be16(c.fetch_image + off));
         if constexpr (S == kL) return load_be32(c.fetch_image + off);
     }
-    return load<I, S>(c.fetch_start + off);
+    return load<I, S>(a);
 }
 
 // MOV.W/L @(disp,PC),Rn and MOVA: from where execution continues.
@@ -165,7 +169,7 @@ u32 op_mov_w_pc(u32 ir) {
         rn<I>(ir) = load<I, kW>(Flow<I>::template pc_base<I>() + (ir & 0xFF) * 2);
         return 1;
     } else {
-        rn<I>(ir) = load_pc_relative<I, kW>(I::cpu().next + 2 + (ir & 0xFF) * 2);
+        rn<I>(ir) = load_pc_relative<I, kW>(next_address<I>() + 2 + (ir & 0xFF) * 2);
         return cost<I>(mem_cycles<I>(), 1);
     }
 }
@@ -175,7 +179,7 @@ u32 op_mov_l_pc(u32 ir) {
         rn<I>(ir) = load<I, kL>((Flow<I>::template pc_base<I>() & ~3u) + (ir & 0xFF) * 4);
         return 1;
     } else {
-        rn<I>(ir) = load_pc_relative<I, kL>(((I::cpu().next + 2) & ~3u) + (ir & 0xFF) * 4);
+        rn<I>(ir) = load_pc_relative<I, kL>(((next_address<I>() + 2) & ~3u) + (ir & 0xFF) * 4);
         return cost<I>(mem_cycles<I>(), 1);
     }
 }

@@ -540,7 +540,7 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
         return static_cast<u16>(((1u << f.size) - 1) << (p - sh2_comm_bytes));
     };
     w.comm_written = w.comm_touched = 0;
-    w.holdable = w.marked && w.stores_made == 0 && w.marked_counters == 0 && w.counters != 0;
+    w.holdable                      = w.marked && w.stores_made == 0 && w.marked_counters == 0;
     for (u32 k = 0; k < w.counters; ++k) {
         const u16 bits = comm_bits(w.counter[k]);
         w.holdable     = w.holdable && bits != 0;
@@ -565,13 +565,15 @@ bool qualifies(u32 core, Sh2LoopWatch& w) {
     }
     for (u32 i = 0; i < w.steps; ++i) {
         Sh2LoopCounter hb;
-        if (!in_counter[i] && w.trace[i].kind == kLoad && heartbeat_at(w, i, hb)) {
+        // A heartbeat counts on only where what it stores stays stored, in SDRAM or the
+        // communication words: a ROM or an unmapped place gives it back unchanged each round.
+        if (!in_counter[i] && w.trace[i].kind == kLoad && heartbeat_at(w, i, hb) &&
+            (hb.image = store_image_at(core, hb.addr, hb.size)) != nullptr) {
             if (w.counters == w.counter.size()) return false;
             for (u32 k = 0; k < w.counters; ++k) {
                 if (shares({w.counter[k].addr, w.counter[k].size, 0, 0}, {hb.addr, hb.size, 0, 0}))
                     return false;
             }
-            hb.image                = store_image_at(core, hb.addr, hb.size);
             w.counter[w.counters++] = hb;
             in_counter[i] = in_counter[i + 2] = true;
             // Between the load and the overwrite the counting register holds the heartbeat
@@ -1094,6 +1096,10 @@ void sh2_loop_catch_up(u32 core) {
     Sh2CpuContext& c = core == 0 ? sh2_context : sh2s_context;
     const u32 held   = w.held;
     w.held           = 0;
+    if (w.counters == 0) {
+        w.hold_after = held < kSh2LoopHeldLong ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
+                                               : kSh2LoopHoldAfter;
+    }
     sh2_loop_held &= ~(1u << core);
     sh2_loop_held_comm = static_cast<u16>((sh2_loop_held & 1 ? sh2_loop_watch[0].comm_written : 0) |
                                           (sh2_loop_held & 2 ? sh2_loop_watch[1].comm_written : 0));
@@ -1177,12 +1183,13 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
                         others_hold(core, w) && counts_hold(core, w);
     if (!sleeps) {
         if (w.stale) settle(c, w);
+        w.slept = 0;
         return false;
     }
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    if (w.holdable && c.slice_cycles <= -64) {
+    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after)) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;

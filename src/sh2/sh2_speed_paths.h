@@ -91,8 +91,11 @@ struct Sh2LoopPlace {
     bool operator==(const Sh2LoopPlace&) const = default;
 };
 
-inline constexpr u32 kSh2LoopRejectSlices = 4096;
-inline constexpr u32 kSh2LoopRanOutSlices = 512;  // a loop that ended while it was recorded
+inline constexpr u32 kSh2LoopRejectSlices  = 4096;
+inline constexpr u32 kSh2LoopHoldAfter     = 16;  // see Sh2LoopWatch::hold_after
+inline constexpr u32 kSh2LoopHoldAfterMost = 4096;
+inline constexpr u32 kSh2LoopHeldLong      = 256;
+inline constexpr u32 kSh2LoopRanOutSlices  = 512;  // a loop that ended while it was recorded
 
 struct Sh2LoopReject {
     Sh2LoopPlace place;
@@ -215,10 +218,17 @@ struct Sh2LoopWatch {
     // once. A loop may be held where the count off stores nothing but heartbeats in the
     // communication words (`holdable`); `comm_written`, `comm_touched`: bit b for byte b of
     // the communication words its heartbeats store, and that it reads or stores. `held`: the
-    // slices held; `held_last`, `held_prev`: the counter at the start of the last two.
+    // slices held; `held_last`, `held_prev`: the counter at the start of the last two. A loop
+    // that stores nothing at all (no heartbeat) is held once it has slept `hold_after` slices
+    // in a row (`slept`): one woken again within a few slices (an interrupt, a DMA transfer
+    // adding its cycles to the counter) costs less slept slice by slice than held and counted
+    // off at once. A held stretch shorter than kSh2LoopHeldLong slices doubles `hold_after`
+    // (up to kSh2LoopHoldAfterMost), a longer one sets it back to kSh2LoopHoldAfter.
     bool holdable    = false;
     u16 comm_written = 0, comm_touched = 0;
-    u32 held      = 0;
+    u32 slept      = 0;
+    u32 hold_after = kSh2LoopHoldAfter;
+    u32 held       = 0;
     s32 held_last = 0, held_prev = 0;
     u64 slices_held = 0;  // since power-on (tests)
     // Heartbeats the slice ended between the load and the store of: the count their register

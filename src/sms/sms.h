@@ -84,11 +84,6 @@ inline constexpr u32 kSmsSaveRamBootBytes = kSmsCartRamBytes;
 void sms_bios_store(std::span<const u8> image);
 bool sms_bios_load(const std::string& path);
 
-// There is no Master System state block: states are neither written nor read on this
-// machine, and callers show this text.
-inline constexpr const char* kSmsNoStateText =
-    "Save states are not available for the Master System.";
-
 // VDP line and frame events, called by the scheduler: reload at line 0, step on every
 // line (line interrupt), frame interrupt and the pause button at the frame end.
 void sms_vdp_line_counter_reload();

@@ -2,7 +2,7 @@
 // The Z80 core's ALU: 8-bit arithmetic and logic on A, increments, 16-bit adds, rotates
 // and shifts, BIT and DAA, with this machine's flag rules.
 
-#include "z80/z80_core.h"
+#include "z80/z80_run_loop.h"
 
 namespace varn {
 

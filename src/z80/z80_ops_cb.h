@@ -1,7 +1,7 @@
 #pragma once
 // The Z80 core's CB opcodes (rotates, shifts, BIT, RES, SET) and their DD CB / FD CB forms.
 
-#include "z80/z80_core.h"
+#include "z80/z80_run_loop.h"
 
 namespace varn {
 

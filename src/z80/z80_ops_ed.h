@@ -2,7 +2,7 @@
 // The Z80 core's ED opcodes: block moves and searches, port I/O, 16-bit arithmetic, the
 // interrupt modes and the I and R registers.
 
-#include "z80/z80_core.h"
+#include "z80/z80_run_loop.h"
 
 namespace varn {
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -86,6 +88,23 @@ TEST_F(FileWrite, KeepsTheOlderFilesModeAndWritesThroughALink) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link.bin")));
     EXPECT_EQ(read_all(dir / "real" / "a.bin"), (std::vector<u8>{5, 6}));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "real"), {}), 1) << "no temporary file";
+}
+
+TEST_F(FileWrite, ALoopOfLinksIsRefusedAndLeftAsItIs) {
+    // A link to itself, and two links naming each other.
+    fs::create_symlink("self.bin", dir / "self.bin");
+    fs::create_symlink("b.bin", dir / "a.bin");
+    fs::create_symlink("a.bin", dir / "b.bin");
+    for (const char* name : {"self.bin", "a.bin"}) {
+        const auto r = write_file_replacing(dir / name, std::vector<u8>{1});
+        EXPECT_FALSE(r) << name;
+        EXPECT_NE(r.error.find(std::strerror(ELOOP)), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(name), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(fs::read_symlink(dir / "self.bin"), "self.bin");
+    EXPECT_EQ(fs::read_symlink(dir / "a.bin"), "b.bin");
+    EXPECT_EQ(fs::read_symlink(dir / "b.bin"), "a.bin");
+    EXPECT_EQ(entries(), 3u) << "no temporary file";
 }
 
 }  // namespace

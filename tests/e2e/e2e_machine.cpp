@@ -40,22 +40,6 @@ namespace varn::test {
 
 namespace {
 
-// Time passes only while the core waits, so the pacing never drops a frame.
-class E2eHost : public Host {
-  public:
-    void post_request(u32, u32) override {}
-    u32 now_ms() override { return clock_ms_; }
-    void sleep_ms(u32 ms) override { clock_ms_ += ms != 0 ? ms : 1; }
-    FrameSurface present_frame() override {
-        return {render_surface.pixels, render_surface.pitch, render_surface.width,
-                render_surface.height, render_surface.x,     render_surface.y};
-    }
-    void reset() { clock_ms_ = 0; }
-
-  private:
-    u32 clock_ms_ = 0;
-};
-
 // The pad in port 1: a three-button pad answers TH high with C B Right Left Down Up and TH
 // low with Start A 0 0 Down Up, every button active low.
 u8 pad_held = 0;
@@ -98,20 +82,18 @@ void tally_sound(const s16* samples, u32 bytes) {
 void reset_machine() {
     test::compose_machines();
     test::reset_runtime_records();
-    cfg_set(cfg_frame_skip, 15);
-    cfg_set(cfg_sound_rate, 0);
-    cfg_set(cfg_region_order, 0);
+    test::set_run_options();
     cfg_set(cfg_disable_z80, 0);
     test::reset_genesis_records();
 }
 
-E2eHost* host     = nullptr;
-FrameImage* frame = nullptr;
+WaitingClockHost* host = nullptr;
+FrameImage* frame      = nullptr;
 
 }  // namespace
 
 void e2e_power_on(const std::vector<u8>& image, bool with_32x) {
-    static E2eHost the_host;
+    static WaitingClockHost the_host;
     static FrameImage the_frame;
     // The code cache, as the program's start-up maps it (the SH-2s' blocks are written there).
     code_cache_allocate();

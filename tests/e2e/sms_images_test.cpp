@@ -22,6 +22,7 @@
 #include "genesis/runtime/power_on.h"
 #include "genesis/vdp/render_output.h"
 #include "genesis/vdp/vdp.h"
+#include "media/state_file.h"
 #include "media/zip_builder.h"
 #include "memory/memory.h"
 #include "runtime/machine_table.h"
@@ -106,15 +107,13 @@ ImageRun run_image(const SmsImage& c, const std::vector<u8>& image, const char* 
                    u64 frames = kFrames) {
     test::compose_machines();
     reset_runtime_records();
-    cfg_set(cfg_frame_skip, 15);
-    cfg_set(cfg_sound_rate, 0);
-    cfg_set(cfg_region_order, 0);
+    set_run_options();
     cfg_set(cfg_sms_use_bios, 0);
     cfg_set(cfg_sms_sprite_limit, 1);
     reset_genesis_records();
     sms_reset_records();
 
-    SmsHost host;
+    WaitingClockHost host;
     emu_set_host(&host);
     FrameImage frame;
     frame.attach(320, 240);

@@ -218,16 +218,21 @@ TEST_F(LegacySliceTest, Reset) {
     m68k_reset_v024();
     EXPECT_TRUE(halted());
 
-    // The sub-CPU's reset also clears its counter and interrupt state.
+    // The sub-CPU's reset keeps its slice counter and interrupt state as well.
     scd_prg_ram[4 + 2] = 0x01;  // PC 0x100
     auto& s            = s68k_context_v024;
     s.fetch_base       = kScdPrgRamOffset;
     s.irq_pending      = 0x04;
+    s.irq_check        = 1;
     s.cycle_counter    = 9;
+    s.cycle_cost       = 12;
     s68k_reset_v024();
     EXPECT_EQ(s.pc, 0x100u);
-    EXPECT_EQ(s.irq_pending, 0);
-    EXPECT_EQ(s.cycle_counter, 0);
+    EXPECT_EQ(s.sr, 0x2700);
+    EXPECT_EQ(s.cycle_cost, 0u);
+    EXPECT_EQ(s.irq_pending, 0x04);
+    EXPECT_EQ(s.irq_check, 1);
+    EXPECT_EQ(s.cycle_counter, 9);
 }
 
 TEST_F(LegacySliceTest, GenecystRegisterLoad) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "base/endian.h"
 #include "media/system_roms.h"
@@ -11,6 +12,7 @@
 #include "runtime/machine_table.h"
 #include "runtime/region.h"
 #include "runtime/sound_output.h"
+#include "zip_builder.h"
 
 namespace varn {
 namespace {
@@ -192,6 +194,51 @@ TEST_F(Boot, SaveRamLimitsAndFailures) {
     machine_close();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].find("A.BRM"), std::string::npos) << ui.messages[0];
+}
+
+TEST_F(Boot, SaveRamOfAnEntryWithAVeryLongNameIsWritten) {
+    // An archive entry's name may be far longer than a file name can be: the save file takes
+    // a shortened name, cut between whole characters.
+    cfg_set(cfg_game_name_search_order, 4);  // the file name first
+    const std::string e_acute = "\xC3\xA9";
+    for (const std::string& stem : {std::string(60000, 'n'), "x" + [&] {
+                                        std::string s;
+                                        for (int i = 0; i < 200; ++i) s += e_acute;
+                                        return s;
+                                    }()}) {
+        const auto zip = write(
+            "long.zip", test::build_zip({{stem + ".BIN", cartridge("", 0x200001, 0x203FFF)}}));
+        ASSERT_EQ(rom_load_file(zip.string(), lang::kFilterGenesis), LoadResult::kBooted);
+        const std::string brm_name = boot_names.brm_file_name;
+        EXPECT_LE(brm_name.size(), kSafeFileNameBytes + 4);
+        EXPECT_TRUE(brm_name.ends_with(".BRM"));
+        const std::size_t cut = brm_name.size() - 4;
+        EXPECT_EQ(stem.rfind(brm_name.substr(0, cut), 0), 0u) << "a prefix";
+        EXPECT_NE(static_cast<u8>(stem[cut]) & 0xC0, 0x80) << "cut between whole characters";
+        cart_sram[0] = 0x42;
+        ui.messages.clear();
+        machine_close();
+        EXPECT_TRUE(ui.messages.empty()) << ui.messages[0];
+        EXPECT_TRUE(machine_ram_files_written());
+        EXPECT_EQ(read_file(brm(brm_name)).at(0), 0x42);
+    }
+}
+
+TEST_F(Boot, AGameClosedByAFailedOrCancelledLoadLeavesTheTitleOfNoGame) {
+    const std::vector<std::function<void()>> closes = {
+        [&] { rom_load_file((dir / "missing.bin").string(), lang::kFilterGenesis); },
+        [&] {
+            ui.file.reset();  // the dialog cancelled
+            rom_load_dialog();
+        },
+        [&] { machine_close(); },
+    };
+    for (std::size_t i = 0; i < closes.size(); ++i) {
+        ASSERT_EQ(load("A.BIN", cartridge("GAME A")), LoadResult::kBooted);
+        EXPECT_NE(ui.title, kNoGameTitle);
+        closes[i]();
+        EXPECT_EQ(ui.title, kNoGameTitle) << i;
+    }
 }
 
 TEST_F(Boot, MachinesNotInThisBuildAreRefused) {

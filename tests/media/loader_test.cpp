@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "media/archive.h"
@@ -24,6 +25,11 @@ std::vector<u8> genesis_image(std::size_t size = 0x10000) {
 }
 
 std::vector<u8> cart(std::size_t n) { return {cart_rom.begin(), cart_rom.begin() + n}; }
+
+// "Couldn't open file." with the file and the reason on its second line.
+std::string not_opened(const std::filesystem::path& path, const std::string& reason) {
+    return std::string(lang_text(lang::ERM_FIO_COF)) + "\n" + path.string() + ": " + reason;
+}
 
 class Loader : public test::MediaTest {};
 
@@ -142,13 +148,17 @@ TEST_F(Loader, SeveralImageEntriesAskTheUser) {
 
     // No entry fits the filter.
     EXPECT_EQ(rom_load_file(zip.string(), lang::kFilterSms), LoadResult::kRejected);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{lang_text(lang::ERM_FIO_COF)});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               not_opened(zip, std::string("no entry in it is a ") +
+                                                   lang_filter_description(lang::kFilterSms))});
 }
 
 TEST_F(Loader, RarEntriesThroughTheFilter) {
     VARN_FIXTURE(rar5, "fixtures/archives/test_read_format_rar5_stored.rar");
     EXPECT_EQ(rom_load_file(rar5.string(), lang::kFilterGenesis), LoadResult::kRejected);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{lang_text(lang::ERM_FIO_COF)});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{not_opened(
+                               rar5, std::string("no entry in it is a ") +
+                                         lang_filter_description(lang::kFilterGenesis))});
     // A filter that lets the text entry through: its type cannot be told, and the stream is
     // refused at its first chunk.
     ui.messages.clear();
@@ -178,8 +188,22 @@ TEST_F(Loader, HostileEntryNamesAndSizes) {
     ui.messages.clear();
     const auto big = write("big.zip", test::build_zip({{"A.BIN", image, 0x7FFFFFFF}}));
     EXPECT_EQ(rom_load_file(big.string(), lang::kFilterGenesis), LoadResult::kRejected);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{lang_text(lang::ERM_FIO_COF)});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{not_opened(
+                               big, "A.BIN cannot be read whole: the archive is damaged")});
     EXPECT_EQ((emu_state_flags.load() & kStateMachineRunning), 0u);
+
+    // Data that does not match the entry's CRC-32 is a damaged archive, at any size.
+    for (const std::size_t size : {std::size_t{0x200}, std::size_t{0x30000}}) {
+        auto bytes = test::build_zip({{"A.BIN", genesis_image(size)}});
+        bytes[30 + 5 + size - 1] ^= 0x01;  // the entry's last byte, after its local header
+        const auto damaged = write("damaged.zip", bytes);
+        ui.messages.clear();
+        EXPECT_EQ(rom_load_file(damaged.string(), lang::kFilterGenesis), LoadResult::kRejected);
+        EXPECT_EQ(ui.messages, std::vector<std::string>{not_opened(
+                                   damaged, "A.BIN cannot be read whole: the archive is damaged")})
+            << size;
+        EXPECT_EQ((emu_state_flags.load() & kStateMachineRunning), 0u);
+    }
 
     // An empty entry or file is nothing to run.
     const auto empty_zip = write("empty.zip", test::build_zip({{"A.BIN", {}}}));
@@ -226,7 +250,18 @@ TEST_F(Loader, ValidityWarningAndUnknownKinds) {
     std::filesystem::create_directory(dir / "folder.bin");
     EXPECT_EQ(rom_load_file((dir / "folder.bin").string(), lang::kFilterGenesis),
               LoadResult::kRejected);
-    EXPECT_EQ(ui.messages, std::vector<std::string>(3, lang_text(lang::ERM_FIO_COF)));
+    std::filesystem::create_directory(dir / "folder.zip");
+    EXPECT_EQ(rom_load_file((dir / "folder.zip").string(), lang::kFilterGenesis),
+              LoadResult::kRejected);
+    // Each names the file and says why, on a line after the text.
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{not_opened(dir / "none.bin", std::strerror(ENOENT)),
+                                        not_opened(dir.string() + "/.BIN", std::strerror(ENOENT)),
+                                        not_opened(dir / "folder.bin", std::strerror(EISDIR)),
+                                        not_opened(dir / "folder.zip", std::strerror(EISDIR))}));
+    const auto empty = write("empty.bin", {});
+    EXPECT_EQ(rom_load_file(empty.string(), lang::kFilterGenesis), LoadResult::kRejected);
+    EXPECT_EQ(ui.messages.back(), not_opened(empty, "the file is empty"));
 }
 
 TEST_F(Loader, FilterForAFileNamedOutsideTheDialog) {

@@ -1,10 +1,17 @@
 // The runner loads every image form through the Load ROM road: the same picture, frame by
 // frame, from the plain image, its copier layouts and its archives.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/test_files.h"
 #include "support/varn_run.h"
@@ -14,6 +21,23 @@ namespace varn {
 namespace {
 
 using test::run_varn;
+namespace fs = std::filesystem;
+
+void write_bytes(const fs::path& path, const std::vector<u8>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// A folder of its own, removed after the test.
+struct Scratch {
+    explicit Scratch(const std::string& name) : path(test::temp_file("varn_run_media", name)) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Scratch() { fs::remove_all(path); }
+    fs::path path;
+};
 
 std::string frame_crcs(const test::RunResult& r) {
     std::string crcs;
@@ -60,7 +84,26 @@ TEST(VarnRunMedia, ChoicesAndRefusalsExitWithAMessage) {
     r = run_varn("--frames 1 --fake-clock --entry B.GEN " + zip.string());
     EXPECT_NE(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("frames "), std::string::npos) << r.output;
+    // An entry that fits nothing is refused, with the entries that fit, also when only one
+    // fits; so is a ZIP without an image, named with the reason.
+    const auto one = test::temp_file("varn_run_media", "one.zip");
+    write_bytes(one, test::build_zip({{"A.BIN", std::vector<u8>(0x400, 0)},
+                                      {"notes.txt", std::vector<u8>(4, 0)}}));
+    for (const auto& archive : {zip, one}) {
+        r = run_varn("--frames 1 --fake-clock --entry C.BIN " + archive.string());
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_NE(r.output.find("no entry named C.BIN"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("  A.BIN\n"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("notes.txt"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("frames "), std::string::npos) << r.output;
+    }
+    r = run_varn("--frames 1 --fake-clock --filter 5 " + one.string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("Couldn't open file.\n" + one.string() + ": no entry in it is a "),
+              std::string::npos)
+        << r.output;
     std::filesystem::remove(zip);
+    std::filesystem::remove(one);
 
     struct Case {
         std::string args;
@@ -76,6 +119,82 @@ TEST(VarnRunMedia, ChoicesAndRefusalsExitWithAMessage) {
         r = run_varn(c.args);
         EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+    }
+}
+
+TEST(VarnRunMedia, OutputsIntoAMissingFolderAreRefusedBeforeTheFrames) {
+    const auto image = test::testdata_file("roms/genesis/sgdk-joy-test.bin");
+    if (image.empty()) GTEST_SKIP() << "test data not found";
+    Scratch scratch("outputs");
+    const std::string missing = (scratch.path / "missing").string();
+    write_bytes(scratch.path / "file", {1});
+    for (const std::string& option :
+         {"--screenshot " + missing + "/a.png", "--dump-frame " + missing + "/a.ppm",
+          "--wav " + missing + "/a.wav", "--save-state " + missing + "/a.VK0",
+          "--brm-path " + missing, "--save-state " + (scratch.path / "file/a.VK0").string(),
+          "--brm-path " + (scratch.path / "file").string()}) {
+        const auto r = run_varn("--frames 2 --fake-clock " + option + " " + image.string());
+        EXPECT_EQ(r.status, 2) << option << "\n" << r.output;
+        EXPECT_EQ(r.output.find("frames "), std::string::npos) << option << "\n" << r.output;
+        EXPECT_NE(r.output.find(option.substr(option.find(' ') + 1)), std::string::npos)
+            << option << "\n"
+            << r.output;
+    }
+    // A loop of links where the state goes is refused with the system's error, the links kept.
+    fs::create_symlink("b.VK0", scratch.path / "a.VK0");
+    fs::create_symlink("a.VK0", scratch.path / "b.VK0");
+    const auto r = run_varn("--frames 2 --fake-clock --save-state " +
+                            (scratch.path / "a.VK0").string() + " " + image.string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(std::strerror(ELOOP)), std::string::npos) << r.output;
+    EXPECT_EQ(fs::read_symlink(scratch.path / "a.VK0"), "b.VK0");
+    EXPECT_EQ(fs::read_symlink(scratch.path / "b.VK0"), "a.VK0");
+}
+
+// Whether the process has a handler of its own for `signal` (Linux: /proc/PID/status).
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return false;
+}
+
+TEST(VarnRunMedia, AStopSignalEndsTheFramesAndTheSaveRamIsWritten) {
+    // A cartridge with save RAM that loops in place for ever.
+    std::vector<u8> cart(0x8000, 0);
+    const u8 vectors[] = {0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x02, 0x00};
+    std::memcpy(cart.data(), vectors, sizeof vectors);
+    std::memcpy(cart.data() + 0x100, "SEGA GENESIS    ", 16);
+    const u8 sram[] = {'R', 'A', 0xF8, 0x20, 0x00, 0x20, 0x00, 0x01, 0x00, 0x20, 0x3F, 0xFF};
+    std::memcpy(cart.data() + 0x1B0, sram, sizeof sram);
+    cart[0x200] = 0x60;  // BRA.S to itself
+    cart[0x201] = 0xFE;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        Scratch scratch("signal" + std::to_string(signal));
+        write_bytes(scratch.path / "LOOP.BIN", cart);
+        const std::string brm = scratch.path.string(), image = (scratch.path / "LOOP.BIN").string();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::execl(VARN_RUN_PATH, VARN_RUN_PATH, "--fake-clock", "--frames", "100000000",
+                    "--brm-path", brm.c_str(), image.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The signal goes once the runner has taken it over (before that it would simply end
+        // the process), then a moment later, so that frames have run.
+        for (int i = 0; i < 1000 && !catches(pid, signal); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        ASSERT_TRUE(fs::exists(scratch.path / "LOOP.BRM")) << signal;
+        EXPECT_GT(fs::file_size(scratch.path / "LOOP.BRM"), 0u);
     }
 }
 

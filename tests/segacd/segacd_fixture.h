@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "genesis/runtime/runtime_fixture.h"
 #include "segacd/segacd.h"
+#include "support/runtime_fixture.h"
 
 namespace varn::test {
 

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "config_fixture.h"
-#include "genesis/io/key_map.h"
 #include "settings/config_paths.h"
+#include "settings/key_map.h"
 #include "settings/profile_folder.h"
 #include "support/test_files.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config_fixture.h"
+#include "genesis/runtime/machine_option_host.h"
 #include "genesis/vdp/vdp.h"
 #include "runtime/pacing.h"
 #include "runtime/region.h"

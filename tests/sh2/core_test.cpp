@@ -1,9 +1,11 @@
 // The core: opcode table census, slices and delayed-branch carry, halts, fetch regions,
 // interrupt choice and entry, resets and the slice chain.
 
+#include <string>
 #include <vector>
 
 #include "base/config.h"
+#include "base/speed_paths.h"
 #include "sh2/sh2_core.h"
 #include "sh2/sh2_ops.h"
 #include "sh2/sh2_test_support.h"
@@ -213,6 +215,63 @@ TEST_F(Sh2Test, PcRelativeOperandsReadWhatTheBusGives) {
         EXPECT_TRUE(ended_on_sleep()) << k.what;
         EXPECT_EQ(sh2_context.r[2], k.expect) << k.what;
     }
+}
+
+// A branch out of the bottom of a region with a PC-relative load in its slot: the operand's
+// offset from the region's start is taken below zero, and the load reads what the bus gives
+// at its address (nothing mapped below SDRAM, SDRAM itself where the displacement reaches
+// back up), with the speed paths on and off; then the core halts at the branch's target.
+TEST_F(Sh2Test, APcRelativeLoadInTheSlotOfABranchOutOfItsRegionReadsTheBus) {
+    const struct {
+        const char* what;
+        u16 bsr;  // at 0x06000040
+        u16 slot;
+        u32 target;
+        u32 expect;
+    } cases[] = {
+        {"long at 0x05FFFFFC", 0xBFDC, 0xD400, 0x05FFFFFC, 0},
+        {"word at 0x05FFFFFE", 0xBFDC, 0x9400, 0x05FFFFFC, 0},
+        {"long by 0x19C to 0x05FFFFFC", 0xBF0E, 0xD467, 0x05FFFE60, 0},
+        {"long back up into SDRAM", 0xBFDC, 0xD401, 0x05FFFFFC, 0x89ABCDEF},
+        {"word back up into SDRAM", 0xBFDC, 0x9401, 0x05FFFFFC, 0xFFFF89AB},
+    };
+    for (const bool speed : {true, false}) {
+        set_speed_paths(speed);
+        for (const auto& k : cases) {
+            SetUp();
+            store_be32(&s32x_sdram[0], 0x89ABCDEF);
+            store_be16(&s32x_sdram[0x40], k.bsr);
+            store_be16(&s32x_sdram[0x42], k.slot);
+            boot_code({0x412B, kNop}, [](Sh2CpuContext& c) { c.r[1] = 0x06000040; });
+            run_master();
+            const std::string what = std::string(k.what) + (speed ? ", speed paths" : ", plain");
+            EXPECT_EQ(sh2_context.r[4], k.expect) << what;
+            EXPECT_EQ(sh2_context.pr, 0x06000044u) << what;
+            EXPECT_TRUE(sh2_context.status & kSh2StatusHalted) << what;
+            EXPECT_EQ(sh2_context.pc, k.target) << what;
+        }
+    }
+    set_speed_paths(true);
+}
+
+// Run plainly, a PC-relative load reads through the bus even where the code's own image holds
+// other bytes (a handler laid over SDRAM's page), as every other load does.
+TEST_F(Sh2Test, PlainPcRelativeLoadsGoThroughTheBusNotTheCodesImage) {
+    set_speed_paths(false);
+    const u16 ops[] = {0xD200, 0x9200};  // mov.l @(0,pc),r2; mov.w @(0,pc),r2: 0x06000104
+    for (const u16 op : ops) {
+        SetUp();
+        sh2_page_tables.read_long[0x060] = [](u32 a) { return a == 0x06000104 ? 0x5A5A0001u : 0; };
+        sh2_page_tables.read_word[0x060] = [](u32 a) { return a == 0x06000104 ? 0x0002u : 0; };
+        store_be32(&s32x_sdram[0x104], 0x01020304);
+        boot_code({0x412B, kNop}, [](Sh2CpuContext& c) { c.r[1] = 0x06000100; });
+        store_be16(&s32x_sdram[0x100], op);
+        store_be16(&s32x_sdram[0x102], kSleep);
+        run_master();
+        EXPECT_EQ(sh2_context.pc, 0x06000102u) << std::hex << op;  // on the SLEEP
+        EXPECT_EQ(sh2_context.r[2], op == 0xD200 ? 0x5A5A0001u : 0x0002u) << std::hex << op;
+    }
+    set_speed_paths(true);
 }
 
 // ---------------------------------------------------------------------------------------

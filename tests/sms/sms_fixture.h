@@ -21,28 +21,12 @@
 
 namespace varn::test {
 
-class SmsHost : public Host {
-  public:
-    void post_request(u32, u32) override {}
-    u32 now_ms() override { return clock_ms_; }
-    void sleep_ms(u32 ms) override { clock_ms_ += ms != 0 ? ms : 1; }
-    FrameSurface present_frame() override {
-        return {render_surface.pixels, render_surface.pitch, render_surface.width,
-                render_surface.height, render_surface.x,     render_surface.y};
-    }
-
-  private:
-    u32 clock_ms_ = 0;
-};
-
 class SmsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         test::compose_machines();
         reset_runtime_records();
-        cfg_set(cfg_frame_skip, 15);
-        cfg_set(cfg_sound_rate, 0);
-        cfg_set(cfg_region_order, 0);
+        set_run_options();
         cfg_set(cfg_sms_use_bios, 0);
         cfg_set(cfg_sms_sprite_limit, 1);
         cfg_set(cfg_sms_z80_speed, 0xEB);
@@ -86,7 +70,7 @@ class SmsTest : public ::testing::Test {
 
     u8 pad_th_high = 0x7F;
     u8 pad_th_low  = 0x3F;
-    SmsHost host_;
+    WaitingClockHost host_;
 };
 
 }  // namespace varn::test

@@ -41,7 +41,9 @@
 
 namespace varn::test {
 
-// The differences the older core has on purpose, by name (costs aside).
+// The differences the older core has on purpose, by name (costs aside). One more cannot
+// arise over this bus: the older core adds the selected 32X ROM bank at every PC load into
+// 0x900000-0x9FFFFF, the main core not for JMP; no bank is ever selected here.
 inline constexpr const char* kIntendedDifferences[] = {
     "an encoding outside the 68000's set",  // line A and F, the older core's extra forms
     "MOVEM to -(An) listing An",            // writes An already lowered by one step
@@ -57,6 +59,9 @@ inline constexpr const char* kIntendedDifferences[] = {
     // Code run on past the end of its image: the older core goes on through whatever the
     // arena holds behind it (and halts outside the arena), the main core looks the PC up.
     "running off the end of an image",
+    // LINK A7 stores A7: the main core the value from before the instruction, the older core
+    // the one already lowered by four.
+    "LINK A7",
 };
 
 struct DiffResult {
@@ -195,10 +200,21 @@ inline bool legacy_defines(u32 op) {
     return older_table()[op] != m68k_v024::m68k_unassigned_v024();
 }
 
+// The instruction word at `at` as the cores fetch it: through the older core's fetch page
+// (the banked-ROM window of pages 0x90-0x9F shows the cartridge image), not through the bus,
+// which holds other bytes there. A page without code reads through the bus.
+inline u32 code_word(u32 at) {
+    at                    = at & 0xFFFFFF;
+    const M68kFetchPage e = m68k_fetch_pages_v024[at >> 16];
+    const u32 host        = e.offset + at;
+    if (e.kind == M68kFetchKind::kNone || host >= kArenaSize - 1) return read_n<main_byte>(at, 2);
+    return load_be16(memory_arena + host);
+}
+
 // The word a source operand reads, without moving any register (for a look at CHK's bound).
 inline u32 peek_word_operand(const M68kCpuContextV024& c, u32 at, u32 op) {
     const u32 mode = (op >> 3) & 7, reg = op & 7;
-    const u32 ext = read_n<main_byte>(at + 2, 2);
+    const u32 ext = code_word(at + 2);
     auto index    = [&] {
         u32 x = c.regs[(ext >> 12) & 15];
         if (!(ext & 0x800)) x = sign_extend16(x);
@@ -229,7 +245,7 @@ inline u32 peek_word_operand(const M68kCpuContextV024& c, u32 at, u32 op) {
                     addr = sign_extend16(ext);
                     break;
                 case 1:
-                    addr = read_n<main_byte>(at + 2, 4);
+                    addr = code_word(at + 2) << 16 | code_word(at + 4);
                     break;
                 case 2:
                     addr = at + 2 + sign_extend16(ext);
@@ -289,7 +305,7 @@ inline const char* instruction_difference(const M68kCpuContextV024& c, u32 at, u
 // of no cost, and the CHK vector's (a few levels deep).
 inline const char* intended_difference_at(const M68kCpuContextV024& c, u32 at, u32 depth) {
     for (u32 steps = 0; steps < 0x10000; ++steps) {
-        const u32 op = read_n<main_byte>(at, 2);
+        const u32 op = code_word(at);
         if (const char* why = instruction_difference(c, at, op)) return why;
         const u32 n = costless_length(op);
         if (n == 0) return nullptr;
@@ -305,7 +321,7 @@ inline const char* intended_difference_at(const M68kCpuContextV024& c, u32 at, u
 inline const char* instruction_difference(const M68kCpuContextV024& c, u32 at, u32 op) {
     if (!main_defines(op) || !legacy_defines(op)) return kIntendedDifferences[0];
     if ((op & 0xFFB8) == 0x48A0) {  // MOVEM regs,-(An): mask bit 7 - n is An
-        const u32 mask = read_n<main_byte>(at + 2, 2);
+        const u32 mask = code_word(at + 2);
         if (mask & (0x80u >> (op & 7))) return kIntendedDifferences[1];
     }
     if ((op & 0xF1C0) == 0x4180) {  // CHK.W <ea>,Dn
@@ -314,10 +330,11 @@ inline const char* instruction_difference(const M68kCpuContextV024& c, u32 at, u
         if (value - bound > 0x7FFF || bound - value > 0x7FFF) return kIntendedDifferences[5];
     }
     if (op == 0x003C || op == 0x0A3C || op == 0x023C) {
-        const u32 high = read_n<main_byte>(at + 2, 2) & 0xE0;
+        const u32 high = code_word(at + 2) & 0xE0;
         if (op == 0x023C ? (high != 0xE0 && (c.sr & 0xE0) != 0) : high != 0)
             return kIntendedDifferences[6];
     }
+    if (op == 0x4E57) return kIntendedDifferences[8];             // LINK A7,#d16
     if ((op & 0xFFF8) == 0xE100) return kIntendedDifferences[2];  // ASL.B #8,Dn
     if ((op & 0xF1F8) == 0xE1A8 || (op & 0xF1F8) == 0xE0A8) {     // LSL.L / LSR.L Dx,Dy
         if ((c.regs[(op >> 9) & 7] & 63) == 32) return kIntendedDifferences[3];
@@ -448,12 +465,12 @@ inline DiffResult run_differential(std::span<const u8> input, u32 max_rounds) {
             result.stopped = why;
             break;
         }
-        const u32 at = next_pc(l);
+        const u32 at                    = next_pc(l);
+        const M68kCpuContextV024 before = l;
         if (const char* trace = std::getenv("VARN_DIFF_TRACE")) {
             if (*trace)
-                std::fprintf(stderr, "round %u at %06X: %04X %04X %04X\n", round, at,
-                             read_n<main_byte>(at, 2), read_n<main_byte>(at + 2, 2),
-                             read_n<main_byte>(at + 4, 2));
+                std::fprintf(stderr, "round %u at %06X: %04X %04X %04X\n", round, at, code_word(at),
+                             code_word(at + 2), code_word(at + 4));
         }
         main_writes.clear();
         older_writes.clear();
@@ -484,11 +501,36 @@ inline DiffResult run_differential(std::span<const u8> input, u32 max_rounds) {
         committed().insert(committed().end(), kept.begin(), kept.end());
         ++result.rounds;
         if (!(main == older) || !same_writes || main_count != older_count) {
+            // The look before the round saw the state before it. An interrupt entered at the
+            // round's start (its frame pushed, perhaps over the handler's code or the operand
+            // it reads) or code the round rewrote changes what the cores then ran: judged
+            // again with those in place.
+            const u32 level      = before.irq_check == 1
+                                       ? m68k::m68k_acceptable_irq_level(before.sr, before.irq_pending)
+                                       : 0;
+            const bool rewritten = std::any_of(kept.begin(), kept.end(), [&](const Write& w) {
+                return ((w.addr - at) & 0xFFFFFF) < 16;
+            });
+            if (level != 0 || rewritten) {
+                M68kCpuContextV024 entered = before;
+                entered.irq_check          = 0;
+                if (level != 0) {
+                    const u32 ssp    = (before.sr & kM68kSrS) ? before.regs[15]
+                                                              : before.sp_slots[kM68kSupervisorSlot];
+                    entered.regs[15] = ssp - 6;
+                    entered.sr = static_cast<u16>((before.sr & ~0x8700u) | 0x2000u | level << 8);
+                }
+                if (const char* why = intended_difference_at(entered, at, 0)) {
+                    result.stopped = why;
+                    --result.rounds;
+                    break;
+                }
+            }
             result.differs = true;
             char code[96];
             std::snprintf(code, sizeof code, " at %06X: %04X %04X %04X, instructions %llu / %llu",
-                          at, read_n<main_byte>(at, 2), read_n<main_byte>(at + 2, 2),
-                          read_n<main_byte>(at + 4, 2), static_cast<unsigned long long>(main_count),
+                          at, code_word(at), code_word(at + 2), code_word(at + 4),
+                          static_cast<unsigned long long>(main_count),
                           static_cast<unsigned long long>(older_count));
             result.detail =
                 "round " + std::to_string(round) + code + "\n main:  " + describe(main) +

@@ -13,6 +13,7 @@
 #include "genesis/bus/save_ram.h"
 #include "genesis/io/controller_ports.h"
 #include "genesis/io/lightgun.h"
+#include "genesis/runtime/frame_speed_paths.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/sound/psg.h"
 #include "genesis/sound/ym2612.h"

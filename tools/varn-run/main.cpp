@@ -3,10 +3,13 @@
 // device or input, then prints what it did. It links the emulation core only; its options
 // stand for the choices a user makes in the dialogs.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,11 +26,13 @@
 #include "base/speed_paths.h"
 #include "cddrive/cd_requests.h"
 #include "compose/compose.h"
+#include "genesis/runtime/machine_option_host.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/state/save_state.h"
 #include "genesis/vdp/render_output.h"
 #include "genesis/vdp/vdp.h"
 #include "legacy/compose_legacy.h"
+#include "legacy/frontend/legacy_config.h"
 #include "media/demo_file.h"
 #include "media/image_loader.h"
 #include "media/ips_patch.h"
@@ -48,7 +53,6 @@
 #include "settings/lang_file.h"
 #include "settings/lang_texts.h"
 #include "settings/menu_view.h"
-#include "settings/option_host.h"
 #include "settings/option_model.h"
 #include "settings/profile_folder.h"
 #include "sms/sms.h"
@@ -246,7 +250,8 @@ void print_usage(std::FILE* out) {
                  "\nexit status: 0 done; 1 a CPU halted (the 68000, an SH-2, or the Z80 on an\n");
     std::fprintf(out,
                  "error); 2 bad arguments, image or state, or an output file that cannot be\n");
-    std::fprintf(out, "written\n");
+    std::fprintf(out, "written. An interrupt or termination signal ends the frames early: the\n");
+    std::fprintf(out, "save RAM and the outputs are written, then the signal ends the program.\n");
 }
 
 // Returns an error text, empty on success; sets `help` for --help.
@@ -303,6 +308,44 @@ std::string check_image_path(const std::string& path) {
     return {};
 }
 
+// An output file's folder, checked before the first frame so that a long run is not spent
+// on a file that cannot be written: an error text, empty when the folder is there.
+std::string check_output_folder(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (path.empty() || folder.empty()) return {};
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return "cannot write " + path + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "cannot write " + path + ": " + std::strerror(ENOTDIR);
+    return {};
+}
+
+std::string check_output_folders(const Options& options) {
+    for (const std::string* path : {&options.screenshot_path, &options.dump_frame_path,
+                                    &options.wav_path, &options.save_state_path}) {
+        if (auto error = check_output_folder(*path); !error.empty()) return error;
+    }
+    std::error_code ec;
+    if (!options.brm_path.empty() && !std::filesystem::is_directory(options.brm_path, ec))
+        return "--brm-path: not a folder: " + options.brm_path;
+    return {};
+}
+
+// An interrupt or termination signal ends the frames early; the run then closes as at the
+// end of its frames (the save RAM and the outputs written) and ends by the same signal.
+volatile std::sig_atomic_t stop_signal = 0;
+
+void on_stop_signal(int signal) { stop_signal = signal; }
+
+void catch_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 // The dialogs' answers come from the options; messages go to standard error.
 class RunnerUi : public HeadlessUi {
   public:
@@ -325,9 +368,9 @@ class NullMenu : public MenuView {
 // 32X how to run it without its system ROMs.
 void print_system_rom_hint(const Options& options) {
     std::fprintf(stderr,
-                 "varn-run: relative system ROM paths are looked up in %s (where the window "
+                 "varn-run: relative system ROM paths are looked up in %s (where %s "
                  "looks too; --profile DIR reads the settings of another folder)\n",
-                 config_program_folder.c_str());
+                 config_program_folder.c_str(), options.legacy ? "winvarn-legacy" : "the window");
     if (image_loader.load_mode == kMode32x && cfg(cfg_32x_use_bios) != 0 &&
         options.s32x_system_roms < 0) {
         std::fprintf(stderr,
@@ -394,9 +437,11 @@ struct RunScope {
 };
 
 int run(const Options& options) {
-    if (auto error = check_image_path(options.image); !error.empty()) {
-        std::fprintf(stderr, "varn-run: %s\n", error.c_str());
-        return kExitBadInput;
+    for (const auto& check : {check_image_path(options.image), check_output_folders(options)}) {
+        if (!check.empty()) {
+            std::fprintf(stderr, "varn-run: %s\n", check.c_str());
+            return kExitBadInput;
+        }
     }
 
     RunnerHost host(options.fake_clock);
@@ -423,16 +468,26 @@ int run(const Options& options) {
     if (!options.legacy) libraries.namer_folder = executable_folder();
     dll_bind_optional(libraries);
     // The settings as the window reads them, from --profile's folder, or the defaults; their
-    // relative paths name files in that folder. Options given here win over the file.
-    config_program_folder =
-        options.profile.empty() ? profile_folder() : std::filesystem::path(options.profile);
-    if (!options.profile.empty()) {
+    // relative paths name files in that folder. Options given here win over the file. The
+    // earlier release has its own profile folder, settings layout and defaults.
+    config_program_folder = options.profile.empty()
+                                ? profile_folder(options.legacy ? kLegacyProfileName : "varn")
+                                : std::filesystem::path(options.profile);
+    if (!options.profile.empty() || options.legacy) {
         NullMenu menu;
         MachineOptionHost option_host;
         OptionModel model(menu, option_host);
-        const auto read = ini_read(config_program_folder / kIniFileName, model, IniMissing::kLeave);
+        const auto file = config_program_folder / kIniFileName;
+        IniReadResult read;
+        if (!options.legacy) {
+            read = ini_read(file, model, IniMissing::kLeave);
+        } else if (!options.profile.empty()) {
+            read = legacy_ini_read(file, model, IniMissing::kLeave);
+        } else {
+            legacy_config_defaults(model);
+        }
         if (!read.error.empty()) std::fprintf(stderr, "varn-run: %s\n", read.error.c_str());
-        (void)lang_load(config_program_folder / kLangFileName, menu);
+        if (!options.profile.empty()) (void)lang_load(config_program_folder / kLangFileName, menu);
     }
     if (options.s32x_system_roms >= 0)
         cfg_32x_use_bios = static_cast<u32>(options.s32x_system_roms);
@@ -450,6 +505,10 @@ int run(const Options& options) {
                        : options.system_given
                            ? (options.system == "sms" ? lang::kFilterSms : lang::kFilterGenesis)
                            : image_filter_for_file(options.image);
+    if (options.legacy && filter == lang::kFilterSms) {
+        std::fprintf(stderr, "varn-run: the earlier release never runs Master System images\n");
+        return kExitBadInput;
+    }
     if (const LoadResult loaded = rom_load_file(options.image, filter);
         loaded != LoadResult::kBooted) {
         if (loaded == LoadResult::kBootFailed && ui.system_rom_missing) {
@@ -491,7 +550,7 @@ int run(const Options& options) {
 
     const auto start = std::chrono::steady_clock::now();
     bool halted      = false;
-    for (u64 i = 0; i < options.frames; ++i) {
+    for (u64 i = 0; i < options.frames && stop_signal == 0; ++i) {
         const u64 drawn = host.frames_drawn();
         if (machine.run_frame() == FrameResult::kHalted) {
             halted = true;
@@ -570,5 +629,12 @@ int main(int argc, char** argv) {
         varn::print_usage(stdout);
         return varn::kExitOk;
     }
-    return varn::run(options);
+    varn::catch_stop_signals();
+    const int status = varn::run(options);
+    if (const int signal = varn::stop_signal; signal != 0) {
+        // Closed: the signal now ends the program as it would have, for the shell to see.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+    return status;
 }

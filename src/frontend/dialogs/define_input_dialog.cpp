@@ -6,7 +6,7 @@
 #include "frontend/dialogs/dialogs.h"
 #include "frontend/input/input_devices.h"
 #include "genesis/io/input_update.h"
-#include "genesis/io/key_map.h"
+#include "settings/key_map.h"
 #include "settings/lang_texts.h"
 
 namespace varn {

@@ -10,7 +10,6 @@ void genesis_bus_reset_records() {
     io_port_device_write = nullptr;
     io_version_bits      = nullptr;
     cart_bank_regs_power_on();
-    cart_bank_load    = nullptr;
     cart_is_32x_image = nullptr;
     scd_ram_cart_id.fill(0);
     m68k_reset_unit_slots();

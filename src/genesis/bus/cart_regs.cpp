@@ -6,8 +6,7 @@
 namespace varn {
 
 std::array<u8, 8> cart_bank_regs{0, 1, 2, 3, 4, 5, 6, 7};
-void (*cart_bank_load)(u32 window, u32 file_bank) = nullptr;
-bool (*cart_is_32x_image)()                       = nullptr;
+bool (*cart_is_32x_image)() = nullptr;
 
 void cart_bank_regs_power_on() { cart_bank_regs = {0, 1, 2, 3, 4, 5, 6, 7}; }
 
@@ -54,7 +53,6 @@ void regs_write_byte(u32 a, u32 v) {
     u32 k;
     if ((a & 1) == 0 || !bank_register(a, k)) return;
     store_register(k, v);
-    if (k != 0 && cart_bank_load) cart_bank_load(k, v & 0xF);
 }
 
 void regs_write_word(u32 a, u32 v) {

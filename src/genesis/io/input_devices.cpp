@@ -5,9 +5,9 @@
 #include "base/config.h"
 #include "genesis/io/controller_ports.h"
 #include "genesis/io/demo_stream.h"
-#include "genesis/io/key_map.h"
 #include "genesis/io/lightgun.h"
 #include "genesis/vdp/render_output.h"
+#include "settings/key_map.h"
 
 namespace varn {
 

@@ -22,10 +22,6 @@ namespace varn {
 // Runs from the CPU step to the end of the next frame (pacing included).
 FrameResult run_frame();
 
-// Slices the 68000 went on into from inside its chain of instructions since the program
-// started (m68k_slice_go_on): a figure for tests and measurements.
-extern u64 slices_gone_on;
-
 // The Genesis run entry: frames until a stop or a halt.
 void genesis_run_entry();
 
@@ -58,12 +54,9 @@ extern FrameSlots frame_slots;
 
 // Called at the end of every slice, after the chain (and at the slice that halts a CPU),
 // when bound: the checks that watch the whole machine slice by slice. Taken at each frame
-// start; null (the default) runs the frame loop without it.
+// start; null (the default) runs the frame loop without it. How many slices a call stands
+// for: slice_end_span (frame_speed_paths.h).
 extern void (*slice_end_slot)();
-// The slices the slot's call stands for: 1, or more where a wait stretch ran slices in which
-// nothing but the CPUs' kept slices and the sample clock moved as one (the machine is in step
-// only at their end).
-extern u32 slice_end_span;
 
 // Binds the 68000 core's successor and halt slots to this loop's chain (start-up).
 void scheduler_bind_slots();

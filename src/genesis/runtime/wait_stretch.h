@@ -60,7 +60,7 @@ struct WaitStretch {
     // from its work waits again long before the spacing runs out).
     bool z80_blocked = false;
     // A stretch ran in the last frame: the next one looks for one at every slice from its
-    // start (scheduler.cpp).
+    // start (frame_speed_paths.cpp).
     bool ran_last_frame = false;
     // The 68000 has been found in a called poll loop (m68k_speed_paths.h), which no
     // instruction looks for: from then on the tries below look for one where the 68000

@@ -132,18 +132,10 @@ bool save_cart_banks(ByteWriter& out, u32 width) {
     return state_write_bytes(out, kStateChunkCartBanks, width, cart_bank_regs);
 }
 
-// The bank registers come back, and every 512 KB window whose register changed is streamed
-// again from the image, so a bank-switched game resumes on the banks it had selected. The
-// save-RAM enable (register 0) is not derived from the loaded byte: the state does not
-// carry it, and the window keeps the setting it has.
+// The bank registers come back. The save-RAM enable (register 0) is not derived from the
+// loaded byte: the state does not carry it, and the window keeps the setting it has.
 s32 load_cart_banks(const StateChunk& c, u32, StateApply) {
-    cart_bank_regs[0] = c.data[0];
-    for (u32 k = 1; k < kBankRegBytes; ++k) {
-        const u8 value = c.data[k];
-        if (value == cart_bank_regs[k]) continue;
-        cart_bank_regs[k] = value;
-        if (cart_bank_load != nullptr) cart_bank_load(k, value & 0xF);
-    }
+    for (u32 k = 0; k < kBankRegBytes; ++k) cart_bank_regs[k] = c.data[k];
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "genesis/io/demo_stream.h"
 #include "legacy/compose_legacy.h"
 #include "legacy/frontend/legacy_config.h"
+#include "legacy/frontend/legacy_display.h"
 #include "legacy/frontend/legacy_files.h"
 #include "legacy/frontend/legacy_menu.h"
 #include "legacy/genesis_v024.h"
@@ -24,7 +25,8 @@ namespace varn {
 namespace {
 
 const FrontendProfile& legacy_profile() {
-    static const FrontendProfile profile{&legacy_menu_entries(), "SS", kLegacyProfileName};
+    static const FrontendProfile profile{&legacy_menu_entries(), "SS", kLegacyProfileName,
+                                         legacy_display_fit_now};
     return profile;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "genesis/io/key_map.h"
 #include "settings/config_paths.h"
+#include "settings/key_map.h"
 #include "settings/option_model.h"
 
 namespace varn {
@@ -198,6 +198,11 @@ void legacy_config_post_read(OptionModel& options) {
         }
     }
     options.menu_refresh_checks();
+}
+
+void legacy_config_defaults(OptionModel& options) {
+    config_load_defaults(legacy_config_keys());
+    legacy_config_post_read(options);
 }
 
 IniReadResult legacy_ini_read(const std::filesystem::path& file, OptionModel& options,

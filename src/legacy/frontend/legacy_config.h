@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/config.h"
+#include "legacy/scd_record_v024.h"  // legacy_scd_cartridge_brms
 #include "settings/config_keys.h"
 #include "settings/ini_file.h"
 
@@ -22,8 +23,7 @@ class OptionModel;
 inline constexpr std::string_view kLegacyProfileName = "varn-legacy";
 
 // Words only the earlier release keeps.
-inline ConfigWord legacy_layers{0};              // `Layers`: read, never written
-inline ConfigWord legacy_scd_cartridge_brms{0};  // `SCDUseCartridgeBatteryRAMs`
+inline ConfigWord legacy_layers{0};  // `Layers`: read, never written
 
 // The 222 keys in the order the file is written, plus the read-only `Layers`.
 std::span<const ConfigKey> legacy_config_keys();
@@ -40,6 +40,9 @@ HexReader legacy_hex_reader();
 // limits that keep every value usable (input device kinds 0-3, joystick buttons 0x30-0x4F or
 // none); then the menu's check marks.
 void legacy_config_post_read(OptionModel& options);
+
+// The defaults of every key, then the checks after reading (a program that reads no file).
+void legacy_config_defaults(OptionModel& options);
 
 // Start-up and exit over `file` (normally the profile folder's VARN.INI).
 IniReadResult legacy_ini_read(const std::filesystem::path& file, OptionModel& options,

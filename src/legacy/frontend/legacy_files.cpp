@@ -31,18 +31,6 @@ const FileFilter kGsStateFilter = {"Genecyst Saved State (*.GS?)",
                                    "*.GS0;*.GS1;*.GS2;*.GS3;*.GS4;*.GS5;*.GS6;*.GS7;*.GS8;*.GS9"};
 const FileFilter kPngFilter     = {"Portable Network Graphics (*.PNG)", "*.PNG"};
 
-// The emulation stays paused while a command works; a cancelled dialog also drops the
-// menu's pause, the menu that started the command being closed by then.
-class FilePause {
-  public:
-    FilePause() { emu_pause_request(kPauseFile); }
-    ~FilePause() { emu_resume_request(reasons_); }
-    void cancelled() { reasons_ = kPauseFile | kPauseMenu; }
-
-  private:
-    u32 reasons_ = kPauseFile;
-};
-
 void report(const MediaResult& result) {
     if (result.status == MediaStatus::kFailed) media_ui().message_box(result.message);
 }
@@ -72,7 +60,7 @@ MediaResult legacy_gs_state_file_load(const fs::path& path) {
     std::vector<u8> image;
     const auto read = read_file_capped(path, kGsStateFileBytes, image);
     if (read.status == FileReadStatus::kCannotOpen) return MediaResult::not_opened(read.error);
-    if (read.status == FileReadStatus::kReadError)
+    if (read.status == FileReadStatus::kReadError || image.size() < kGsRegistersImageBytes)
         return MediaResult::failed(lang_text(lang::TXT_STATE_LOAD_FAILED));
     // What the file does not cover reads as zeros, never as what a previous load left.
     image.resize(kGsStateFileBytes, 0);
@@ -89,12 +77,27 @@ bool legacy_gs_load_registers(std::span<const u8> image) {
            vdp_load_context_from_image_v024(image);
 }
 
+u32 legacy_state_slot_from_name(std::string_view name) {
+    if (name.empty()) return 0;
+    const char c = name.back();
+    if (c >= '0' && c <= '9') return static_cast<u32>(c - '0');
+    if (c >= 'A' && c <= 'F') return static_cast<u32>(c - 'A' + 10);
+    if (c >= 'a' && c <= 'f') return static_cast<u32>(c - 'a' + 10);
+    return 0;
+}
+
+fs::path legacy_state_automatic_name(const fs::path& folder, std::string_view game_name, u32 slot) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return automatic_file_name(folder, game_name,
+                               std::string(kGsStateExtension) + kDigits[slot & 15]);
+}
+
 void legacy_state_load_dialog() {
     FilePause pause;
     fs::path path;
     if (cfg(cfg_autoname_states) != 0) {
-        path = state_automatic_name(config_host_path(cfg_state_path), boot_names.game_name, true,
-                                    state_slot);
+        path = legacy_state_automatic_name(config_host_path(cfg_state_path), boot_names.game_name,
+                                           state_slot);
     } else {
         const auto choice = media_ui().open_file_dialog(
             config_host_path(cfg_state_path), {kGsStateFilter}, cfg(cfg_state_filter_index));
@@ -105,7 +108,7 @@ void legacy_state_load_dialog() {
         cfg_set(cfg_state_filter_index, choice->filter_index);
         cfg_state_path = stored_folder(choice->path);
         path           = choice->path;
-        state_slot     = state_slot_from_name(choice->path);
+        state_slot     = legacy_state_slot_from_name(choice->path);
     }
     // A file that cannot be opened loads nothing, quietly.
     report(legacy_gs_state_file_load(path));
@@ -129,11 +132,14 @@ std::optional<fs::path> legacy_screenshot_free_name(const fs::path& folder,
 }
 
 std::vector<u16> legacy_double_width(const FrameSurface& picture, u32& width) {
-    width = std::min<u32>(picture.width * 2, kScreenshotMaxWidth);
+    // The double and full-screen sizes show a picture whose copy is double width already.
+    const bool twice = picture.width * 2 <= kScreenshotMaxWidth;
+    width = std::min<u32>(twice ? picture.width * 2 : picture.width, kScreenshotMaxWidth);
     std::vector<u16> doubled(std::size_t{width} * picture.height);
     for (u32 y = 0; y < picture.height; ++y) {
         const u16* row = picture.pixels + std::size_t{y} * picture.pitch;
-        for (u32 x = 0; x < width; ++x) doubled[std::size_t{y} * width + x] = row[x / 2];
+        for (u32 x = 0; x < width; ++x)
+            doubled[std::size_t{y} * width + x] = row[twice ? x / 2 : x];
     }
     return doubled;
 }

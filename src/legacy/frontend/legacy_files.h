@@ -24,11 +24,16 @@ std::vector<FileFilter> legacy_rom_filters();
 // Load ROM: closes the running machine, asks for a file under those filters and loads it.
 void legacy_rom_load_dialog();
 
-// Load State: the automatic name (`ANGSS`: folder, game name, ".GS" and the slot) or a file
-// chosen under the Genecyst filter, whose last digit becomes the state slot.
+// Load State: the automatic name (`ANGSS`: folder, game name, ".GS" and the slot as one
+// hexadecimal digit) or a file chosen under the Genecyst filter, whose last character read
+// as a hexadecimal digit becomes the state slot (GAME.GSA is slot 10; not a digit: slot 0).
 void legacy_state_load_dialog();
+u32 legacy_state_slot_from_name(std::string_view name);
+std::filesystem::path legacy_state_automatic_name(const std::filesystem::path& folder,
+                                                  std::string_view game_name, u32 slot);
 // Reads a Genecyst file as the earlier release does: at most 140,408 bytes, a shorter file
-// read as if zeros followed it; then imports it into the running Genesis.
+// read as if zeros followed it; then imports it into the running Genesis. A file too short
+// to hold the registers is refused, the machine unchanged.
 MediaResult legacy_gs_state_file_load(const std::filesystem::path& path);
 
 // The registers of the earlier machine from a Genecyst image: its own 68000, Z80 and VDP
@@ -48,7 +53,8 @@ std::optional<std::filesystem::path> legacy_screenshot_free_name(
     const std::filesystem::path& folder, std::string_view game_name);
 inline constexpr const char* kLegacyScreenshotsFullText =
     "Screenshot not saved: the names 000 to 999 are all taken in the screenshot folder.";
-// The picture at double width (each pixel twice), at most 640 pixels wide.
+// The picture at double width (each pixel twice), at most 640 pixels wide; a picture wider
+// than 320 pixels (the double-size copy) as it is.
 std::vector<u16> legacy_double_width(const FrameSurface& picture, u32& width);
 // Save Screenshot of `picture`.
 void legacy_screenshot_save_dialog(const FrameSurface& picture);

@@ -254,11 +254,8 @@ void reset() {
     c.irq_taken              = 0;
     c.insn_length            = 2;
     c.pc                     = 0;
-    if constexpr (!I::kIsMain) {
-        c.cycle_counter = 0;
-        c.irq_pending   = 0;
-        c.irq_check     = 0;
-    }
+    // Pending interrupt levels, the re-check flag and the slice counter are kept (on both
+    // CPUs): a level raised before the reset is taken once SR lets it through.
     // A vector table outside every image halts.
     u32 ssp = 0, new_pc = 0;
     if (!m68k_read_reset_vectors(c.fetch_base, ssp, new_pc)) {

@@ -155,8 +155,8 @@ void s68k_run_slice_v024();
 // Reset: SR 0x2700, supervisor stack, STOP's flags and the cost cleared, A7 and PC from the
 // two big-endian longs at `fetch_base` (read from the image, not through the bus), the PC's
 // page looked up (the main CPU with the 32X overlay and bank rules). A vector table outside
-// every image, or a PC in a page without code, halts the core. The sub-CPU's reset also
-// zeroes its counter, pending levels and re-check flag.
+// every image, or a PC in a page without code, halts the core. Neither reset touches the
+// pending interrupt levels, the re-check flag or the slice counter.
 void m68k_reset_v024();
 void s68k_reset_v024();
 

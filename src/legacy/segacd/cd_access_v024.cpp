@@ -44,6 +44,7 @@ u32 toc_start(u32 index) { return be32_at(cd_toc_v024, 4 + 8 * index + 4); }
 void cd_access_boot_v024() {
     out_of_bounds_posted   = false;
     cd_notices_posted_v024 = 0;
+    (void)aspi_read_toc_v024();
 }
 
 u32 aspi_read_toc_v024() {

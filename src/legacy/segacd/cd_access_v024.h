@@ -30,7 +30,8 @@ extern void (*cd_notice_slot_v024)(const char* text);
 // Notices posted since the last boot (at most one a kind).
 extern u32 cd_notices_posted_v024;
 
-// Boot: forgets the notices posted (each may be posted once again).
+// Boot: forgets the notices posted (each may be posted once again) and reads the table of
+// contents, which the drive's reset at the power-on reads once more.
 void cd_access_boot_v024();
 
 // Reads the table into cd_toc_v024. With a chosen drive: READ TOC; false when it fails (the

@@ -35,30 +35,14 @@ auto& writes(T& t) {
     if constexpr (N == 4) return t.write_long;
 }
 
-// Page 0 (and its cache-through mirror): boot ROM, system registers, VDP registers, palette,
-// with the holes the main map leaves (bits 11 and 15-19, on the slave also bit 10).
-enum class Area { kNone, kRom, kSysRegs, kVdpRegs, kPalette };
-template <bool S>
-Area page0_area(u32 a) {
-    constexpr u32 kUnmappedBits = S ? 0xF8C00 : 0xF8800;
-    const u32 low               = a & 0xFFFFF;
-    if (low & kUnmappedBits) return Area::kNone;
-    if ((low & 0x4000) == 0) return Area::kRom;
-    switch ((low >> 8) & 3) {
-        case 0:
-            return (low & 0x30C0) == 0 ? Area::kSysRegs : Area::kNone;
-        case 1:
-            return (low & 0x30F0) == 0 ? Area::kVdpRegs : Area::kNone;
-        default:
-            return Area::kPalette;
-    }
-}
+// Page 0 (and its cache-through mirror) decodes as the main map's, holes and all.
+using Area = Sh2Page0Area;
 inline bool is_page0(u32 a) { return ((a >> 20) & 0x1FF) == 0; }
 
 template <bool S, u32 N>
 Sh2ReadFn read_override(u32 a) {
     if (!is_page0(a)) return nullptr;
-    switch (page0_area<S>(a)) {
+    switch (sh2_page0_area<S>(a)) {
         case Area::kSysRegs:
             return reads<N>(overrides<S>().sysregs)[a & 0x3F];
         case Area::kVdpRegs:
@@ -70,7 +54,7 @@ Sh2ReadFn read_override(u32 a) {
 template <bool S, u32 N>
 Sh2WriteFn write_override(u32 a) {
     if (!is_page0(a)) return nullptr;
-    switch (page0_area<S>(a)) {
+    switch (sh2_page0_area<S>(a)) {
         case Area::kSysRegs:
             return writes<N>(overrides<S>().sysregs)[a & 0x3F];
         case Area::kVdpRegs:
@@ -92,7 +76,7 @@ bool has_region(u32 a) {
     }
     const u32 mirrored = page & 0x1FF;  // the cache-through mirror repeats the map
     if (mirrored == 0) {
-        switch (page0_area<S>(a)) {
+        switch (sh2_page0_area<S>(a)) {
             case Area::kNone:
                 return false;
             case Area::kSysRegs:

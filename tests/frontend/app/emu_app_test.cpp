@@ -22,6 +22,7 @@
 #include "frontend/host/sound_output.h"
 #include "frontend/main_frame.h"
 #include "genesis/io/demo_stream.h"
+#include "media/machine_boot.h"
 #include "runtime/thread_link.h"
 #include "settings/ini_file.h"
 #include "settings/lang_texts.h"
@@ -230,6 +231,41 @@ TEST_F(EmuAppTest, WindowPaintsTheFinishedFrameScaled) {
         }
         EXPECT_EQ(wrong, 0);
     }
+    app.frame()->close();
+}
+
+// A game closed (a Load ROM that then fails or is cancelled closes it first) leaves the
+// window as it is with no game: its plain title and a black picture.
+TEST_F(EmuAppTest, AClosedGameLeavesTheTitleAndPictureOfNoGame) {
+    const fs::path image = VARN_TESTDATA_DIR "/roms/genesis/version-check.bin";
+    if (!fs::exists(image)) GTEST_SKIP() << "shared test images absent";
+    RecordingApp app;
+    ASSERT_TRUE(app.start());
+    MainFrame& frame = *app.frame();
+    app.load_image(image.string());
+    ASSERT_NE(emu_state_flags.load() & kStateMachineRunning, 0u)
+        << testing::PrintToString(app.messages);
+    EXPECT_NE(frame.windowTitle(), "VARN");
+    // The game's last picture, drawn while it is paused.
+    emu_pause_request(kPauseUser);
+    FrameImages& images = display_frame_images();
+    FrameSurface s      = images.drawing_surface();
+    for (u32 y = 0; y < 480; ++y)
+        for (u32 x = 0; x < 640; ++x) s.pixels[y * s.pitch + x] = 0xFFFF;
+    images.present();
+    auto lit = [&] {
+        const QImage shot = frame.display()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n             = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) n += (shot.pixel(x, y) & 0xFFFFFF) != 0;
+        return n;
+    };
+    EXPECT_GT(lit(), 0);
+
+    machine_close();
+    EXPECT_EQ(frame.windowTitle(), "VARN");
+    EXPECT_EQ(lit(), 0);
+    emu_resume_request(kPauseUser);
     app.frame()->close();
 }
 

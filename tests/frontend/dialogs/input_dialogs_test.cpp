@@ -10,7 +10,7 @@
 #include "frontend/dialogs/define_input_dialog.h"
 #include "frontend/dialogs/dialogs.h"
 #include "frontend/input/input_devices.h"
-#include "genesis/io/key_map.h"
+#include "settings/key_map.h"
 #include "settings/lang_texts.h"
 #include "support/qt_offscreen.h"
 

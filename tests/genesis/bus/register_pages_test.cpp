@@ -243,20 +243,14 @@ TEST_F(RegisterPagesTest, ReleasingTheResetLineResetsTheZ80OnTheRisingEdgeOnly) 
 
 // ---- cartridge registers ----
 
-std::vector<std::pair<u32, u32>> bank_loads;
-
-TEST_F(RegisterPagesTest, BankRegistersLoadWindowsOnByteWrites) {
-    bank_loads.clear();
-    cart_bank_load = [](u32 window, u32 bank) { bank_loads.push_back({window, bank}); };
+TEST_F(RegisterPagesTest, BankRegistersKeepWhatIsWritten) {
     bus_write(1, 0xA130F5, 0x03);
-    EXPECT_EQ(bank_loads, (std::vector<std::pair<u32, u32>>{{2, 3}}));
     EXPECT_EQ(cart_bank_regs[2], 3);
     EXPECT_EQ(bus_read(1, 0xA130F5), 3u);
     bus_write(1, 0xA130FF, 0x1A);
-    EXPECT_EQ(bank_loads.back(), (std::pair<u32, u32>{7, 0xA}));
-    bus_write(2, 0xA130F6, 0x0005);  // word: stored, nothing loaded
+    EXPECT_EQ(cart_bank_regs[7], 0x1A);
+    bus_write(2, 0xA130F6, 0x0005);  // word at the even address before the register
     EXPECT_EQ(cart_bank_regs[3], 5);
-    EXPECT_EQ(bank_loads.size(), 2u);
     bus_write(1, 0xA13015, 0x06);  // every 32-byte block repeats the registers
     EXPECT_EQ(cart_bank_regs[2], 6);
     EXPECT_EQ(bus_read(1, 0xA130F4), 0xF4u) << "even byte: no register";

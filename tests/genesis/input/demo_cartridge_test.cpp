@@ -8,9 +8,9 @@
 #include "genesis/io/controller_ports.h"
 #include "genesis/io/demo_stream.h"
 #include "genesis/io/input_update.h"
-#include "genesis/io/key_map.h"
-#include "genesis/runtime/runtime_fixture.h"
 #include "input_fixture.h"
+#include "settings/key_map.h"
+#include "support/runtime_fixture.h"
 
 namespace varn {
 namespace {

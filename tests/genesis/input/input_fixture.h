@@ -11,12 +11,12 @@
 #include "genesis/io/demo_stream.h"
 #include "genesis/io/input_devices.h"
 #include "genesis/io/input_update.h"
-#include "genesis/io/key_map.h"
 #include "genesis/io/lightgun.h"
 #include "genesis/vdp/render_output.h"
 #include "m68k/m68k.h"
 #include "m68k/m68k_bus.h"
 #include "memory/memory.h"
+#include "settings/key_map.h"
 
 namespace varn::test {
 

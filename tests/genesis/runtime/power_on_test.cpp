@@ -2,7 +2,7 @@
 
 #include "genesis/z80/genesis_z80.h"
 #include "m68k/m68k_bus.h"
-#include "runtime_fixture.h"
+#include "support/runtime_fixture.h"
 
 namespace varn::test {
 namespace {

@@ -15,6 +15,7 @@
 #include "base/endian.h"
 #include "base/speed_paths.h"
 #include "e2e/e2e_machine.h"
+#include "genesis/runtime/frame_speed_paths.h"
 #include "genesis/runtime/scheduler.h"
 #include "memory/memory.h"
 #include "support/machine_compare.h"

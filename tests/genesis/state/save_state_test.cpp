@@ -98,7 +98,6 @@ class StateTest : public ::testing::Test {
     }
     void TearDown() override {
         cfg_set(cfg_brm_in_states, 0);
-        cart_bank_load = nullptr;
         emu_set_host(nullptr);
     }
 
@@ -319,22 +318,13 @@ TEST_F(StateTest, Z80BusBitsRoundTrip) {
     }
 }
 
-TEST_F(StateTest, ChangedBanksAreStreamedAgainAndSaveRamEnableIsKept) {
-    static std::vector<std::pair<u32, u32>> loads;
-    loads.clear();
-    cart_bank_load   = [](u32 window, u32 bank) { loads.push_back({window, bank}); };
+TEST_F(StateTest, BankRegistersComeBackAndSaveRamEnableIsKept) {
     cart_sram_enable = 0;
-
-    auto chunks     = split_chunks(save());
-    chunks[12].data = {0x01, 1, 0x1A, 3, 4, 0x0B, 6, 7};  // windows 2 and 5 change
+    auto chunks      = split_chunks(save());
+    chunks[12].data  = {0x01, 1, 0x1A, 3, 4, 0x0B, 6, 7};  // windows 2 and 5 change
     ASSERT_EQ(state_load(build_stream(chunks)), 0);
-    EXPECT_EQ(loads, (std::vector<std::pair<u32, u32>>{{2, 0xA}, {5, 0xB}}));
     EXPECT_EQ(Bytes(cart_bank_regs.begin(), cart_bank_regs.end()), chunks[12].data);
     EXPECT_EQ(cart_sram_enable, 0u);
-
-    loads.clear();
-    ASSERT_EQ(state_load(build_stream(chunks)), 0);
-    EXPECT_TRUE(loads.empty()) << "unchanged banks are not streamed again";
 }
 
 TEST_F(StateTest, SaveRamChunkFollowsTheOption) {

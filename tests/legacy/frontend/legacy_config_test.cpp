@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "genesis/io/key_map.h"
 #include "settings/config_fixture.h"
 #include "settings/config_paths.h"
+#include "settings/key_map.h"
 #include "settings/option_model.h"
 #include "settings/profile_folder.h"
 

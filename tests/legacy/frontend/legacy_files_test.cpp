@@ -121,6 +121,21 @@ TEST_F(LegacyFilesTest, AShortGenecystFileLoadsAsIfZerosFollowedIt) {
 
     // A file that is not there loads nothing and says nothing.
     EXPECT_EQ(legacy_gs_state_file_load(folder / "none.GS0").status, MediaStatus::kNotOpened);
+
+    // A file too short to hold the registers is refused, the machine unchanged.
+    const std::vector<u8> ram_before(m68k_ram.begin(), m68k_ram.end());
+    const auto vram_before = vdp_vram;
+    const u32 pc_before    = m68k_context.pc;
+    for (const u32 size : {0u, 256u, kGsRegistersImageBytes - 1}) {
+        SCOPED_TRACE(size);
+        write_bytes(folder / "GAME.GS1", std::vector<u8>(size, 0x11));
+        const MediaResult r = legacy_gs_state_file_load(folder / "GAME.GS1");
+        EXPECT_EQ(r.status, MediaStatus::kFailed);
+        EXPECT_EQ(r.message, lang_text(lang::TXT_STATE_LOAD_FAILED));
+        EXPECT_TRUE(std::equal(m68k_ram.begin(), m68k_ram.end(), ram_before.begin()));
+        EXPECT_EQ(vdp_vram, vram_before);
+        EXPECT_EQ(m68k_context.pc, pc_before);
+    }
 }
 
 TEST_F(LegacyFilesTest, LoadStateTakesTheSlotFromTheChosenNameAndCancelChangesNothing) {
@@ -139,12 +154,25 @@ TEST_F(LegacyFilesTest, LoadStateTakesTheSlotFromTheChosenNameAndCancelChangesNo
     EXPECT_EQ(state_slot, 7u);
     EXPECT_EQ(cfg_state_path, stored_folder(ui.answer->path));
 
-    // Automatic names never change the slot.
+    // The last character is one hexadecimal digit: slots 10-15 are GSA-GSF.
+    const std::pair<const char*, u32> names[] = {
+        {"GAME.GSA", 10}, {"GAME.GSf", 15}, {"GAME.GS9", 9}, {"GAME.GSZ", 0}, {"GAME.GS", 0}};
+    for (const auto& [name, slot] : names) {
+        SCOPED_TRACE(name);
+        ui.answer = FileChoice{(folder / "saves" / name).string(), 1};
+        legacy_state_load_dialog();
+        EXPECT_EQ(state_slot, slot);
+    }
+
+    // Automatic names never change the slot, and name it by its hexadecimal digit.
+    state_slot = 7;
     cfg_set(cfg_autoname_states, 1);
     ui.dialogs = 0;
     legacy_state_load_dialog();
     EXPECT_EQ(ui.dialogs, 0);
     EXPECT_EQ(state_slot, 7u);
+    EXPECT_EQ(legacy_state_automatic_name(folder.path(), "GAME", 12).filename(), "GAME.GSC");
+    EXPECT_EQ(legacy_state_automatic_name(folder.path(), "GAME", 3).filename(), "GAME.GS3");
 }
 
 TEST_F(LegacyFilesTest, SaveStateSavesNothingAndSaysSo) {
@@ -184,6 +212,15 @@ TEST_F(LegacyFilesTest, ScreenshotsAreDoubleWidthAtLevel9AndNeverReplaceAnOlderO
 
     legacy_screenshot_save_dialog(picture);
     EXPECT_TRUE(fs::exists(folder / "GAME 001.PNG"));
+
+    // The double size's picture is double width already: taken as it is.
+    std::vector<u16> wide_pixels;
+    const FrameSurface wide = picture_of(wide_pixels, 640, 448);
+    u32 width               = 0;
+    const auto copied       = legacy_double_width(wide, width);
+    EXPECT_EQ(width, 640u);
+    EXPECT_TRUE(std::equal(copied.begin(), copied.end(), wide_pixels.begin()));
+    EXPECT_EQ(legacy_double_width(picture, width)[1], pixels[0]) << "each pixel twice";
 
     // All names taken: nothing is written over, and the user is told.
     for (u32 n = 2; n < 1000; ++n) {

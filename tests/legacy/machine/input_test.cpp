@@ -6,10 +6,10 @@
 #include "genesis/io/controller_ports.h"
 #include "genesis/io/input_devices.h"
 #include "genesis/io/input_update.h"
-#include "genesis/io/key_map.h"
 #include "genesis/vdp/render_output.h"
 #include "legacy/emu_thread_v024.h"
 #include "legacy_machine_support.h"
+#include "settings/key_map.h"
 
 namespace varn::test {
 namespace {

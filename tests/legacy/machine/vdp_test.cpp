@@ -99,18 +99,30 @@ TEST_F(LegacyVdpTest, DmaLeavesSourceAndLengthRegisters) {
 
 TEST_F(LegacyVdpTest, FillKeepsNoStatusFlag) {
     vdp_clear_state_v024();
-    const u16 setup[] = {0x8154, 0x8F01, 0x9310, 0x9400, 0x9780};  // fill of 16 bytes
+    const u16 setup[] = {0x8154, 0x8F02, 0x9308, 0x9400, 0x9780};  // fill of 8 steps of 2
     for (const u16 w : setup) vdp_write_control_v024(w);
     vdp_write_control_v024(0x4000);  // VRAM 0x0000, DMA
     vdp_write_control_v024(0x0080);
     (void)vdp_read_status();
-    vdp_write_data_v024(0x5A00);
-    EXPECT_EQ(vdp_vram[4], 0x5A5A);  // the fill ran
+    vdp_write_data_v024(0x5A01);
+    // Every step stores the whole data word; the step after the last is untouched.
+    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(vdp_vram[i], 0x5A01) << i;
+    EXPECT_EQ(vdp_vram[8], 0);
     EXPECT_EQ(vdp_read_status() & 0x02, 0);
-    // The main VDP reports the fill as DMA busy on the next read.
+    EXPECT_EQ(vdp_registers[19], 0x08) << "the length register is kept";
+
+    // A CRAM fill stores whole words too, and its colours are taken.
+    vdp_write_control_v024(0xC000);  // CRAM 0x00, DMA
+    vdp_write_control_v024(0x0080);
+    vdp_write_data_v024(0x0EEE);
+    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(vdp_cram[i], 0x0EEE) << i;
+
+    // The main VDP fills with the data word's high byte and reports the fill as DMA busy on
+    // the next read.
     vdp_write_control_v024(0x4000);
     vdp_write_control_v024(0x0080);
-    vdp_write_data(0x5A00);
+    vdp_write_data(0x5A01);
+    EXPECT_EQ(vdp_vram[4], 0x5A5A);
     EXPECT_EQ(vdp_read_status() & 0x02, 0x02);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/test_files.h"
@@ -20,12 +22,18 @@ TEST(LegacyS32xImages, RunOnTheEarlierMachineWithoutAHalt) {
     const auto gema   = testdata_file("roms/32x/gema-soundtest_mars.32x");
     const auto nikona = testdata_file("roms/32x/nikona-rom_mars.32x");
     if (gema.empty() || nikona.empty()) GTEST_SKIP() << "shared test images not present";
+    // The earlier release starts with its Z80 off; the sound tester needs it on.
+    const auto profile = temp_file("LegacyS32xImages", "z80_on");
+    std::filesystem::create_directories(profile);
+    std::ofstream(profile / "VARN.INI") << "[Machine]\nGENDisableZ80=0\n";
     const std::string args = "--legacy --fake-clock --filter 2 --32x-system-roms off --frame-crc ";
-    // The sound tester's screen is the Genesis layer alone: the same picture as the main
-    // machine's at this frame.
-    auto r = run_varn(args + "--frames 300 " + gema.string());
+    // The sound tester's screen is the Genesis layer alone. The main machine shows db0e298d
+    // at this frame; this machine's VDP fills with whole data words, which leaves the green
+    // help texts off the screen.
+    auto r = run_varn(args + "--profile '" + profile.string() + "' --frames 300 " + gema.string());
+    std::filesystem::remove_all(profile);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(last_crc(r.output), "db0e298d");
+    EXPECT_EQ(last_crc(r.output), "acd8f90e");
     r = run_varn(args + "--frames 120 " + nikona.string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("frames 120 "), std::string::npos) << r.output;

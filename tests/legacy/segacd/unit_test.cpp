@@ -181,7 +181,12 @@ TEST_F(LegacySegaCd, WithADriveTheCommandsReachIt) {
     cd_drive_scan(bus);
     cd_drive_select(1);
 
+    // A boot reads the table of contents twice: at the boot, and at the drive's reset.
+    log.commands.clear();
+    cd_access_boot_v024();
     cdd_reset_v024();
+    ASSERT_EQ(log.commands.size(), 2u);
+    for (const auto& cmd : log.commands) EXPECT_EQ(cmd.cdb[0], 0x43) << "READ TOC";
     EXPECT_EQ(cd_toc_start(0), 150u);
     EXPECT_EQ(cd_toc_start(1), 158u) << "the drive's lead-out, as a frame number";
     const auto codes = [&] {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "genesis/runtime/runtime_fixture.h"
 #include "media/png_writer.h"
 #include "runtime/machine_table.h"
+#include "support/runtime_fixture.h"
 #include "support/test_files.h"
 #include "support/test_machine.h"
 

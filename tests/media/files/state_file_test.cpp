@@ -83,14 +83,23 @@ TEST_F(StateFileTest, BadFilesAreRefusedAndChangeNothing) {
 
     std::vector<u8> truncated(state.begin(), state.begin() + 1000);
     std::vector<u8> not_a_state(state.size(), 0x55);
+    // Bytes after the Genesis block: one, many, or the start of a block that is not whole.
+    auto trailed = [&](std::vector<u8> tail) {
+        std::vector<u8> bytes = state;
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
     const fs::path huge = folder / "huge.VK0";
     write_bytes(huge, state);
     fs::resize_file(huge, kStateFileCap + 1);  // a state with 4 MB of trailing bytes
 
     run_frames(3);
     const std::vector<u8> ram_before(m68k_ram.begin(), m68k_ram.end());
-    for (const auto& [name, bytes] :
-         {std::pair{"short.VK0", truncated}, {"junk.VK0", not_a_state}}) {
+    for (const auto& [name, bytes] : {std::pair{"short.VK0", truncated},
+                                      {"junk.VK0", not_a_state},
+                                      {"one_more.VK0", trailed({0})},
+                                      {"many_more.VK0", trailed(std::vector<u8>(100000, 0x55))},
+                                      {"cut_block.VK0", trailed({0x03, 0xFF, 0, 0, 0})}}) {
         write_bytes(folder / name, bytes);
         const auto r = state_file_load(folder / name);
         EXPECT_EQ(r.status, MediaStatus::kFailed) << name;

@@ -63,13 +63,23 @@ TEST(VarnRunFiles, ASaveRamFileThatCannotBeWrittenFailsTheRun) {
     auto r =
         run_varn("--frames 2 --fake-clock --brm-path " + folder.string() + " " + cart.string());
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find(folder.string() + "/"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(folder.string()), std::string::npos) << r.output;
 
     fs::remove(folder);
     fs::create_directory(folder);
     r = run_varn("--frames 2 --fake-clock --brm-path " + folder.string() + " " + cart.string());
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_FALSE(fs::is_empty(folder)) << "the save RAM file is written";
+    ASSERT_FALSE(fs::is_empty(folder)) << "the save RAM file is written";
+
+    // The folder is there but the file cannot be replaced (a folder holding a file has taken
+    // its name): the close reports it and the run fails.
+    const fs::path brm = fs::directory_iterator(folder)->path();
+    fs::remove(brm);
+    fs::create_directory(brm);
+    write_text(brm / "inside", "x");
+    r = run_varn("--frames 2 --fake-clock --brm-path " + folder.string() + " " + cart.string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(brm.string()), std::string::npos) << r.output;
     fs::remove_all(folder);
 }
 

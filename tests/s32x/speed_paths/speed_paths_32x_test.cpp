@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -337,6 +339,131 @@ TEST_F(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[1], 100u);
     expect_both_cores_at(17);
+}
+
+// Both cores bump a heartbeat byte where stores are lost (the cartridge, the boot ROM) while
+// they wait on a communication byte the 68000 sets: each round reads the same byte back, so
+// the loop may be counted off only as one that stores nothing.
+TEST_F(SpeedPaths32xRandomTest, AHeartbeatWhereStoresAreLostPlaysAlike) {
+    const struct {
+        const char* what;
+        u16 base;  // R6 := the heartbeat's page
+    } cases[] = {{"the cartridge", 0x66D3}, {"the boot ROM", 0xE600}};
+    for (const auto& k : cases) {
+        std::vector<u8> input(fuzz::kCodeIn, 0);
+        input[1]         = 1;                                // 16 bytes of 68000 code
+        const u16 m68k[] = {0x303C, 0x2000, 0x51C8, 0xFFFE,  // a while
+                            0x117C, 0x0001, 0x002C,          // move.b #1,$2C(a0)
+                            0x60FE};                         // bra.s *
+        for (const u16 w : m68k) put_be16(input, input.size(), w);
+        const u16 sh2[] = {0x6383, 0x7320,                  // R3 = the communication words
+                           k.base, 0xE001, 0x4018, 0x360C,  // R6 = its page + 0x100
+                           0x6060, 0x7001, 0x2600,          // wait: heartbeat @R6 += 1 via R0
+                           0x843C, 0x2008, 0x89F9,          // until byte 12 != 0
+                           0xAFFE, 0x0009};                 // bra *
+        for (const u16 w : sh2) put_be16(input, input.size(), w);
+        const auto image              = fuzz::build_image(input.data(), input.size());
+        const auto [r, counted, held] = run_both_ways(image, 2);
+        EXPECT_TRUE(r.same) << k.what << ": " << r.what;
+        EXPECT_FALSE(r.halted) << k.what;
+        expect_both_cores_at(12);
+        TearDown();
+    }
+}
+
+// SH-2 code put together word by word, with branches to labels bound later.
+class Sh2Code {
+  public:
+    void put(std::initializer_list<u16> ws) { words_.insert(words_.end(), ws); }
+    u32 here() const { return static_cast<u32>(words_.size()); }
+    // BT, BF (8-bit displacement) or BRA (12-bit) at the next word, to `label`.
+    void branch(u16 op, u32 label) { fixes_.push_back({here(), label, op}), put({op}); }
+    std::vector<u16> done(std::vector<u32> labels) {
+        for (const Fix& f : fixes_) {
+            const s32 disp = static_cast<s32>(labels[f.label]) - static_cast<s32>(f.at) - 2;
+            const u16 mask = (f.op & 0xF000) == 0xA000 ? 0x0FFF : 0x00FF;
+            words_[f.at]   = static_cast<u16>(f.op | (disp & mask));
+        }
+        if (words_.size() % 2) words_.push_back(0x0009);  // (the start copies whole longs)
+        return words_;
+    }
+
+  private:
+    struct Fix {
+        u32 at, label;
+        u16 op;
+    };
+    std::vector<u16> words_;
+    std::vector<Fix> fixes_;
+};
+
+// Random handshakes through the communication words between the SH-2s (a fixed seed), with
+// byte stores from either side while the other polls: one core (either) stores a count into
+// byte A and polls byte B until it comes back; the other waits on byte A (read as a byte or
+// within its word), bumping a heartbeat in another communication byte, and stores what it
+// read into byte B. The waits sleep counted off, and each byte store must wake the other
+// core at the slice plain execution wakes it in.
+TEST_F(SpeedPaths32xRandomTest, CommunicationByteHandshakesBetweenTheCoresPlayAlike) {
+    std::mt19937 random(0x5B2);
+    for (u32 round = 0; round < 12; ++round) {
+        std::array<u16, 16> bytes{};
+        std::iota(bytes.begin(), bytes.end(), u16{0});
+        std::shuffle(bytes.begin(), bytes.end(), random);
+        const u16 a = bytes[0], b = bytes[1];
+        const u16 h              = bytes[2] / 2 != a / 2 ? bytes[2] : bytes[3];  // not in A's word
+        const bool master_stores = random() & 1, word_poll = random() & 1;
+        enum : u32 { kStorer, kNext, kWait, kPoller, kPoll, kLabels };
+        std::vector<u32> label(kLabels);
+        Sh2Code c;
+        c.put({0x6383, 0x7320,                  // R3 = the communication words
+               0xE010, 0x4018, 0x64E3, 0x340C,  // R4 = SDRAM + 0x1000
+               0x441B});                        // tas.b @R4: T on the master
+        c.branch(master_stores ? 0x8900 : 0x8B00, kStorer);
+        label[kPoller] = c.here();
+        c.put({0xE200, 0x6733,                  // R2 = the last byte seen
+               static_cast<u16>(0x7700 | h)});  // R7 = byte H
+        label[kPoll] = c.here();
+        c.put({0x6070, 0x7001, 0x2700});  // heartbeat @R7 += 1 via R0
+        if (word_poll) {
+            c.put({static_cast<u16>(0x8530 | a / 2)});  // mov.w @(A & ~1,R3),R0
+            if (a % 2 == 0) c.put({0x4019});            // shlr8 r0
+            c.put({0x600E});                            // exts.b r0,r0
+        } else {
+            c.put({static_cast<u16>(0x8430 | a)});  // mov.b @(A,R3),R0
+        }
+        c.put({0x3020});  // cmp/eq r2,r0
+        c.branch(0x8900, kPoll);
+        c.put({0x6203, static_cast<u16>(0x8030 | b)});  // R2 = R0, stored into byte B
+        c.branch(0xA000, kPoll);
+        c.put({0x0009});
+        label[kStorer] = c.here();
+        c.put({0xE100});  // R1 = the count
+        label[kNext] = c.here();
+        c.put({0x7101, 0x6013,                // R1 += 1
+               static_cast<u16>(0x8030 | a),  // stored into byte A
+               0x651E});                      // R5 = what comes back
+        label[kWait] = c.here();
+        c.put({static_cast<u16>(0x8430 | b), 0x3050});  // until byte B == R5
+        c.branch(0x8B00, kWait);
+        c.branch(0xA000, kNext);
+        c.put({0x0009});
+
+        std::vector<u8> input(fuzz::kCodeIn, 0);
+        input[1] = 1;
+        put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
+        input.resize(fuzz::kCodeIn + 16);
+        for (const u16 w : c.done(label)) put_be16(input, input.size(), w);
+        const auto image              = fuzz::build_image(input.data(), input.size());
+        const auto [r, counted, held] = run_both_ways(image, 2);
+        const std::string what = "round " + std::to_string(round) + ": bytes " + std::to_string(a) +
+                                 ", " + std::to_string(b) + ", " + std::to_string(h) +
+                                 (master_stores ? ", the master" : ", the slave") + " stores" +
+                                 (word_poll ? ", the word polled" : "");
+        EXPECT_TRUE(r.same) << what << ": " << r.what;
+        EXPECT_FALSE(r.halted) << what;
+        EXPECT_GT(counted[master_stores ? 1 : 0], 10u) << what;
+        TearDown();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

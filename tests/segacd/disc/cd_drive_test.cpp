@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "genesis/runtime/runtime_fixture.h"
 #include "m68k/m68k_bus.h"
 #include "segacd/scd_cache.h"
 #include "segacd/scd_drive.h"
 #include "segacd/segacd.h"
+#include "support/runtime_fixture.h"
 #include "support/test_machine.h"
 
 namespace varn {

@@ -114,6 +114,13 @@ TEST_F(ScdState, LoadResultsAndRefusals) {
         {"a short chunk", stream(block({{0x82, prg}, {0x89, short_pcm}})), -1},
         {"another BIOS", stream(block({{0x82, prg}, {0x81, other}})), -2},
         {"not a state", {'S', 'S', '?', 1, 0, 0, 0, 0, 3, 0, 0, 0, 0}, -1},
+        {"a byte after the block",
+         [&] {
+             auto bytes = stream(block({{0x82, prg}}));
+             bytes.push_back(0);
+             return bytes;
+         }(),
+         -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(scd_state_load(c.bytes), c.result) << c.what;
@@ -139,6 +146,16 @@ TEST_F(ScdState, LoadResultsAndRefusals) {
     m68k_ram[0] ^= 0xFF;
     EXPECT_EQ(scd_state_load(both), -2);
     EXPECT_NE(m68k_ram[0], ram_before[0]);  // the Genesis block was not applied either
+    // Both blocks whole, then a stray byte: refused, nothing applied.
+    const auto good = block({{0x81, identity()}});
+    both            = genesis;
+    both.insert(both.end(), good.begin(), good.end());
+    both.push_back(0);
+    EXPECT_EQ(scd_state_load(both), -1);
+    EXPECT_NE(m68k_ram[0], ram_before[0]);
+    both.pop_back();
+    EXPECT_EQ(scd_state_load(both), 0);
+    EXPECT_EQ(m68k_ram[0], ram_before[0]);
 }
 
 TEST_F(ScdState, AStateWithASegaCdBlockIsRefusedWholeByAnyOtherMachine) {

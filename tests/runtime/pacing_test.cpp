@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "runtime_fixture.h"
+#include "support/runtime_fixture.h"
 
 namespace varn::test {
 namespace {

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "runtime_fixture.h"
 #include "support/emu_thread.h"
+#include "support/runtime_fixture.h"
 
 namespace varn::test {
 namespace {

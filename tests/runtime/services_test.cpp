@@ -3,7 +3,7 @@
 #include <string>
 
 #include "runtime/low_level.h"
-#include "runtime_fixture.h"
+#include "support/runtime_fixture.h"
 
 namespace varn::test {
 namespace {

@@ -34,17 +34,13 @@ class RuntimeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         reset_runtime_records();
-        cfg_set(cfg_frame_skip, 15);
-        cfg_set(cfg_sound_rate, 0);
-        cfg_set(cfg_region_order, 0);
+        set_run_options();
         cfg_set(cfg_disable_z80, 0);
         emu_set_host(&host);
     }
     void TearDown() override {
         emu_set_host(nullptr);
-        cfg_set(cfg_frame_skip, 15);
-        cfg_set(cfg_sound_rate, 0);
-        cfg_set(cfg_region_order, 0);
+        set_run_options();
     }
 
     RecordingHost host;

@@ -1,4 +1,4 @@
-#include "genesis/io/key_map.h"
+#include "settings/key_map.h"
 
 namespace varn {
 

@@ -1,8 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/machine_table.h"
-#include "runtime_fixture.h"
+#include "support/runtime_fixture.h"
 
 namespace varn::test {
 namespace {
@@ -111,31 +110,6 @@ TEST_F(SoundOutputTest, TheAreaIsNeverWrittenPastItsEnd) {
     EXPECT_EQ(sound_next_slot(), nullptr);
     sound_reset_positions();
     EXPECT_NE(sound_next_slot(), nullptr);
-}
-
-using SoundDispatchTest = MachineTest;
-
-TEST_F(SoundDispatchTest, RateChangeRecalculatesTheFmChipOnlyForMachinesThatHaveOne) {
-    power_on("runtime_frame_cart");
-    ym2612_latch_part1(0x30);  // channel 1, operator 1: MUL 1
-    ym2612_write_data_part1(0x01);
-    ym2612_latch_part1(0xA4);  // block 4
-    ym2612_write_data_part1(0x22);
-    ym2612_latch_part1(0xA0);
-    ym2612_write_data_part1(0x69);
-    const u32 at_44100 = ym2612_state.op[0].phase_inc;
-    ASSERT_NE(at_44100, 0u);
-
-    cfg_set(cfg_sound_rate, 1);
-    machine_kind = kMachineSms;
-    sound_dispatch_by_mode();
-    EXPECT_EQ(ym2612_state.op[0].phase_inc, at_44100);
-    for (u32 kind : {kMachineGenesis, kMachine32x, kMachineSegaCd}) {
-        ym2612_state.op[0].phase_inc = at_44100;
-        machine_kind                 = kind;
-        sound_dispatch_by_mode();
-        EXPECT_NEAR(ym2612_state.op[0].phase_inc, 2.0 * at_44100, 2.0) << kind;
-    }
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "genesis/runtime/machine_option_host.h"
+
 #include <atomic>
 
 #include "genesis/io/controller_ports.h"
@@ -5,7 +7,6 @@
 #include "runtime/pacing.h"
 #include "runtime/region.h"
 #include "runtime/thread_link.h"
-#include "settings/option_host.h"
 
 namespace varn {
 

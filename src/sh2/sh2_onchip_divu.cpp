@@ -1,0 +1,104 @@
+// The division unit: 64-by-32 and 32-by-32 signed division started by a write of the
+// dividend's low word.
+
+#include "sh2/sh2_onchip_units.h"
+
+namespace varn {
+
+namespace {
+
+void divide(u32 core) {
+    auto& m = sh2_onchip[core];
+    if (m.dvsr == 0) {
+        m.dvcr |= 1;
+        return;
+    }
+    const s64 dividend = static_cast<s64>(u64{m.dvdnth} << 32 | m.dvdntl);
+    const s32 divisor  = static_cast<s32>(m.dvsr);
+    // Magnitudes, so that no signed division can overflow; the quotient must fit 32 bits
+    // before it is taken.
+    const bool dividend_neg = dividend < 0;
+    const bool quotient_neg = dividend_neg != (divisor < 0);
+    const u64 ud = dividend_neg ? 0 - static_cast<u64>(dividend) : static_cast<u64>(dividend);
+    const u64 uv =
+        divisor < 0 ? 0 - static_cast<u64>(static_cast<s64>(divisor)) : static_cast<u64>(divisor);
+    const u64 uq    = ud / uv;
+    const u64 limit = quotient_neg ? 0x80000000ull : 0x7FFFFFFFull;
+    if (uq > limit) {
+        m.dvcr |= 1;
+        if ((m.dvcr & 2) == 0) {
+            m.dvdntl = ((m.dvsr ^ m.dvdnth) & 0x80000000u) == 0 ? 0x7FFFFFFFu : 0x80000000u;
+        }
+        return;
+    }
+    const u64 ur    = ud % uv;
+    m.dvdntl        = static_cast<u32>(quotient_neg ? 0 - uq : uq);
+    m.dvdnth        = static_cast<u32>(dividend_neg ? 0 - ur : ur);
+    m.dvdntl_mirror = m.dvdntl;
+    m.dvdnth_mirror = m.dvdnth;
+}
+
+}  // namespace
+
+u32* sh2_divu_reg(u32 core, u32 o) {
+    auto& m = sh2_onchip[core];
+    switch (o & 0x1FC) {
+        case 0x100:
+            return &m.dvsr;
+        case 0x104:
+            return &m.dvdnt;
+        case 0x108:
+            return &m.dvcr;
+        case 0x10C:
+            return &m.vcrdiv;
+        case 0x110:
+            return &m.dvdnth;
+        case 0x114:
+            return &m.dvdntl;
+        case 0x118:
+            return &m.dvdnth_mirror;
+        case 0x11C:
+            return &m.dvdntl_mirror;
+        default:
+            return nullptr;
+    }
+}
+
+void sh2_divu_write_long(u32 core, u32 o, u32 v) {
+    u32* r = sh2_divu_reg(core, o);
+    if (r == nullptr) return;
+    sh2_onchip_look_next_tick();
+    auto& m = sh2_onchip[core];
+    switch (o) {
+        case 0x104:  // DVDNT: a 32-bit dividend, sign-extended
+            m.dvdnt  = v;
+            m.dvdntl = v;
+            m.dvdnth = (v & 0x80000000u) ? 0xFFFFFFFFu : 0;
+            divide(core);
+            return;
+        case 0x110:
+        case 0x118:
+            m.dvdnth = v;
+            return;
+        case 0x114:
+        case 0x11C:
+            m.dvdntl = v;
+            divide(core);
+            return;
+        default:
+            break;
+    }
+    *r = v;
+    if (o == 0x10C) sh2_intc_derive(core);
+}
+
+void sh2_divu_reset(u32 core) {
+    auto& m  = sh2_onchip[core];
+    m.dvsr   = 0;
+    m.dvdnt  = 0;
+    m.dvcr   = 0;
+    m.vcrdiv = 0;
+    m.dvdnth = m.dvdntl = m.dvdnth_mirror = m.dvdntl_mirror = 0;
+}
+
+}  // namespace varn

@@ -1,0 +1,346 @@
+! Waiting loops of the SH-2s, one shape after another, each run by both cores in a 32X
+! cartridge whose 68000 program, a while after power-on, sets communication byte 12, then the
+! SDRAM word at 0x06001000, then clears the adapter control byte's FM bit, then writes the PWM
+! control register's timer interval (0x0F00, with both channels off). Each shape starts
+! with its registers as the cartridge's start code leaves them (r8 the system registers, r10
+! the VDP registers, r11 PWM, r14 SDRAM, all through the cache-through image), waits, and
+! ends jumping to itself at its `done` label.
+!
+! The table at the start gives, for each shape, the offset of its code and of its `done`;
+! each shape is copied on its own to where the cartridge's SH-2 code runs (a multiple of 4).
+
+        .text
+        .org    0
+        .long   (table_end - table) / 8
+table:
+        .long   comm_byte_tst_bt, comm_byte_tst_bt_done
+        .long   comm_word_cached_cmp_bt, comm_word_cached_cmp_bt_done
+        .long   comm_long_and_bf_s, comm_long_and_bf_s_done
+        .long   comm_heartbeat, comm_heartbeat_done
+        .long   sdram_word_tst_bt_s, sdram_word_tst_bt_s_done
+        .long   sdram_long_cached_cmp_bf, sdram_long_cached_cmp_bf_done
+        .long   sdram_heartbeat, sdram_heartbeat_done
+        .long   adapter_byte_tst_bf, adapter_byte_tst_bf_done
+        .long   adapter_word_cached_cmp_pz, adapter_word_cached_cmp_pz_done
+        .long   int_mask_and_comm, int_mask_and_comm_done
+        .long   dreq_ctrl_and_comm_cached, dreq_ctrl_and_comm_cached_done
+        .long   pwm_ctrl_and_comm, pwm_ctrl_and_comm_done
+        .long   fb_ctrl_and_comm, fb_ctrl_and_comm_done
+        .long   vdp_vblank_in_out, vdp_vblank_in_out_done
+        .long   vdp_hblank_tst_bf_s, vdp_hblank_tst_bf_s_done
+        .long   fb_swap_cmp_bf, fb_swap_cmp_bf_done
+        .long   comm_byte_register_counter, comm_byte_register_counter_done
+        .long   pwm_ctrl_tst_bt, pwm_ctrl_tst_bt_done
+table_end:
+
+! Communication byte 12 by byte, TST and BT.
+        .balign 4
+comm_byte_tst_bt:
+        mov     r8,r2
+        add     #0x2C,r2
+0:      mov.b   @r2,r0
+        tst     r0,r0
+        bt      0b
+comm_byte_tst_bt_done:
+        bra     comm_byte_tst_bt_done
+        nop
+
+! Communication bytes 12-13 by word through page 0's cached image, CMP/EQ and BT.
+        .balign 4
+comm_word_cached_cmp_bt:
+        mov.l   1f,r2
+0:      mov.w   @r2,r0
+        cmp/eq  #0,r0
+        bt      0b
+comm_word_cached_cmp_bt_done:
+        bra     comm_word_cached_cmp_bt_done
+        nop
+        .balign 4
+1:      .long   0x0000402C
+
+! Communication bytes 12-15 by long, AND and BF/S (its slot runs either way).
+        .balign 4
+comm_long_and_bf_s:
+        mov     r8,r2
+        add     #0x2C,r2
+        mov     #0,r4
+0:      mov.l   @r2,r0
+        and     #0xFF,r0
+        mov.l   @r2,r0
+        shlr16  r0
+        shlr8   r0
+        cmp/eq  #0,r0
+        bt/s    0b
+        mov     r0,r4
+comm_long_and_bf_s_done:
+        bra     comm_long_and_bf_s_done
+        nop
+
+! Communication byte 12, each core bumping its own heartbeat byte (master byte 0, slave byte 1:
+! the first to take the TAS.B), BF.
+        .balign 4
+comm_heartbeat:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r8,r2
+        add     #0x20,r2
+        tas.b   @r3
+        bt      2f
+        add     #1,r2
+2:      mov     r8,r5
+        add     #0x2C,r5
+0:      mov.b   @r2,r6
+        add     #1,r6
+        mov.b   r6,@r2
+        mov.b   @r5,r0
+        mov     #0,r6
+        cmp/eq  #0,r0
+        bt      0b
+comm_heartbeat_done:
+        bra     comm_heartbeat_done
+        nop
+1:      .word   0x1100
+
+! The SDRAM word at 0x1000 through the cache-through image, TST and BT/S.
+        .balign 4
+sdram_word_tst_bt_s:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+0:      mov.w   @r3,r0
+        tst     r0,r0
+        bt/s    0b
+        nop
+sdram_word_tst_bt_s_done:
+        bra     sdram_word_tst_bt_s_done
+        nop
+1:      .word   0x1000
+
+! The SDRAM long at 0x1000 through the cached image, CMP/EQ with a register and BF.
+        .balign 4
+sdram_long_cached_cmp_bf:
+        mov.l   1f,r3
+        mov     #0,r1
+0:      mov.l   @r3,r0
+        cmp/eq  r1,r0
+        bf      sdram_long_cached_cmp_bf_done
+        bra     0b
+        nop
+sdram_long_cached_cmp_bf_done:
+        bra     sdram_long_cached_cmp_bf_done
+        nop
+        .balign 4
+1:      .long   0x06001000
+
+! The SDRAM word at 0x1000, each core bumping a heartbeat word in SDRAM (0x1200 + 2 x core),
+! BT.
+        .balign 4
+sdram_heartbeat:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+        mov.w   3f,r0
+        add     r14,r0
+        tas.b   @r0
+        bt      4f
+        add     #2,r2
+4:
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+sdram_heartbeat_done:
+        bra     sdram_heartbeat_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
+3:      .word   0x1101
+
+! The adapter control byte while its FM bit is set, TST #imm and BF.
+        .balign 4
+adapter_byte_tst_bf:
+0:      mov.b   @r8,r0
+        tst     #0x80,r0
+        bf      0b
+adapter_byte_tst_bf_done:
+        bra     adapter_byte_tst_bf_done
+        nop
+
+! The system registers' first word through page 0's cached image while FM (bit 15) is set,
+! CMP/PZ and BF.
+        .balign 4
+adapter_word_cached_cmp_pz:
+        mov.l   1f,r2
+0:      mov.w   @r2,r0
+        cmp/pz  r0
+        bf      0b
+adapter_word_cached_cmp_pz_done:
+        bra     adapter_word_cached_cmp_pz_done
+        nop
+        .balign 4
+1:      .long   0x00004000
+
+! The interrupt mask byte ANDed with communication byte 12, TST and BT.
+        .balign 4
+int_mask_and_comm:
+        mov     #1,r0
+        mov.b   r0,@(1,r8)
+        mov     r8,r2
+        add     #0x2C,r2
+0:      mov.b   @(1,r8),r0
+        mov.b   @r2,r1
+        and     r1,r0
+        tst     r0,r0
+        bt      0b
+int_mask_and_comm_done:
+        bra     int_mask_and_comm_done
+        nop
+
+! The DREQ control word through page 0's cached image with communication byte 12 by word,
+! AND and BT.
+        .balign 4
+dreq_ctrl_and_comm_cached:
+        mov.l   1f,r2
+        mov     r2,r4
+        add     #0x2C,r4
+0:      mov.w   @(6,r2),r0
+        mov.w   @r4,r1
+        or      r1,r0
+        shlr8   r0
+        tst     r0,r0
+        bt      0b
+        bra     dreq_ctrl_and_comm_cached_done
+        nop
+dreq_ctrl_and_comm_cached_done:
+        bra     dreq_ctrl_and_comm_cached_done
+        nop
+        .balign 4
+1:      .long   0x00004000
+
+! The PWM control word, then communication byte 12, BF/S.
+        .balign 4
+pwm_ctrl_and_comm:
+        mov     r8,r2
+        add     #0x2C,r2
+0:      mov.w   @r11,r1
+        mov.b   @r2,r0
+        cmp/eq  #0,r0
+        bf/s    pwm_ctrl_and_comm_done
+        nop
+        bra     0b
+        nop
+pwm_ctrl_and_comm_done:
+        bra     pwm_ctrl_and_comm_done
+        nop
+
+! The frame-buffer control's mode bits (the fill bit and the buffer shown, not its blank
+! bits) with communication byte 12, TST #imm and BT.
+        .balign 4
+fb_ctrl_and_comm:
+        mov     r8,r2
+        add     #0x2C,r2
+0:      mov.b   @(11,r10),r0
+        and     #0x02,r0
+        mov     r0,r1
+        mov.b   @r2,r0
+        or      r1,r0
+        tst     r0,r0
+        bt      0b
+fb_ctrl_and_comm_done:
+        bra     fb_ctrl_and_comm_done
+        nop
+
+! The VDP status: into the V blank, then out of it (bit 7 of the frame-buffer control's high
+! byte), TST #imm with BT, then BF; three frames, counted by DT (the count in the word at `1`).
+        .balign 4
+vdp_vblank_in_out:
+        mov.w   1f,r7
+2:
+0:      mov.b   @(10,r10),r0
+        tst     #0x80,r0
+        bt      0b
+3:      mov.b   @(10,r10),r0
+        tst     #0x80,r0
+        bf      3b
+        dt      r7
+        bf      2b
+vdp_vblank_in_out_done:
+        bra     vdp_vblank_in_out_done
+        nop
+1:      .word   3
+
+! The VDP status's H blank bit by word: out of it, then into it, TST with BF/S and BT/S; 600
+! lines, counted by DT (the count in the word at `1`).
+        .balign 4
+vdp_hblank_tst_bf_s:
+        mov     #0x40,r1
+        shll8   r1
+        mov.w   1f,r7
+2:
+0:      mov.w   @(10,r10),r0
+        tst     r1,r0
+        bf/s    0b
+        nop
+3:      mov.w   @(10,r10),r0
+        tst     r1,r0
+        bt/s    3b
+        nop
+        dt      r7
+        bf      2b
+vdp_hblank_tst_bf_s_done:
+        bra     vdp_hblank_tst_bf_s_done
+        nop
+1:      .word   600
+
+! A frame-buffer swap asked for and waited on: the buffer shown (bit 0 of the frame-buffer
+! control) read back until it is the one asked for, which happens at the next V blank. Both
+! cores ask for the same one.
+        .balign 4
+fb_swap_cmp_bf:
+        mov.b   @(11,r10),r0
+        and     #1,r0
+        xor     #1,r0
+        mov     r0,r3
+        mov.b   r0,@(11,r10)
+0:      mov.b   @(11,r10),r0
+        and     #1,r0
+        cmp/eq  r3,r0
+        bf      0b
+fb_swap_cmp_bf_done:
+        bra     fb_swap_cmp_bf_done
+        nop
+
+! Communication byte 12 with a timeout kept in a register (DT): a register that changes each
+! round.
+        .balign 4
+comm_byte_register_counter:
+        mov     r8,r2
+        add     #0x2C,r2
+        mov     #0,r5
+0:      mov.b   @r2,r0
+        tst     r0,r0
+        bf      comm_byte_register_counter_done
+        dt      r5
+        bf      0b
+comm_byte_register_counter_done:
+        bra     comm_byte_register_counter_done
+        nop
+
+! The PWM control register until the 68000 writes its timer interval: a register the store
+! marks do not cover, read again at every held slice.
+        .balign 4
+pwm_ctrl_tst_bt:
+0:      mov.w   @r11,r0
+        shlr8   r0
+        tst     #0x0F,r0
+        bt      0b
+pwm_ctrl_tst_bt_done:
+        bra     pwm_ctrl_tst_bt_done
+        nop

@@ -1,0 +1,150 @@
+// The SH-2 waiting loops of every shape (tests/s32x/speed_paths/programs/wait_loops.s) on both
+// cores of the 32X: each plays alike with the speed paths and without them (compared at every
+// slice end), both cores go on past their waits at the slice plain execution does, and the
+// loops the speed path can prove idle have their slices slept or held.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "e2e/e2e_machine.h"
+#include "s32x/s32x.h"
+#include "s32x/s32x_fuzz_image.h"
+#include "sh2/sh2.h"
+#include "sh2/sh2_speed_paths.h"
+#include "support/machine_compare_32x.h"
+#include "support/test_files.h"
+
+namespace varn::test {
+namespace {
+
+// What the speed path does with a shape's waits.
+enum class Kept {
+    kPlain,  // run plainly: nothing proven idle
+    kSlept,  // slices counted off (the loop comes round in none of them), some held perhaps
+    kHeld,   // slices held (counted off only when something may look)
+};
+
+struct Shape {
+    const char* name;
+    Kept kept;
+};
+
+// In the order of the program's table.
+const Shape kShapes[] = {
+    {"comm_byte_tst_bt", Kept::kHeld},
+    {"comm_word_cached_cmp_bt", Kept::kHeld},
+    {"comm_long_and_bf_s", Kept::kHeld},
+    {"comm_heartbeat", Kept::kHeld},
+    {"sdram_word_tst_bt_s", Kept::kHeld},
+    {"sdram_long_cached_cmp_bf", Kept::kHeld},
+    {"sdram_heartbeat", Kept::kSlept},  // its heartbeat's stores are what others may read
+    {"adapter_byte_tst_bf", Kept::kHeld},
+    {"adapter_word_cached_cmp_pz", Kept::kHeld},
+    {"int_mask_and_comm", Kept::kHeld},
+    {"dreq_ctrl_and_comm_cached", Kept::kHeld},
+    {"pwm_ctrl_and_comm", Kept::kHeld},
+    {"fb_ctrl_and_comm", Kept::kHeld},
+    // (the status byte or word read changes at every line's H blank: each change wakes it)
+    {"vdp_vblank_in_out", Kept::kSlept},
+    {"vdp_hblank_tst_bf_s", Kept::kSlept},
+    {"fb_swap_cmp_bf", Kept::kHeld},
+    {"comm_byte_register_counter", Kept::kPlain},  // no round leaves the core as it was
+    {"pwm_ctrl_tst_bt", Kept::kHeld},
+};
+
+// The 68000's part: two frames and more after power-on it sets communication byte 12, then
+// the SDRAM word at 0x1000, then clears the adapter control byte's FM bit, then writes the PWM
+// control register's timer interval, each as long after the last.
+const u16 kM68k[] = {0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // moveq #0,d1; a while
+                     0x51C9, 0xFFF6,                          // dbra d1 (about 2.6 frames)
+                     0x117C, 0x0001, 0x002C,                  // move.b #1,$2C(a0)
+                     0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // a while
+                     0x51C9, 0xFFF6,                          //
+                     0x33FC, 0x0001, 0x0060, 0x1000,          // move.w #1,$601000
+                     0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // a while
+                     0x51C9, 0xFFF6,                          //
+                     0x13FC, 0x0000, 0x00A1, 0x5100,          // move.b #0,$A15100
+                     0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // a while
+                     0x51C9, 0xFFF6,                          //
+                     0x33FC, 0x0F00, 0x00A1, 0x5130,          // move.w #$0F00,$A15130
+                     0x60FE, 0x4E71, 0x4E71, 0x4E71, 0x4E71,  // bra.s *
+                     0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
+
+struct Program {
+    std::vector<u8> image;  // the cartridge
+    u32 done = 0;           // where both cores end, as the SH-2s see it
+};
+
+// The cartridge running shape `k` of the assembled program on both SH-2s.
+Program cartridge(const std::vector<u8>& program, u32 k) {
+    const u32 start = load_be32(&program[4 + 8 * k]);
+    const u32 done  = load_be32(&program[8 + 8 * k]);
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    static_assert(sizeof(kM68k) % 16 == 0);
+    input[1] = sizeof(kM68k) / 16;
+    for (const u16 w : kM68k) {
+        input.push_back(static_cast<u8>(w >> 8));
+        input.push_back(static_cast<u8>(w));
+    }
+    input.insert(input.end(), program.begin() + start, program.end());
+    // (the cartridge's start code copies the SH-2 code to SDRAM after 0x40 bytes of its own)
+    return {fuzz::build_image(input.data(), input.size()), 0x06000040 + (done - start)};
+}
+
+class WaitLoops32xTest : public ::testing::TestWithParam<u32> {
+  protected:
+    void TearDown() override {
+        s32x_set_fitted(false);
+        s32x_reset();
+        e2e_power_off();
+    }
+};
+
+TEST_P(WaitLoops32xTest, PlaysAlikeAndIsKeptAsProven) {
+    const auto program = read_program("sh2_wait_loops");
+    ASSERT_FALSE(program.empty());
+    ASSERT_EQ(load_be32(program.data()), std::size(kShapes));
+    const Shape& shape = kShapes[GetParam()];
+    const Program p    = cartridge(program, GetParam());
+    // The rounds counted off and slices held in the first two frames, while both still wait.
+    u64 counted[2] = {}, held[2] = {};
+    const auto watch = [&](u64 frame) {
+        if (frame > 2) return;
+        for (u32 core = 0; core < 2; ++core) {
+            counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
+            held[core]    = std::max(held[core], sh2_loop_watch[core].slices_held);
+        }
+    };
+    const SpeedPathComparison r =
+        compare_speed_paths_32x([&] { e2e_power_on(p.image, true); }, 13, watch);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    // (the plain run, compared alike, came second) Both cores went on past their waits.
+    EXPECT_EQ(sh2_context.pc, p.done);
+    EXPECT_EQ(sh2s_context.pc, p.done);
+    for (u32 core = 0; core < 2; ++core) {
+        switch (shape.kept) {
+            case Kept::kHeld:
+                EXPECT_GT(held[core], 1000u) << "core " << core;
+                break;
+            case Kept::kSlept:
+                EXPECT_GT(counted[core], 1000u) << "core " << core;
+                break;
+            case Kept::kPlain:
+                EXPECT_EQ(counted[core], 0u) << "core " << core;
+                break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WaitLoops32xTest, ::testing::Range(0u, u32{std::size(kShapes)}),
+                         [](const ::testing::TestParamInfo<u32>& param) {
+                             return std::string(kShapes[param.param].name);
+                         });
+
+}  // namespace
+}  // namespace varn::test
