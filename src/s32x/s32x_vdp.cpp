@@ -2,6 +2,7 @@
 // the tail of the SH-2 slice's chain (on-chip units, then the PWM line step).
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/endian.h"
 #include "base/speed_paths.h"
@@ -135,12 +136,33 @@ void s32x_vdp_fill() {
     auto& r         = R();
     u8* fb          = frame_buffer(s32x_fb_display ^ 1);
     const u32 count = (r.fill_len & 0xFF) + 1u;
-    u32 addr        = r.fill_start;
-    for (u32 i = 0; i < count; ++i) {
-        store_be16(fb + (addr & 0xFFFF) * 2, r.fill_data);
-        addr = (addr & 0xFF00) | ((addr + 1) & 0xFF);
+    if (!speed_paths_enabled()) {
+        u32 addr = r.fill_start;
+        for (u32 i = 0; i < count; ++i) {
+            store_be16(fb + (addr & 0xFFFF) * 2, r.fill_data);
+            addr = (addr & 0xFF00) | ((addr + 1) & 0xFF);
+        }
+        r.fill_start = static_cast<u16>(addr);
+        return;
     }
-    r.fill_start = static_cast<u16>(addr);
+    // The address counts on within its block of 256 words: at most two runs, before the
+    // wrap and after it, each written four words at a time.
+    const u32 block = r.fill_start & 0xFF00u;
+    u32 low         = r.fill_start & 0xFFu;
+    u8 word[2];
+    store_be16(word, r.fill_data);
+    u64 four;
+    for (u32 k = 0; k < 4; ++k) std::memcpy(reinterpret_cast<u8*>(&four) + 2 * k, word, 2);
+    for (u32 left = count; left != 0;) {
+        const u32 run = std::min(left, 0x100u - low);
+        u8* p         = fb + (block | low) * 2;
+        u32 k         = 0;
+        for (; k + 4 <= run; k += 4) std::memcpy(p + 2 * k, &four, sizeof four);
+        for (; k < run; ++k) std::memcpy(p + 2 * k, word, 2);
+        low = (low + run) & 0xFFu;
+        left -= run;
+    }
+    r.fill_start = static_cast<u16>(block | low);
 }
 
 void s32x_chain_tail() {

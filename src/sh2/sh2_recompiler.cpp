@@ -221,6 +221,12 @@ class Translator {
                 break;
             }
             starts_[count] = e_.here();
+            if (role == Role::kBranch && skips_ahead(pos, ir, h, count)) {
+                skip(pos, ir, h);
+                pos += 2;
+                ++count;
+                continue;
+            }
             if (role == Role::kBranch) {
                 tail_ = pos;
                 branch(pos, ir, h);
@@ -241,6 +247,19 @@ class Translator {
             tail_ = last_;
             run_on(last_ + 2, last_, last_cycles_, last_dynamic_, true);
         }
+        // A skip whose target was not written (the block ended on the instruction there)
+        // hands back at the skip, its cycles counted.
+        for (u32 i = 0; i < skip_count_; ++i) {
+            const Skip& k   = skips_[i];
+            const u32 index = (k.to - cur) / 2;
+            u8* target      = index < count ? starts_[index] : nullptr;
+            if (target == nullptr) {
+                target = e_.here();
+                hand_back(k.pos, kSkipTakenCycles, false, k.to, true);
+            }
+            skip_targets_[i] = target;
+            e_.bind(k.taken, target);
+        }
         return pos;
     }
 
@@ -251,8 +270,33 @@ class Translator {
         const Sh2JumpTable& t = I::table();
         fast_                 = true;
         pending_              = 0;
+        std::array<u8*, kSh2BlockInstructions> fast_taken{};  // skips' jumps, by skip
         for (u32 pos = cur; pos != tail_; pos += 2) {
             const u32 ir = load_be16(c_.fetch_image + pos);
+            // A skip's target starts with the counter up to date, as either way reaches it.
+            bool target = false;
+            for (u32 i = 0; i < skip_count_; ++i) target |= skips_[i].to == pos;
+            if (target) {
+                flush();
+                for (u32 i = 0; i < skip_count_; ++i) {
+                    if (skips_[i].to == pos) e_.bind(fast_taken[i]);
+                }
+            }
+            const u32 k = skip_at(pos);
+            if (k < skip_count_) {
+                flush();
+                e_.bt(kSr, 0);
+                u8* not_taken = e_.jcc(skips_[k].on_true ? kCcAe : kCcB);
+                e_.alu(kAdd, kR12, kSkipTakenCycles);
+                if (skips_[k].to < tail_) {
+                    fast_taken[k] = e_.jmp();
+                } else {
+                    e_.bind(e_.jmp(), skip_targets_[k]);
+                }
+                e_.bind(not_taken);
+                pending_ += 1;
+                continue;
+            }
             plain(pos, ir, t[ir], false);
         }
         flush();
@@ -301,31 +345,13 @@ class Translator {
         to_epilogue();
     }
 
-    // The ways out, one for every different hand-back. The usual one (the counter holds the
-    // fixed cycles of the instruction) loads its figures and joins a common tail.
+    // The ways out, one for every different hand-back, each with its figures written in.
     void emit_stubs() {
-        u8* common = nullptr;
         for (u32 i = 0; i < exit_count_; ++i) {
             const Exit& x = exits_[i];
             if (x.site == nullptr) continue;
             u8* stub = e_.here();
-            if (!x.dynamic && x.undo && x.adjust == 0) {
-                e_.mov(kRax, x.pos);
-                e_.mov(kRcx, x.cycles);
-                e_.mov(kRdx, x.next);
-                if (common == nullptr) {
-                    common = e_.here();
-                    e_.alu(kSub, kR12, kRcx);
-                    e_.mov(kRunCycles, kRcx);
-                    e_.mov(kRunCur, kRax);
-                    e_.mov(kNext, kRdx);
-                    to_epilogue();
-                } else {
-                    e_.bind(e_.jmp(), common);
-                }
-            } else {
-                hand_back(x.pos, x.cycles, x.dynamic, x.next, x.undo, x.adjust);
-            }
+            hand_back(x.pos, x.cycles, x.dynamic, x.next, x.undo, x.adjust);
             for (u32 j = i; j < exit_count_; ++j) {
                 Exit& y = exits_[j];
                 if (y.site != nullptr && y.pos == x.pos && y.cycles == x.cycles &&
@@ -480,18 +506,22 @@ class Translator {
     // they changed). Code elsewhere is not stored into.
     void code_check(u32 pos) {
         if (area_ == Area::kFixed) return;
-        const Exit x  = here_;  // the way out after the instruction
-        u8* moved[2]  = {};
-        const u16 m[] = {b_.mark0, b_.mark1};
-        for (u32 k = 0; k < (m[1] != m[0] ? 2u : 1u); ++k) {
+        const Exit x    = here_;  // the way out after the instruction
+        u8* moved       = nullptr;
+        u8* held        = nullptr;
+        const u16 m[]   = {b_.mark0, b_.mark1};
+        const u32 marks = m[1] != m[0] ? 2u : 1u;
+        for (u32 k = 0; k < marks; ++k) {
             e_.mov64(kRax, &s32x_store_marks[m[k]]);
             e_.mov(kRax, Mem{kRax});
             e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
-            moved[k] = e_.jcc(kCcNe);
+            if (k + 1 < marks) {
+                moved = e_.jcc(kCcNe);
+            } else {
+                held = e_.jcc(kCcE);
+            }
         }
-        u8* held = e_.jmp();
-        e_.bind(moved[0]);
-        e_.bind(moved[1]);
+        if (moved != nullptr) e_.bind(moved);
         remark();
         exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
         e_.bind(held);
@@ -510,9 +540,13 @@ class Translator {
 
     void set_t_from(Cond cond) {
         e_.setcc(cond, kRcx);
-        e_.movzx8(kRcx, kRcx);
+        t_from_cl();
+    }
+    // T from cl, which SETcc left 0 or 1.
+    void t_from_cl() {
+        static_assert(kSh2SrT == 1);
         e_.alu(kAnd, kSr, ~kSh2SrT);
-        e_.alu(kOr, kSr, kRcx);
+        e_.or8(kSr, kRcx);
     }
 
     // The instruction's own handler, `cur` and `next` set as the dispatch loop sets them (a
@@ -605,6 +639,51 @@ class Translator {
         e_.mov(kRunCur, pos);
         e_.mov(kRunCycles, kRax);
         to_epilogue();
+    }
+
+    // A BT or BF a short way forward inside the block (a skip): the block goes on past it
+    // both ways, the taken way joining the code of its target further on. Only where every
+    // instruction it passes over is plain, so that the block reaches its target.
+    static constexpr u32 kSkipTakenCycles = 3;
+    static constexpr u32 kSkipLongest     = 8;  // displacements below this
+
+    bool skips_ahead(u32 pos, u32 ir, Sh2Handler h, u32 count) const {
+        if (h != &op_bt<I, true> && h != &op_bt<I, false>) return false;
+        if (skip_count_ == skips_.size()) return false;
+        const s32 disp = static_cast<s32>(sign_extend8(ir));
+        if (disp < 0 || static_cast<u32>(disp) >= kSkipLongest) return false;
+        const u32 to = pos + 4 + static_cast<u32>(disp) * 2;
+        if (to >= c_.fetch_size || count + (to - pos) / 2 >= kSh2BlockInstructions) return false;
+        const Sh2JumpTable& t = I::table();
+        for (u32 p = pos + 2; p < to; p += 2) {
+            if (role_of<I>(t[load_be16(c_.fetch_image + p)]) != Role::kPlain) return false;
+        }
+        return true;
+    }
+
+    // The skip at `pos` in the body that counts after every instruction: taken, its cycles
+    // counted and the target's code jumped to (bound when the body ends); not taken, on to
+    // the next instruction.
+    void skip(u32 pos, u32 ir, Sh2Handler h) {
+        const bool on_true = h == &op_bt<I, true>;
+        const u32 to       = pos + 4 + sign_extend8(ir) * 2;
+        need_ += kSkipTakenCycles;
+        e_.bt(kSr, 0);
+        u8* not_taken = e_.jcc(on_true ? kCcAe : kCcB);
+        e_.alu(kAdd, kR12, kSkipTakenCycles);
+        exit_if(kCcNs, pos, kSkipTakenCycles, false, to);
+        skips_[skip_count_++] = {pos, to, on_true, e_.jmp()};
+        e_.bind(not_taken);
+        count(pos, 1);
+        need_ -= 1;  // counted in the taken way's cycles above
+    }
+
+    // The skip at `pos` (skip_count_: none).
+    u32 skip_at(u32 pos) const {
+        for (u32 i = 0; i < skip_count_; ++i) {
+            if (skips_[i].pos == pos) return i;
+        }
+        return skip_count_;
     }
 
     // --- memory ----------------------------------------------------------------------------
@@ -711,18 +790,14 @@ class Translator {
             e_.shift(s, kRax, 1);
             e_.setcc(kCcB, kRcx);
             e_.mov(reg(n), kRax);
-            e_.movzx8(kRcx, kRcx);
-            e_.alu(kAnd, kSr, ~kSh2SrT);
-            e_.alu(kOr, kSr, kRcx);
+            t_from_cl();
         } else if (is(&op_rotcl<I>) || is(&op_rotcr<I>)) {
             e_.mov(kRax, reg(n));
             e_.bt(kSr, 0);
             e_.shift(is(&op_rotcl<I>) ? kRcl : kRcr, kRax, 1);
             e_.setcc(kCcB, kRcx);
             e_.mov(reg(n), kRax);
-            e_.movzx8(kRcx, kRcx);
-            e_.alu(kAnd, kSr, ~kSh2SrT);
-            e_.alu(kOr, kSr, kRcx);
+            t_from_cl();
         } else if (shift_n(h, n)) {
         } else if (is(&op_ext<I, Ext::kUB>)) {
             e_.movzx8(kRax, reg(m));
@@ -765,9 +840,7 @@ class Translator {
             e_.alu(is(&op_addc<I>) ? kAdc : kSbb, kRax, reg(m));
             e_.setcc(kCcB, kRcx);
             e_.mov(reg(n), kRax);
-            e_.movzx8(kRcx, kRcx);
-            e_.alu(kAnd, kSr, ~kSh2SrT);
-            e_.alu(kOr, kSr, kRcx);
+            t_from_cl();
         } else if (is(&op_movt<I>)) {
             e_.mov(kRax, kSr);
             e_.alu(kAnd, kRax, kSh2SrT);
@@ -995,7 +1068,7 @@ class Translator {
     Area area_;
     std::array<Exit, 4 * kSh2BlockInstructions> exits_{};
     u32 exit_count_ = 0;
-    std::array<u8*, 8 * kSh2BlockInstructions + 8> epilogue_jumps_{};
+    std::array<u8*, 16 * kSh2BlockInstructions + 8> epilogue_jumps_{};
     std::array<u8*, 8> loop_jumps_{};  // to the block's own start, bound to its body
     u32 loop_count_ = 0;
     bool fast_      = false;  // writing the body that counts at the end
@@ -1004,6 +1077,14 @@ class Translator {
     u32 pending_    = 0;      // cycles of the counting-at-the-end body not in the counter yet
     Exit here_{};             // the way out after the instruction being written
     u32 tail_ = 0;            // where the block's last step starts
+    struct Skip {
+        u32 pos = 0, to = 0;
+        bool on_true = false;    // BT (else BF)
+        u8* taken    = nullptr;  // the taken way's jump in the counting body
+    };
+    std::array<Skip, 8> skips_{};
+    std::array<u8*, 8> skip_targets_{};  // where each skip's taken way goes in that body
+    u32 skip_count_ = 0;
 
   public:
     // The places in the region the block runs on into.

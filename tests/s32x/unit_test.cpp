@@ -1,10 +1,12 @@
 // The 32X unit: the system registers from both sides, the FIFO, interrupt merges, the boot
 // from the cartridge header, the VDP, palette, frame buffers and the PWM timer.
 
+#include <string>
 #include <vector>
 
 #include "base/config.h"
 #include "base/endian.h"
+#include "base/speed_paths.h"
 #include "genesis/vdp/render_output.h"
 #include "genesis/vdp/vdp.h"
 #include "runtime/machine_table.h"
@@ -209,6 +211,51 @@ TEST_F(UnitTest, FillWrapsInItsBlockAndFrameBufferSwapsAtOnce) {
     // The 68000 selects it back; the frame's select is taken again at the frame's end.
     m68k_wb(0xA1518B, 0);
     EXPECT_EQ(rw(0, 0x04000000 + 0x300 * 2), 0xABCDu);
+}
+
+// Fills of every length class, at every place of their block of 256 words that matters
+// (the wrap, the block at the buffer's end), with the speed paths on and off: each word the
+// address counter passes holds the data, every other word is left, and the counter ends
+// where it would after counting word by word.
+TEST_F(UnitTest, FillsLeaveTheBufferAsWordByWordCounting) {
+    struct Case {
+        u16 start;
+        u16 length;  // the register: words - 1
+        u16 data;
+    };
+    const Case cases[] = {{0x0310, 0, 0x1234},    {0x03FF, 0, 0xABCD},    {0x03FD, 3, 0x00FF},
+                          {0x0410, 4, 0x8001},    {0x0480, 0xFF, 0x5AA5}, {0xFFFE, 5, 0xFFFF},
+                          {0x1203, 0xFC, 0x0102}, {0x1200, 0xFF, 0x0000}};
+    const bool was     = speed_paths_enabled();
+    for (const bool fast : {true, false}) {
+        set_speed_paths(fast);
+        for (const Case& c : cases) {
+            const u32 block = c.start & 0xFF00u;
+            for (u32 w = 0; w < 0x300; ++w) {  // the block and the blocks beside it, marked
+                const u32 at = (block + w - 0x100) & 0xFFFF;
+                ww(0, 0x04000000 + at * 2, 0x7777);
+            }
+            std::vector<bool> filled(0x100, false);
+            for (u32 i = 0, low = c.start & 0xFFu; i <= c.length; ++i) {
+                filled[low] = true;
+                low         = (low + 1) & 0xFF;
+            }
+            ww(0, 0x4104, c.length);
+            ww(0, 0x4106, c.start);
+            ww(0, 0x4108, c.data);
+            const std::string what = std::string(fast ? "fast" : "plain") + " start " +
+                                     std::to_string(c.start) + " length " +
+                                     std::to_string(c.length);
+            EXPECT_EQ(rw(0, 0x4106), block | ((c.start + c.length + 1u) & 0xFFu)) << what;
+            for (u32 w = 0; w < 0x300; ++w) {
+                const u32 at   = (block + w - 0x100) & 0xFFFF;
+                const bool mid = w >= 0x100 && w < 0x200;
+                const u32 want = mid && filled[w - 0x100] ? c.data : 0x7777u;
+                ASSERT_EQ(rw(0, 0x04000000 + at * 2), want) << what << " word " << at;
+            }
+        }
+    }
+    set_speed_paths(was);
 }
 
 TEST_F(UnitTest, BitmapModeSetsTheRenderModeAndPaletteIsShared) {

@@ -302,6 +302,93 @@ TEST_F(Sh2RecompilerTest, EverySliceEndInABlockAndAtItsDelayedBranch) {
     EXPECT_GT(sh2_recompiler[0].entered, entered) << "no slice ended inside a block";
 }
 
+// BT and BF a short way forward inside a block, at every slice length from 1 to 24 cycles
+// (slices end on the branch either way, on the instructions passed over and on the one
+// landed on) and in SDRAM and the cache array:
+//   - a loop that masks a byte, skips an add when it is zero and stores a word, twice a
+//     round, closed by BF/S (a pixel loop);
+//   - skips that land on a store, on another skip and on the block's last step, with a MAC
+//     (counted as it runs) among the instructions passed over;
+//   - a skip that lands on a BRA the block has no room left for (the taken way hands back).
+TEST_F(Sh2RecompilerTest, ShortBranchesForwardInsideABlockRunAlike) {
+    std::vector<u16> crowded(38, 0x7101);  // add #1,r1 (x38)
+    crowded.insert(crowded.end(), {
+                                      0xC801,  // tst #1,r0
+                                      0x8906,  // bt over seven to the BRA (the 48th)
+                                      0x7201, 0x7201, 0x7201, 0x7201, 0x7201, 0x7201, 0x7201,
+                                      0xAFCF,  // bra to the start
+                                      0x7001,  // add #1,r0
+                                  });
+    const std::vector<std::vector<u16>> programs = {
+        {
+            0x6283,          // loop: mov r8,r2
+            0x6024,          // mov.b @r2+,r0
+            0xC8FF,          // tst #255,r0
+            0x8900,          // bt over the add
+            0x30DC,          // add r13,r0
+            0x600C,          // extu.b r0,r0
+            0x2A01,          // mov.w r0,@r10
+            0x7A02,          // add #2,r10
+            0x7001,          // add #1,r0
+            0xC803,          // tst #3,r0
+            0x8B00,          // bf over the add
+            0x30DC,          // add r13,r0
+            0x2A01,          // mov.w r0,@r10
+            0x4310,          // dt r3
+            0x8FF0,          // bf/s loop
+            0x7801,          // add #1,r8
+            0xE310,          // mov #16,r3
+            0xAFED, 0x0009,  // bra loop
+        },
+        {
+            0xC801,          // loop: tst #1,r0
+            0x8902,          // bt over three to the store
+            0x7101,          // add #1,r1
+            0x0F4F,          // mac.l @r4+,@r15+ (cycles as it runs)
+            0x7201,          // add #1,r2
+            0x2A12,          // mov.l r1,@r10
+            0x8B01,          // bf over two
+            0x7301, 0x7401,  //
+            0x8900,          // bt to the next skip
+            0x7501,          //
+            0x8B00,          // bf over one
+            0x7601,          //
+            0x7001,          // add #1,r0
+            0x6483, 0x6F93,  // the MAC's pointers back
+            0xC802,          // tst #2,r0
+            0x8900,          // bt to the block's last step
+            0x7601,          //
+            0xAFEB, 0x0009,  // bra loop
+        },
+        crowded,
+    };
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+        for (const u32 origin : {kSdram, kCache}) {
+            const auto load = [&] {
+                put_words(
+                    origin == kSdram ? std::span<u8>(s32x_sdram) : std::span<u8>(sh2_cache_array),
+                    0, programs[k]);
+                for (u32 i = 0; i < 64; ++i) s32x_sdram[0x20000 + i] = static_cast<u8>(i * 37);
+            };
+            const auto setup = [](Sh2CpuContext& c) {
+                c.r[3]  = 16;
+                c.r[4]  = kSdram + 0x20000;
+                c.r[8]  = kSdram + 0x20000;
+                c.r[9]  = kSdram + 0x20020;
+                c.r[10] = kSdram + 0x20800;
+                c.r[13] = 0x55;
+                c.r[15] = kSdram + 0x20020;
+            };
+            for (s32 length = 1; length <= 24; ++length) {
+                const std::vector<s32> b(120, length);
+                EXPECT_EQ(first_difference(load, origin, setup, b), "")
+                    << "program " << k << " at " << std::hex << origin << std::dec << ", slices of "
+                    << length;
+            }
+        }
+    }
+}
+
 // A loop whose tenth round rewrites an instruction further on in its own block (then run
 // the new way in that round and in every later one, through the block written again): in
 // SDRAM, where the store moves a store mark, and in the cache array, where it does not.

@@ -287,14 +287,27 @@ class PackedPalette {
 
     // The host pixels of a line of 32X colours `line` over the Genesis pixels `gen`. Without
     // priority every 32X colour shows over a clear Genesis pixel, so where eight of those
-    // come together the 32X colours are taken as they are.
+    // come together the 32X colours are taken as they are: the eight host pixels before
+    // them again where the eight colours repeat the eight before (runs of one colour,
+    // patterns repeated side by side).
     void line(const u8* line, const u8* gen, u16* out) const {
         static_assert(kLineWidth % 8 == 0);
+        u64 previous = 0;
+        bool taken   = false;  // the eight before were taken as they are, `previous` theirs
         for (u32 p = 0; p < kLineWidth; p += 8) {
             if (!prio_ && (load_group(gen + p) & 0x3F3F3F3F3F3F3F3Full) == 0) {
+                const u64 group = load_group(line + p);
+                if (taken && group == previous) {
+                    std::memcpy(out + p, out + p - 8, 8 * sizeof(u16));
+                    continue;
+                }
+                previous = group;
+                taken    = true;
+#pragma GCC unroll 8
                 for (u32 k = p; k < p + 8; ++k) out[k] = host_[line[k]];
                 continue;
             }
+            taken = false;
             for (u32 k = p; k < p + 8; ++k) {
                 const u32 over = genesis_clear(gen[k]) ? 1 : 2;
                 out[k] = (shows_[line[k]] & over) != 0 ? host_[line[k]] : colour_lut[gen[k]];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/config.h"
+#include "base/speed_paths.h"
 #include "vdp_scene.h"
 
 namespace varn::test {
@@ -703,6 +704,57 @@ TEST_F(LineOutputTest, Composite32x) {
     render_line_at(1);
     EXPECT_EQ(image_.pixels()[320 + 0], red);
     EXPECT_EQ(image_.pixels()[320 + 1], s32x_colour_to_host(0));
+    s32x_composite_source = {};
+    render_mode           = 0;
+}
+
+// Packed pixels as the 32X keeps them (big-endian words) go through the palette worked out
+// once; runs and repeats of eight colours, with Genesis pixels opaque among them, come out
+// as the pixel-by-pixel rule gives them.
+TEST_F(LineOutputTest, Composite32xPackedRepeatsMatchThePixelRule) {
+    std::vector<u16> fb(0x10000, 0);
+    std::array<u16, 256> palette{};
+    auto be = [](u16 w) { return static_cast<u16>((w >> 8) | (w << 8)); };
+    for (u32 i = 0; i < 256; ++i) palette[i] = be(static_cast<u16>(i * 0x0101 & 0x7FFF));
+    palette[0x30] = be(0x8000 | 0x03E0);  // shows over opaque Genesis pixels too
+    fb[0]         = be(0x100);
+    u8 line[kLineWidth];
+    // Eight-pixel groups: a run, the same run again, the run again over opaque Genesis
+    // pixels (cell 2), the run once more over clear ones, a pattern and its repeat, its
+    // complement, a colour that shows through opaque Genesis pixels (cell 7), then
+    // distinct colours.
+    const u8 pattern[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (u32 g = 0; g < kLineWidth / 8; ++g) {
+        for (u32 k = 0; k < 8; ++k) {
+            u8 b = 0x11;
+            if (g == 4 || g == 5) b = pattern[k];
+            if (g == 6) b = static_cast<u8>(~pattern[k]);
+            if (g == 7) b = 0x30;
+            if (g >= 8) b = static_cast<u8>(g * 8 + k);
+            line[g * 8 + k] = b;
+        }
+    }
+    std::memcpy(reinterpret_cast<u8*>(fb.data() + 0x100), line, sizeof line);
+    s32x_composite_source = {fb.data(), static_cast<u32>(fb.size()), palette.data(), true};
+    put_name(kPlaneB, 64, 2, 0, name(4, 1));
+    put_name(kPlaneB, 64, 7, 0, name(4, 1));
+    image_.attach(320, 224);
+    render_mode    = 0x10;  // packed, priority 0
+    const u16 gen  = colour_lut[0x1F];
+    const bool was = speed_paths_enabled();
+    for (bool fast : {true, false}) {
+        set_speed_paths(fast);
+        render_line_at(0);
+        render_line_at(0);  // the second time from the line kept
+        for (u32 x = 0; x < kLineWidth; ++x) {
+            const u16 colour      = be(palette[line[x]]);
+            const bool opaque_gen = x / 8 == 2 || x / 8 == 7;
+            const u16 want =
+                opaque_gen && (colour & 0x8000) == 0 ? gen : s32x_colour_to_host(colour);
+            ASSERT_EQ(image_.pixels()[x], want) << "pixel " << x << (fast ? " fast" : " plain");
+        }
+    }
+    set_speed_paths(was);
     s32x_composite_source = {};
     render_mode           = 0;
 }
