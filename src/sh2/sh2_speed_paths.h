@@ -64,7 +64,7 @@ struct Sh2LoopCounter {
     u32 size = 0;
     u32 step = 0;
     u32 load = 0, store = 0, overwrite = 0;
-    u8* image = nullptr;  // its bytes in SDRAM, when it lies there
+    u8* image = nullptr;  // its bytes: a counted heartbeat lies in SDRAM or the communication words
 };
 
 // Where the dispatch goes on after an entry point: the cycles to add to the counter and the offset

@@ -333,10 +333,30 @@ FrameResult run_frame_loop(void (*const probe)()) {
 
 }  // namespace
 
+namespace {
+
+// The probe the loop was given, called once the FM samples held back are made, so that it
+// sees the sound as a plain run has it at the slice end.
+void (*outer_probe)() = nullptr;
+
+void flush_then_probe() {
+    ym2612_flush_samples();
+    outer_probe();
+}
+
+}  // namespace
+
 FrameResult run_frame_speed_paths(void (*probe)()) {
-    if (probe != nullptr) [[unlikely]]
-        return run_frame_loop<true>(probe);
-    return run_frame_loop<false>(nullptr);
+    FrameResult result;
+    if (probe != nullptr) [[unlikely]] {
+        outer_probe = probe;
+        result      = run_frame_loop<true>(flush_then_probe);
+    } else {
+        result = run_frame_loop<false>(nullptr);
+    }
+    // A frame left at a halt holds samples still: they are made before anyone looks.
+    ym2612_flush_samples();
+    return result;
 }
 
 }  // namespace varn

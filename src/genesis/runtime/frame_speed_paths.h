@@ -25,7 +25,8 @@
 namespace varn {
 
 // Runs from the CPU step to the end of the next frame (pacing included), calling `probe` at
-// every slice end where it is not null (the frame loop's slice_end_slot).
+// every slice end where it is not null (the frame loop's slice_end_slot). The FM samples the
+// frame holds back are made before each probe and before it returns.
 FrameResult run_frame_speed_paths(void (*probe)());
 
 // The slices a call of the slice-end probe stands for: 1, or more where a wait stretch ran

@@ -28,11 +28,6 @@ namespace {
 // A CPU stopped by an emulation error withdraws the run entry: the thread goes idle.
 void withdraw_run_entry() { emu_thread_target.store(nullptr); }
 
-void flush_then_probe() {
-    ym2612_flush_samples();
-    slice_end_slot();
-}
-
 template <bool kAddons>
 void frame_end() {
     frame_pos.slice_counter = 0;
@@ -177,14 +172,8 @@ FrameResult run_frame() {
             return run_frame_loop<true, true>();
         return run_frame_loop<true, false>();
     }
-    if (speed_paths_enabled()) [[likely]] {
-        // The FM samples held back are made before the probe looks, and before the frame is
-        // left at a halt.
-        const FrameResult result =
-            run_frame_speed_paths(slice_end_slot == nullptr ? nullptr : flush_then_probe);
-        ym2612_flush_samples();
-        return result;
-    }
+    if (speed_paths_enabled()) [[likely]]
+        return run_frame_speed_paths(slice_end_slot);
     return run_frame_loop<false, true>();
 }
 
