@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "base/config.h"
-#include "genesis/io/key_map.h"
 #include "legacy/frontend/legacy_config.h"
 #include "settings/config_paths.h"
 #include "settings/ini_file.h"
+#include "settings/key_map.h"
 #include "settings/option_model.h"
 #include "support/null_options.h"
 
