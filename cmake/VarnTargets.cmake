@@ -66,16 +66,17 @@ function(varn_add_fuzzer name)
     VARN_FUZZ_DEFAULTS="-max_len=${arg_MAX_LEN} ${options}")
 endfunction()
 
-# varn_fuzz_seeds(<fuzzer> ARCH m68k|sh SOURCES <file>...): a seed corpus of programs written
-# in the fuzzer's input layout, assembled at build time into ${CMAKE_BINARY_DIR}/seeds/<fuzzer>,
-# the folder to hand the target (one file per source, named after it).
+# varn_fuzz_seeds(<fuzzer> ARCH m68k|sh SOURCES <file>... [INCLUDES <file>...]): a seed corpus
+# of programs written in the fuzzer's input layout, assembled at build time into
+# ${CMAKE_BINARY_DIR}/seeds/<fuzzer>, the folder to hand the target (one file per source, named
+# after it). INCLUDES: the files the programs take in with `.include`.
 function(varn_fuzz_seeds fuzzer)
-  cmake_parse_arguments(arg "" "ARCH" "SOURCES" ${ARGN})
+  cmake_parse_arguments(arg "" "ARCH" "SOURCES;INCLUDES" ${ARGN})
   set(seed_dir "${CMAKE_BINARY_DIR}/seeds/${fuzzer}")
   set(seed_files)
   foreach(seed IN LISTS arg_SOURCES)
     get_filename_component(name "${seed}" NAME_WE)
-    varn_assemble(${fuzzer}_seed_${name} "${seed}" ARCH ${arg_ARCH})
+    varn_assemble(${fuzzer}_seed_${name} "${seed}" ARCH ${arg_ARCH} INCLUDES ${arg_INCLUDES})
     add_custom_command(OUTPUT "${seed_dir}/${name}"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${seed_dir}"
       COMMAND ${CMAKE_COMMAND} -E copy "${VARN_PROGRAM_DIR}/${fuzzer}_seed_${name}.bin"

@@ -8,13 +8,7 @@
         .word   0x117C, 0x0000, 0x0026  ! loop: move.b #0,$26(a0)
         .word   0x60F8                  !       bra.s loop
         .org    0x30
-start:  mov     r8,r3
-        add     #0x20,r3                ! R3 the communication words
-        mov     #0x10,r0
-        shll8   r0
-        mov     r14,r4
-        add     r0,r4                   ! R4 SDRAM + 0x1000
-        tas.b   @r4
+        .include "both_cores_start.inc"
         bt      master
         mov     #0,r1                   ! slave: R1 the count
 next:   add     #1,r1

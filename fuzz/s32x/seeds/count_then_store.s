@@ -8,13 +8,7 @@
         .org    0x20
         .word   0x60FE                  ! bra.s *
         .org    0x30
-start:  mov     r8,r3
-        add     #0x20,r3                ! R3 the communication words
-        mov     #0x10,r0
-        shll8   r0
-        mov     r14,r4
-        add     r0,r4                   ! R4 SDRAM + 0x1000
-        tas.b   @r4
+        .include "both_cores_start.inc"
         bf      slave
         mov.w   count,r2                ! master
 down:   dt      r2

@@ -6,7 +6,7 @@
 ! share of the code in 16-byte units, 0x20 on the 68000's code (run from 0x600 with A0 the
 ! 32X system registers), then the SH-2s' code. Both SH-2s start at its first word, copied to
 ! 0x06000040, with R8 the system registers, R10 the VDP registers, R13 the cartridge and R14
-! SDRAM (all cache-through); the first to reach the TAS.B below is the master.
+! SDRAM (all cache-through); the first to reach the TAS.B of both_cores_start.inc is the master.
         .byte   0x00                    ! one frame
         .byte   0x02                    ! 32 bytes of 68000 code
         .org    0x20
@@ -17,13 +17,7 @@
         .word   0x1428, 0x0029          !       move.b $29(a0),d2
         .word   0x60F6                  !       bra.s loop
         .org    0x40
-start:  mov     r8,r3
-        add     #0x20,r3                ! R3 the communication words
-        mov     #0x10,r0
-        shll8   r0
-        mov     r14,r4
-        add     r0,r4                   ! R4 SDRAM + 0x1000
-        tas.b   @r4
+        .include "both_cores_start.inc"
         movt    r5                      ! R5 1 on the master, 0 on the slave
         mov     r4,r6
         add     r5,r6
