@@ -24,10 +24,14 @@ FitFollowUp legacy_display_fit(const DisplayInputs& in, u32 mode, DisplayGeometr
         g.picture_width  = width;
         g.picture_height = height;
     } else {
-        g.source_width   = 2 * width;
-        g.source_height  = single_height ? height : 2 * height;
-        g.picture_width  = g.source_width;
-        g.picture_height = g.source_height;
+        g.picture_width  = 2 * width;
+        g.picture_height = single_height ? height : 2 * height;
+        // Bit 2 of the render mode picks the doubled copy (mode 8's rows are double width
+        // already): the picture is taken as the copy wrote it. A single copy (bit 2 clear, as
+        // the shared size commands leave it without scan lines) is stretched to the size.
+        const bool copy_doubled = (mode & 4) != 0 || mode == 8;
+        g.source_width          = copy_doubled ? g.picture_width : width;
+        g.source_height         = copy_doubled ? g.picture_height : height;
     }
     g.source_width   = std::min(g.source_width, kSurfaceWidth);
     g.source_height  = std::min(g.source_height, kSurfaceHeight);
