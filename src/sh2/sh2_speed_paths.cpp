@@ -551,6 +551,305 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.stores; ++k) w.comm_touched |= comm_bits(w.store[k]);
 }
 
+// The general registers instruction `ir` reads or writes (bit x: Rx), as its encoding names
+// them (R0 where it is implied); the fields that are part of an opcode or an immediate left out.
+u32 regs_used(u32 ir) {
+    const u32 n = 1u << ((ir >> 8) & 15), m = 1u << ((ir >> 4) & 15), lo = ir & 15;
+    switch (ir >> 12) {
+        case 0x0:
+            if (lo == 2 || lo == 3 || lo == 0xA || (ir & 0xFF) == 0x29) return n;
+            if ((lo >= 4 && lo <= 6) || lo >= 0xC) return n | m | 1u;
+            if (lo == 8 || lo == 9 || lo == 0xB) return (ir & 0xF00) == 0 ? 0 : n | m;
+            return n | m;
+        case 0x4:
+            return lo == 0xF ? n | m : n;
+        case 0x7:
+        case 0x9:
+        case 0xD:
+        case 0xE:
+            return n;
+        case 0x8:
+            switch ((ir >> 8) & 15) {
+                case 0x0:
+                case 0x1:
+                case 0x4:
+                case 0x5:
+                    return m | 1u;
+                case 0x8:
+                    return 1u;
+                case 0x9:
+                case 0xB:
+                case 0xD:
+                case 0xF:
+                    return 0;
+                default:
+                    return n | m | 1u;
+            }
+        case 0xA:
+        case 0xB:
+            return 0;
+        case 0xC:
+            return ((ir >> 8) & 15) == 3 ? 0 : 1u;
+        default:
+            return n | m;
+    }
+}
+
+// A register's value as it follows from a read that gave `v` (Sh2LoopDerived).
+u32 derived_value(const Sh2LoopDerived& d, u32 v, u32 size) {
+    const u32 loaded = size == 1 ? sign_extend8(v) : size == 2 ? sign_extend16(v) : v;
+    const u32 moved  = d.shift >= 0 ? loaded >> d.shift : loaded << -d.shift;
+    return moved & d.mask;
+}
+
+// Which registers follow from which reads of the round, before each step, and which bits of
+// each read the round's course depends on (Sh2LoopAccess::care). A register follows from a
+// read from the load that gives it until something else is put in it, through copies, shifts,
+// zero extensions and ANDs with a constant; TST, CMP and the shifts that set T tell the bits
+// that matter. Any other use of such a register (arithmetic, a store, an address, a second
+// read mixed in) makes every bit of its read matter. The round is followed twice, so that the
+// registers a round leaves to the next are known at its start; and what is worked out is
+// checked against the registers recorded.
+void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_counter) {
+    struct Taint {
+        bool on  = false;
+        u8 read  = 0;
+        s32 sh   = 0;
+        u32 mask = 0;
+    };
+    std::array<Taint, 16> t{};
+    std::array<u32, kSh2LoopAccesses> care{};
+    std::array<bool, kSh2LoopAccesses> whole{};
+    const auto read_of = [&](const Sh2LoopStep& st) -> u32 {
+        for (u32 j = 0; j < w.reads; ++j) {
+            if (w.read[j].addr == st.addr && w.read[j].size == st.size) return j;
+        }
+        return kSh2LoopAccesses;
+    };
+    // Bits `b` of a register following from a read, as bits of the read.
+    const auto unmap = [&](const Taint& x, u32 b) {
+        b &= x.mask;
+        const u32 l    = x.sh >= 0 ? b << x.sh : b >> -x.sh;
+        const u32 size = w.read[x.read].size;
+        const u32 own  = size_mask(size);
+        return (l & own) | ((l & ~own) != 0 ? 1u << (8 * size - 1) : 0);
+    };
+    const auto test = [&](const Taint& x, u32 b) {
+        if (x.on) care[x.read] |= unmap(x, b);
+    };
+    const auto give_up = [&](u32 r) {
+        if (t[r].on) whole[t[r].read] = true;
+        t[r].on = false;
+    };
+    const auto shift = [&](u32 r, s32 by) {
+        Taint& x = t[r];
+        if (!x.on) return;
+        x.mask = by >= 0 ? x.mask >> by : x.mask << -by;
+        x.sh += by;
+        if (x.sh > 31 || x.sh < -31) x = {true, x.read, 0, 0};
+    };
+    w.masked_reads = false;
+    bool ok        = true;
+    for (u32 pass = 0; pass < 2 && ok; ++pass) {
+        for (u32 i = 0; i < w.steps; ++i) {
+            const Sh2LoopStep& st = w.trace[i];
+            const u32 ir = st.ir, n = (ir >> 8) & 15, m = (ir >> 4) & 15;
+            const auto& r = st.state.r;
+            if (pass == 1) {
+                u32 k = 0;
+                for (u32 x = 0; x < 16; ++x) {
+                    if (!t[x].on) continue;
+                    if (k == kSh2LoopDerivedRegs) {
+                        ok = false;
+                        break;
+                    }
+                    w.derived[i][k++] = {static_cast<u8>(x), t[x].read, static_cast<s8>(t[x].sh),
+                                         t[x].mask};
+                }
+                w.deriveds[i] = static_cast<u8>(k);
+            }
+            // The registers the instruction uses that follow from a read.
+            u32 used = 0;
+            for (u32 x = 0; x < 16; ++x) {
+                if (t[x].on) used |= 1u << x;
+            }
+            used &= regs_used(ir);
+            if (st.kind == kLoad) {
+                // A load: the registers forming its address must be exact.
+                const u32 hi = ir >> 12;
+                u32 address  = 0;
+                if (hi == 0x0) address = 1u | 1u << m;
+                if (hi == 0x5 || hi == 0x6 || hi == 0x8) address = 1u << m;
+                if (hi == 0x4) address = 1u << n;
+                if (hi == 0xC) address = n == 0xC ? 1u : 0u;
+                for (u32 x = 0; x < 16; ++x) {
+                    if ((used >> x & 1) != 0 && (address >> x & 1) != 0) give_up(x);
+                }
+                const u32 j = in_counter[i] ? kSh2LoopAccesses : read_of(st);
+                u32 dest    = 16;
+                switch (ir >> 12) {
+                    case 0x0:
+                    case 0x5:
+                    case 0x6:
+                    case 0x9:
+                    case 0xD:
+                        dest = n;
+                        break;
+                    case 0x8:
+                        dest = 0;
+                        break;
+                    case 0xC:
+                        if (n >= 4 && n <= 6) dest = 0;
+                        if (n == 0xC && j < kSh2LoopAccesses) care[j] |= ir & 0xFF;
+                        break;
+                    default:  // LDS.L, LDC.L: into a system register
+                        if (j < kSh2LoopAccesses) whole[j] = true;
+                        break;
+                }
+                if ((ir >> 12) == 0x6 && (ir & 4) != 0 && n == m) dest = 16;  // @Rn+,Rn
+                if (dest < 16) {
+                    t[dest] =
+                        j < kSh2LoopAccesses ? Taint{true, static_cast<u8>(j), 0, ~0u} : Taint{};
+                } else if (j < kSh2LoopAccesses && (ir >> 12) == 0x6) {
+                    whole[j] = true;
+                }
+                continue;
+            }
+            if (used == 0) continue;
+            const bool tn = t[n].on, tm = t[m].on;
+            const u32 lo = ir & 15;
+            switch (ir >> 12) {
+                case 0x6:
+                    if (lo == 3 || lo == 0xC || lo == 0xD) {  // MOV, EXTU.B, EXTU.W Rm,Rn
+                        if (tm) {
+                            t[n] = t[m];
+                            if (lo != 3) t[n].mask &= lo == 0xC ? 0xFFu : 0xFFFFu;
+                        } else {
+                            t[n] = {};
+                        }
+                        continue;
+                    }
+                    if (tm) give_up(m);
+                    t[n] = {};  // anything else of group 6 puts a new value in Rn
+                    continue;
+                case 0x2:
+                    if (lo == 8 || lo == 9) {  // TST, AND Rm,Rn
+                        if (n == m) {
+                            if (lo == 8) test(t[n], ~0u);
+                            continue;
+                        }
+                        if (tn && tm) break;
+                        if (lo == 8) {
+                            test(tn ? t[n] : t[m], tn ? r[m] : r[n]);
+                        } else if (tn) {
+                            t[n].mask &= r[m];
+                        } else {
+                            t[n] = t[m];
+                            t[n].mask &= r[n];
+                        }
+                        continue;
+                    }
+                    if (lo == 0xC && !(tn && tm)) {  // CMP/STR
+                        test(tn ? t[n] : t[m], ~0u);
+                        continue;
+                    }
+                    break;
+                case 0x3:
+                    if ((lo == 0 || lo == 2 || lo == 3 || lo == 6 || lo == 7) && !(tn && tm)) {
+                        test(tn ? t[n] : t[m], ~0u);  // CMP/EQ, HS, GE, HI, GT
+                        continue;
+                    }
+                    break;
+                case 0x4:
+                    switch (ir & 0xFF) {
+                        case 0x11:  // CMP/PZ
+                        case 0x15:  // CMP/PL
+                            test(t[n], ~0u);
+                            continue;
+                        case 0x01:  // SHLR: T takes bit 0
+                            test(t[n], 1);
+                            shift(n, 1);
+                            continue;
+                        case 0x00:  // SHLL: T takes bit 31
+                            test(t[n], 0x80000000u);
+                            shift(n, -1);
+                            continue;
+                        case 0x09:
+                        case 0x19:
+                        case 0x29:  // SHLR2, SHLR8, SHLR16
+                            shift(n, (ir & 0xF0) == 0 ? 2 : (ir & 0xF0) == 0x10 ? 8 : 16);
+                            continue;
+                        case 0x08:
+                        case 0x18:
+                        case 0x28:  // SHLL2, SHLL8, SHLL16
+                            shift(n, (ir & 0xF0) == 0 ? -2 : (ir & 0xF0) == 0x10 ? -8 : -16);
+                            continue;
+                        default:
+                            break;
+                    }
+                    break;
+                case 0x8:
+                    if (n == 8) {  // CMP/EQ #imm,R0
+                        test(t[0], ~0u);
+                        continue;
+                    }
+                    break;
+                case 0xC:
+                    if (n == 8) {  // TST #imm,R0
+                        test(t[0], ir & 0xFF);
+                        continue;
+                    }
+                    if (n == 9) {  // AND #imm,R0
+                        if (t[0].on) t[0].mask &= ir & 0xFF;
+                        continue;
+                    }
+                    if (n == 7) {  // MOVA: a new value in R0
+                        t[0] = {};
+                        continue;
+                    }
+                    break;
+                case 0xE:  // MOV #imm,Rn
+                    t[n] = {};
+                    continue;
+                case 0x0:
+                    if (lo == 0xA || lo == 2 || (ir & 0xFF) == 0x29) {  // STS, STC, MOVT
+                        t[n] = {};
+                        continue;
+                    }
+                    break;
+                default:
+                    break;
+            }
+            for (u32 x = 0; x < 16; ++x) {
+                if ((used >> x & 1) != 0) give_up(x);
+            }
+        }
+    }
+    if (!ok) {
+        for (u32 i = 0; i < w.steps; ++i) w.deriveds[i] = 0;
+        for (u32 j = 0; j < w.reads; ++j) w.read[j].care = size_mask(w.read[j].size);
+        return;
+    }
+    // What is worked out must give the registers recorded.
+    for (u32 i = 0; i < w.steps; ++i) {
+        for (u32 k = 0; k < w.deriveds[i]; ++k) {
+            const Sh2LoopDerived& d = w.derived[i][k];
+            const Sh2LoopAccess& a  = w.read[d.read];
+            if (derived_value(d, a.value, a.size) != w.trace[i].state.r[d.reg])
+                whole[d.read] = true;
+        }
+    }
+    for (u32 j = 0; j < w.reads; ++j) {
+        Sh2LoopAccess& a = w.read[j];
+        // A place the round also stores is checked whole (what a store there leaves).
+        bool stored = false;
+        for (u32 k = 0; k < w.stores; ++k) stored = stored || shares(w.store[k], a);
+        a.care         = whole[j] || stored ? size_mask(a.size) : care[j] & size_mask(a.size);
+        w.now[j]       = a.value;
+        w.masked_reads = w.masked_reads || a.care != size_mask(a.size);
+    }
+}
+
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
 bool qualifies(u32 core, Sh2LoopWatch& w) {
@@ -622,6 +921,7 @@ bool qualifies(u32 core, Sh2LoopWatch& w) {
         a.image           = read_image_at(core, a.addr, a.size);
         w.read[w.reads++] = a;
     }
+    file_derived(w, in_counter);
     file_marks(core, w);
     file_store_facts(core, w);
     w.sr_loads  = 0;
@@ -723,8 +1023,19 @@ Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
 
 // The registers the last count off left the core with: the round's registers at its exit
 // step, with those a heartbeat's count is held in (`exit_patch`).
+// The round's registers before step `k`, those that follow from a read worked out from what it
+// gave at the last check (Sh2LoopWatch::now).
+void step_registers(const Sh2LoopWatch& w, u32 k, Sh2LoopState& out) {
+    out = w.trace[k].state;
+    if (!w.masked_reads) return;
+    for (u32 j = 0; j < w.deriveds[k]; ++j) {
+        const Sh2LoopDerived& d = w.derived[k][j];
+        out.r[d.reg]            = derived_value(d, w.now[d.read], w.read[d.read].size);
+    }
+}
+
 void exit_registers(const Sh2LoopWatch& w, Sh2LoopState& out) {
-    out = w.trace[w.exit_step].state;
+    step_registers(w, w.exit_step, out);
     for (u32 k = 0; k < w.exit_patches; ++k) out.r[w.exit_patch[k].reg] = w.exit_patch[k].value;
 }
 
@@ -833,17 +1144,41 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
     return same_at<u16>(a, b, 0);
 }
 
+// Whether reads `pick(0)`..`pick(count - 1)` of the round give what was recorded, in the bits
+// that matter where `masked` (else in every bit); what they give is kept where they do
+// (Sh2LoopWatch::now). Bits a loop never tests may differ only where every step of a round
+// runs within each slice (two rounds fit in its budget: see may_mask), so that the registers
+// following from a read hold what it gave in the slice being counted off.
+template <class Pick>
+[[gnu::always_inline]] inline bool reads_hold(u32 core, Sh2LoopWatch& w, u32 count, Pick pick,
+                                              bool masked) {
+    std::array<u32, kSh2LoopAccesses> got;
+    for (u32 k = 0; k < count; ++k) {
+        const Sh2LoopAccess& r = w.read[pick(k)];
+        got[k]                 = read_now(core, r);
+        if (((got[k] ^ r.value) & (masked ? r.care : ~0u)) != 0) return false;
+    }
+    if (w.masked_reads) {
+        for (u32 k = 0; k < count; ++k) w.now[pick(k)] = got[k];
+    }
+    return true;
+}
+
+bool may_mask(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 round) {
+    return w.masked_reads && static_cast<s32>(2 * round) <= -c.slice_cycles;
+}
+
 // Whether the loop's code and every location it reads (the heartbeats aside) are as recorded.
-bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
+bool still_holds(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, bool masked) {
     for (u32 k = 0; k < w.code_runs; ++k) {
         const Sh2LoopCodeRun& run = w.code_run[k];
         if (!same_bytes(c.fetch_image + run.cur, &w.code_bytes[run.at], run.bytes)) return false;
     }
-    for (u32 i = 0; i < w.reads; ++i) {
-        const Sh2LoopAccess& r = w.read[i];
-        if (read_now(core, r) != r.value) return false;
-    }
-    return true;
+    return reads_hold(
+        core, w, w.reads, [](u32 k) { return k; }, masked);
+}
+bool still_holds(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    return still_holds(core, c, w, may_mask(w, c, w.round));
 }
 
 // Whether no store has reached the blocks of the loop's code and reads since its last count
@@ -857,12 +1192,9 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
 }
 
 // Whether the reads the store marks do not cover hold.
-[[gnu::always_inline]] inline bool others_hold(u32 core, const Sh2LoopWatch& w) {
-    for (u32 k = 0; k < w.other_reads; ++k) {
-        const Sh2LoopAccess& r = w.read[w.other_read[k]];
-        if (read_now(core, r) != r.value) return false;
-    }
-    return true;
+[[gnu::always_inline]] inline bool others_hold(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    return reads_hold(
+        core, w, w.other_reads, [&](u32 k) { return w.other_read[k]; }, may_mask(w, c, w.round));
 }
 
 // Whether the heartbeats the last slice ended between the load and the store of still hold
@@ -883,7 +1215,10 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
 u32 step_at(const Sh2LoopWatch& w, u32 cur, const Sh2LoopState& now) {
     u32 found = kSh2LoopSteps;
     for (u32 i = 0; i < w.steps; ++i) {
-        if (w.trace[i].cur != cur || w.trace[i].state != now) continue;
+        if (w.trace[i].cur != cur) continue;
+        Sh2LoopState s;
+        step_registers(w, i, s);
+        if (s != now) continue;
         if (found != kSh2LoopSteps || w.resumable[i] == 0) return kSh2LoopSteps;
         found = i;
     }
@@ -951,7 +1286,10 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     // stopped where none resumes): at its start with the registers the round started with,
     // and reading what it read, it is the round recorded.
     if (w.mode == Sh2LoopMode::kIdle && w.known && same && counter < 0) {
-        if (in_state(c, w.trace[0].state) && still_holds(core, c, w)) {
+        // (Registers that follow from a read are those the reads give now.)
+        Sh2LoopState head_state;
+        if (still_holds(core, c, w) &&
+            (step_registers(w, 0, head_state), in_state(c, head_state))) {
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;
             w.spared        = false;
@@ -984,7 +1322,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
         } else if (!qualifies(core, w)) {
             reject(w);
             return {0, head};
-        } else if (still_holds(core, c, w)) {
+        } else if (still_holds(core, c, w, false)) {
             // (What the round read holds unless other units changed it between the slices
             // the round was recorded in: then it is recorded again from here.)
             w.known = true;
@@ -1050,9 +1388,9 @@ void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur) {
         w.mode = Sh2LoopMode::kIdle;
         return;
     }
-    w.exit_state   = w.trace[w.exit_step].state;
     w.exit_holds   = 0;
     w.exit_patches = 0;
+    exit_registers(w, w.exit_state);
 }
 
 Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
@@ -1080,7 +1418,7 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
         return {0, cur};
     catch_up_reached(core, w);
     const bool marks_held = marks_stand(w);
-    if (!(marks_held ? others_hold(core, w) : still_holds(core, c, w))) return {0, cur};
+    if (!(marks_held ? others_hold(core, c, w) : still_holds(core, c, w))) return {0, cur};
     if (!counts_hold(core, w)) return {0, cur};
     w.mode          = Sh2LoopMode::kAsleep;
     w.asleep_serial = w.serial;
@@ -1096,10 +1434,7 @@ void sh2_loop_catch_up(u32 core) {
     Sh2CpuContext& c = core == 0 ? sh2_context : sh2s_context;
     const u32 held   = w.held;
     w.held           = 0;
-    if (w.counters == 0) {
-        w.hold_after = held < kSh2LoopHeldLong ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
-                                               : kSh2LoopHoldAfter;
-    }
+    w.held_run += held;
     sh2_loop_held &= ~(1u << core);
     sh2_loop_held_comm = static_cast<u16>((sh2_loop_held & 1 ? sh2_loop_watch[0].comm_written : 0) |
                                           (sh2_loop_held & 2 ? sh2_loop_watch[1].comm_written : 0));
@@ -1153,7 +1488,7 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
         if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
             c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
             catch_up_reached(core, w);
-            if (marks_stand(w) && others_hold(core, w) && counts_hold(core, w)) {
+            if (marks_stand(w) && others_hold(core, c, w) && counts_hold(core, w)) {
                 c.irq_check = 0;
                 ++w.serial;
                 w.asleep_serial = w.exit_serial = w.serial;
@@ -1180,10 +1515,19 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
                         c.fetch_start == w.region && c.fetch_image != nullptr &&
                         c.pc - c.fetch_start == w.trace[at].cur &&
                         (w.stale || in_state(c, w.exit_state)) && marks_stand(w) &&
-                        others_hold(core, w) && counts_hold(core, w);
+                        others_hold(core, c, w) && counts_hold(core, w);
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
+        if (w.held_run != 0) {
+            // Woken: a held run shorter than kSh2LoopHeldLong slices holds later.
+            if (w.counters == 0) {
+                w.hold_after = w.held_run < kSh2LoopHeldLong
+                                   ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
+                                   : kSh2LoopHoldAfter;
+            }
+            w.held_run = 0;
+        }
         return false;
     }
     c.irq_check = 0;

@@ -55,7 +55,21 @@ struct Sh2LoopAccess {
     u32 value = 0;
     u32 step  = 0;
     u8* image = nullptr;  // the location's bytes where it is plain memory (SDRAM, cartridge)
+    // Of a read: the bits of the value the round's course depends on (see Sh2LoopDerived);
+    // the others may change while the loop is counted off.
+    u32 care = 0xFFFFFFFFu;
 };
+
+// A register whose value before a step of the round follows from what one read gives: the
+// read's value as loaded (sign-extended), shifted right by `shift` (left where negative) and
+// masked. Where the read gives other bits than recorded, bits the round never tests, the
+// register is worked out from what it gives.
+struct Sh2LoopDerived {
+    u8 reg = 0, read = 0;
+    s8 shift = 0;
+    u32 mask = 0;
+};
+inline constexpr u32 kSh2LoopDerivedRegs = 4;  // registers a step may hold so
 
 // A heartbeat: the location, the step each round adds, and the places in the round of its
 // load and store and of the instruction that overwrites the register it counted in.
@@ -222,13 +236,16 @@ struct Sh2LoopWatch {
     // that stores nothing at all (no heartbeat) is held once it has slept `hold_after` slices
     // in a row (`slept`): one woken again within a few slices (an interrupt, a DMA transfer
     // adding its cycles to the counter) costs less slept slice by slice than held and counted
-    // off at once. A held stretch shorter than kSh2LoopHeldLong slices doubles `hold_after`
-    // (up to kSh2LoopHoldAfterMost), a longer one sets it back to kSh2LoopHoldAfter.
+    // off at once. Slices held until the loop wakes (`held_run`, counting on across the
+    // catch-ups of whatever looks: a frame end, the other side's access, a check) fewer than
+    // kSh2LoopHeldLong double `hold_after` (up to kSh2LoopHoldAfterMost), more set it back
+    // to kSh2LoopHoldAfter.
     bool holdable    = false;
     u16 comm_written = 0, comm_touched = 0;
     u32 slept      = 0;
     u32 hold_after = kSh2LoopHoldAfter;
     u32 held       = 0;
+    u32 held_run   = 0;
     s32 held_last = 0, held_prev = 0;
     u64 slices_held = 0;  // since power-on (tests)
     // Heartbeats the slice ended between the load and the store of: the count their register
@@ -251,6 +268,13 @@ struct Sh2LoopWatch {
     std::array<u32, kSh2LoopMarks> mark_seen{};
     u32 other_reads = 0;
     std::array<u8, kSh2LoopAccesses> other_read{};
+    // Reads whose untested bits may change (a care of fewer bits than the read's, as a
+    // status register's bits that follow the position): what each read gave at the last check
+    // that passed, and the registers that follow from it before each step.
+    bool masked_reads = false;
+    std::array<u32, kSh2LoopAccesses> now{};
+    std::array<u8, kSh2LoopSteps> deriveds{};
+    std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kSh2LoopSteps> derived{};
 };
 extern std::array<Sh2LoopWatch, 2> sh2_loop_watch;  // master, slave
 
