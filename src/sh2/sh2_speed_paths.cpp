@@ -762,7 +762,9 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
                     break;
                 case 0x4:
                     switch (ir & 0xFF) {
-                        case 0x11:  // CMP/PZ
+                        case 0x11:  // CMP/PZ: the sign bit
+                            test(t[n], 0x80000000u);
+                            continue;
                         case 0x15:  // CMP/PL
                             test(t[n], ~0u);
                             continue;

@@ -55,6 +55,7 @@ const Shape kShapes[] = {
     {"fb_swap_cmp_bf", Kept::kHeld},
     {"comm_byte_register_counter", Kept::kPlain},  // no round leaves the core as it was
     {"pwm_ctrl_tst_bt", Kept::kHeld},
+    {"vdp_vblank_word_cached", Kept::kHeld},
 };
 
 // The 68000's part: two frames and more after power-on it sets communication byte 12, then

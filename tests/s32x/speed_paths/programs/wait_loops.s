@@ -31,6 +31,7 @@ table:
         .long   fb_swap_cmp_bf, fb_swap_cmp_bf_done
         .long   comm_byte_register_counter, comm_byte_register_counter_done
         .long   pwm_ctrl_tst_bt, pwm_ctrl_tst_bt_done
+        .long   vdp_vblank_word_cached, vdp_vblank_word_cached_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -344,3 +345,27 @@ pwm_ctrl_tst_bt:
 pwm_ctrl_tst_bt_done:
         bra     pwm_ctrl_tst_bt_done
         nop
+
+! The VDP status by word through page 0's cached image, out of the V blank (shifted down,
+! ANDed and compared: BF), then into it (its sign: CMP/PZ and BT); twice, counted by DT. The
+! bits not tested (the H blank's among them) change on the way.
+        .balign 4
+vdp_vblank_word_cached:
+        mov.l   1f,r2
+        mov     #2,r7
+2:
+0:      mov.w   @r2,r0
+        shlr8   r0
+        and     #0x80,r0
+        cmp/eq  #0,r0
+        bf      0b
+3:      mov.w   @r2,r0
+        cmp/pz  r0
+        bt      3b
+        dt      r7
+        bf      2b
+vdp_vblank_word_cached_done:
+        bra     vdp_vblank_word_cached_done
+        nop
+        .balign 4
+1:      .long   0x0000410A
