@@ -1004,6 +1004,10 @@ s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
         if ((step >= s ? step - s : step + n - s) < ran_count) e.counted |= 1u << k;
     }
     for (u32 k = 0; k < w.sr_loads; ++k) e.sr_loaded = e.sr_loaded || ran(w.sr_load[k]);
+    if (w.dt_reg < 16) {
+        const u32 d = w.dt_step;
+        e.dt_run    = e.full + ((d >= s ? d - s : d + n - s) < ran_count ? 1 : 0);
+    }
     return e;
 }
 
@@ -1020,6 +1024,7 @@ Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
     std::copy_n(w.sr_load.begin(), w.sr_loads, t.sr_load.begin());
     for (u32 k = 0; k < w.stores; ++k) t.store_step[k] = w.store[k].step;
     for (u32 k = 0; k < w.counters; ++k) t.counter_store[k] = w.counter[k].store;
+    if (w.dt_reg < 16) t.dt_step = w.dt_step;
     return t;
 }
 
@@ -1029,6 +1034,7 @@ Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
 // gave at the last check (Sh2LoopWatch::now).
 void step_registers(const Sh2LoopWatch& w, u32 k, Sh2LoopState& out) {
     out = w.trace[k].state;
+    if (w.dt_reg < 16) out.r[w.dt_reg] -= w.dt_off;
     if (!w.masked_reads) return;
     for (u32 j = 0; j < w.deriveds[k]; ++j) {
         const Sh2LoopDerived& d = w.derived[k][j];
@@ -1068,9 +1074,27 @@ void settle(Sh2CpuContext& c, Sh2LoopWatch& w) {
 // its load and the overwrite of the register (`exit_patch`). `marks_held`: the loop's store
 // marks stand as last taken (a resume checked them), and are taken again only where a store of
 // the count off may have moved them.
-const Sh2LoopEnd& count_off(u32 core, Sh2LoopWatch& w, u32 s, s32 x, bool marks_held) {
+const Sh2LoopEnd& end_of(Sh2LoopWatch& w, u32 s, s32 x) {
     Sh2LoopEnd& e = w.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % w.ends.size()];
     if (e.x != x || e.s != s) e = find_end(w, s, x);
+    return e;
+}
+
+// Whether a count off of `dt_run` DTs from step `s` leaves the register counter above zero
+// all the way (it holds, before the next DT, what it holds at `s`).
+bool counter_lasts_for(const Sh2LoopWatch& w, u32 s, u64 dt_run) {
+    if (w.dt_reg >= 16) return true;
+    const u32 v = w.trace[s].state.r[w.dt_reg] - w.dt_off;
+    return dt_run <= static_cast<u32>(v - 1);
+}
+bool counter_lasts(Sh2LoopWatch& w, u32 s, s32 x) {
+    return w.dt_reg >= 16 || counter_lasts_for(w, s, end_of(w, s, x).dt_run);
+}
+
+const Sh2LoopEnd& count_off(u32 core, Sh2LoopWatch& w, u32 s, s32 x, bool marks_held) {
+    const Sh2LoopEnd& e = end_of(w, s, x);
+    // (The round's registers after its DT hold one less already.)
+    w.dt_off += e.dt_run + (s > w.dt_step ? 1 : 0) - (e.i > w.dt_step ? 1 : 0);
     // (Held in locals: the stores below may reach any byte, as far as the compiler knows.)
     const u32 i = e.i, full = e.full, counted = e.counted, counters = w.counters;
     w.rounds_counted += e.rounds;
@@ -1234,6 +1258,38 @@ bool ran_out(const Sh2LoopWatch& w) {
     return false;
 }
 
+// Whether the recorded round ends as it started but for one register that one DT in the
+// round counted down and nothing else touches: a register counter (Sh2LoopWatch::dt_reg).
+bool counts_down(const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    for (u32 x = 0; x < 16; ++x) {
+        if (c.r[x] != w.start.r[x] - 1) continue;
+        Sh2LoopState s = w.start;
+        s.r[x]         = c.r[x];
+        if (!in_state(c, s)) return false;
+        u32 dts = 0, at = 0;
+        for (u32 i = 0; i < w.steps; ++i) {
+            const u32 ir = w.trace[i].ir;
+            if (ir == (0x4010u | x << 8)) {
+                ++dts;
+                at = i;
+            } else if ((regs_used(ir) >> x & 1) != 0) {
+                return false;
+            }
+        }
+        if (dts != 1) return false;
+        w.dt_reg  = x;
+        w.dt_step = at;
+        return true;
+    }
+    return false;
+}
+
+// At most how many DTs `slices` held slices run: their budgets (and what a delayed branch
+// carries across their ends) in rounds, and the round each may start and end inside.
+u64 held_dt_bound(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 slices) {
+    return (static_cast<u64>(slices) * static_cast<u64>(16 - c.slice_cycles) + 16) / w.round + 2;
+}
+
 }  // namespace
 
 // The other core's held slices counted off where their heartbeats store bytes this loop
@@ -1289,9 +1345,12 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     // and reading what it read, it is the round recorded.
     if (w.mode == Sh2LoopMode::kIdle && w.known && same && counter < 0) {
         // (Registers that follow from a read are those the reads give now.)
+        // A register counter holds what it holds.
+        if (w.dt_reg < 16) w.dt_off = w.trace[0].state.r[w.dt_reg] - c.r[w.dt_reg];
         Sh2LoopState head_state;
         if (still_holds(core, c, w) &&
-            (step_registers(w, 0, head_state), in_state(c, head_state))) {
+            (step_registers(w, 0, head_state), in_state(c, head_state)) &&
+            counter_lasts(w, 0, counter)) {
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;
             w.spared        = false;
@@ -1315,7 +1374,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             w.mode = Sh2LoopMode::kIdle;
             return {0, head};
         }
-        if (!in_state(c, w.start)) {
+        if (!in_state(c, w.start) && !counts_down(c, w)) {
             // Not yet settled (the first round after an SR load, say): record once more.
             if (++w.attempts > 1) {
                 reject(w);
@@ -1335,6 +1394,12 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
                 for (Sh2LoopEnd& e : w.ends) e.x = 1;
                 w.ends_timing = timing;
             }
+            // (The round recorded ran one DT of a register counter.)
+            w.dt_off = w.dt_reg < 16 ? 1 : 0;
+            if (!counter_lasts(w, 0, counter)) {
+                w.mode = Sh2LoopMode::kIdle;
+                return {0, head};
+            }
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;
             return advance(core, c, w, 0, counter);
@@ -1353,6 +1418,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     w.started_at = counter;
     w.start      = state_of(c);
     w.steps      = 0;
+    w.dt_reg     = 16;
     return {0, head};
 }
 
@@ -1421,7 +1487,7 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
     catch_up_reached(core, w);
     const bool marks_held = marks_stand(w);
     if (!(marks_held ? others_hold(core, c, w) : still_holds(core, c, w))) return {0, cur};
-    if (!counts_hold(core, w)) return {0, cur};
+    if (!counts_hold(core, w) || !counter_lasts(w, at, counter)) return {0, cur};
     w.mode          = Sh2LoopMode::kAsleep;
     w.asleep_serial = w.serial;
     return advance(core, c, w, at, counter, marks_held);
@@ -1490,7 +1556,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
         if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
             c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
             catch_up_reached(core, w);
-            if (marks_stand(w) && others_hold(core, c, w) && counts_hold(core, w)) {
+            if (marks_stand(w) && others_hold(core, c, w) && counts_hold(core, w) &&
+                counter_lasts_for(w, w.exit_step, held_dt_bound(w, c, w.held + 1))) {
                 c.irq_check = 0;
                 ++w.serial;
                 w.asleep_serial = w.exit_serial = w.serial;
@@ -1517,7 +1584,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
                         c.fetch_start == w.region && c.fetch_image != nullptr &&
                         c.pc - c.fetch_start == w.trace[at].cur &&
                         (w.stale || in_state(c, w.exit_state)) && marks_stand(w) &&
-                        others_hold(core, c, w) && counts_hold(core, w);
+                        others_hold(core, c, w) && counts_hold(core, w) &&
+                        counter_lasts(w, at, c.cycle_counter);
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
@@ -1535,7 +1603,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after)) {
+    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after) &&
+        counter_lasts_for(w, at, held_dt_bound(w, c, 1))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;

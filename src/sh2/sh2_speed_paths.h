@@ -143,6 +143,7 @@ struct Sh2LoopEnd {
     s32 cycles = 0, carry = 0;
     u32 stores_run = 0;  // bit k: store k ran
     u32 counted    = 0;  // bit k: heartbeat k's store ran in the last round
+    u32 dt_run     = 0;  // times the register counter's DT ran
     bool sr_loaded = false;
 };
 
@@ -156,6 +157,7 @@ struct Sh2LoopTiming {
     std::array<u8, kSh2LoopSteps> sr_load{};
     std::array<u32, kSh2LoopAccesses> store_step{};
     std::array<u32, 2> counter_store{};
+    u32 dt_step                                 = kSh2LoopSteps;
     bool operator==(const Sh2LoopTiming&) const = default;
 };
 
@@ -272,6 +274,11 @@ struct Sh2LoopWatch {
     // status register's bits that follow the position): what each read gave at the last check
     // that passed, and the registers that follow from it before each step.
     bool masked_reads = false;
+    // A register counter: register `dt_reg` (16: none), which only a DT at step `dt_step`
+    // touches, one less each round (a time-out around a poll). Before step k it holds the
+    // round's recorded value less `dt_off`. A count off never runs the DT that brings it to
+    // zero (the round that leaves the loop runs plainly).
+    u32 dt_reg = 16, dt_step = 0, dt_off = 0;
     std::array<u32, kSh2LoopAccesses> now{};
     std::array<u8, kSh2LoopSteps> deriveds{};
     std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kSh2LoopSteps> derived{};

@@ -53,9 +53,10 @@ const Shape kShapes[] = {
     {"vdp_vblank_in_out", Kept::kHeld},
     {"vdp_hblank_tst_bf_s", Kept::kSlept},
     {"fb_swap_cmp_bf", Kept::kHeld},
-    {"comm_byte_register_counter", Kept::kPlain},  // no round leaves the core as it was
+    {"comm_byte_register_counter", Kept::kHeld},  // the register counted off with the rounds
     {"pwm_ctrl_tst_bt", Kept::kHeld},
     {"vdp_vblank_word_cached", Kept::kHeld},
+    {"comm_byte_time_out", Kept::kHeld},  // ends at the round its counter runs out in
 };
 
 // The 68000's part: two frames and more after power-on it sets communication byte 12, then
