@@ -609,8 +609,17 @@ u32 derived_value(const Sh2LoopDerived& d, u32 v, u32 size) {
 // that matter. Any other use of such a register (arithmetic, a store, an address, a second
 // read mixed in) makes every bit of its read matter. The round is followed twice, so that the
 // registers a round leaves to the next are known at its start; and what is worked out is
-// checked against the registers recorded.
+// checked against the registers recorded. Worked out only for loops that read the 32X VDP
+// status, whose blank bits follow the position: other reads change where a loop stores, or
+// by a store that wakes it anyway, and are checked whole.
 void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_counter) {
+    w.masked_reads = false;
+    bool status    = false;
+    for (u32 j = 0; j < w.reads; ++j) {
+        w.read[j].care = size_mask(w.read[j].size);
+        status         = status || overlap(location(w.read[j].addr), w.read[j].size, 0x410A, 2);
+    }
+    if (!status) return;
     struct Taint {
         bool on  = false;
         u8 read  = 0;
@@ -648,8 +657,7 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
         x.sh += by;
         if (x.sh > 31 || x.sh < -31) x = {true, x.read, 0, 0};
     };
-    w.masked_reads = false;
-    bool ok        = true;
+    bool ok = true;
     for (u32 pass = 0; pass < 2 && ok; ++pass) {
         for (u32 i = 0; i < w.steps; ++i) {
             const Sh2LoopStep& st = w.trace[i];
@@ -1178,15 +1186,20 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
 template <class Pick>
 [[gnu::always_inline]] inline bool reads_hold(u32 core, Sh2LoopWatch& w, u32 count, Pick pick,
                                               bool masked) {
+    if (!w.masked_reads) {
+        for (u32 k = 0; k < count; ++k) {
+            const Sh2LoopAccess& r = w.read[pick(k)];
+            if (read_now(core, r) != r.value) return false;
+        }
+        return true;
+    }
     std::array<u32, kSh2LoopAccesses> got;
     for (u32 k = 0; k < count; ++k) {
         const Sh2LoopAccess& r = w.read[pick(k)];
         got[k]                 = read_now(core, r);
         if (((got[k] ^ r.value) & (masked ? r.care : ~0u)) != 0) return false;
     }
-    if (w.masked_reads) {
-        for (u32 k = 0; k < count; ++k) w.now[pick(k)] = got[k];
-    }
+    for (u32 k = 0; k < count; ++k) w.now[pick(k)] = got[k];
     return true;
 }
 
@@ -1242,9 +1255,13 @@ u32 step_at(const Sh2LoopWatch& w, u32 cur, const Sh2LoopState& now) {
     u32 found = kSh2LoopSteps;
     for (u32 i = 0; i < w.steps; ++i) {
         if (w.trace[i].cur != cur) continue;
-        Sh2LoopState s;
-        step_registers(w, i, s);
-        if (s != now) continue;
+        if (!w.masked_reads && w.dt_reg >= 16) {
+            if (w.trace[i].state != now) continue;
+        } else {
+            Sh2LoopState s;
+            step_registers(w, i, s);
+            if (s != now) continue;
+        }
         if (found != kSh2LoopSteps || w.resumable[i] == 0) return kSh2LoopSteps;
         found = i;
     }
@@ -1347,9 +1364,14 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
         // (Registers that follow from a read are those the reads give now.)
         // A register counter holds what it holds.
         if (w.dt_reg < 16) w.dt_off = w.trace[0].state.r[w.dt_reg] - c.r[w.dt_reg];
-        Sh2LoopState head_state;
-        if (still_holds(core, c, w) &&
-            (step_registers(w, 0, head_state), in_state(c, head_state)) &&
+        const auto at_head = [&] {
+            Sh2LoopState head_state;
+            step_registers(w, 0, head_state);
+            return in_state(c, head_state);
+        };
+        const bool as_recorded = !w.masked_reads && w.dt_reg >= 16;
+        if ((as_recorded ? in_state(c, w.trace[0].state) && still_holds(core, c, w)
+                         : still_holds(core, c, w) && at_head()) &&
             counter_lasts(w, 0, counter)) {
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;
