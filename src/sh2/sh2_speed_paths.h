@@ -20,9 +20,11 @@
 // between, such a round is counted off only when what it read still holds. It is counted off
 // only when:
 //   - the core's registers at its end are those at its start (SR, GBR, VBR, MACH, MACL, PR,
-//     the division bits and R0-R15);
+//     the division bits and R0-R15), but for a register only a DT of the round touches, one
+//     less (a time-out: counted off with the rounds, never to zero);
 //   - every read is of a location whose read changes nothing (not the DREQ FIFO, not the
-//     on-chip modules), every store is to plain memory (SDRAM, frame buffers, palette,
+//     on-chip modules) and that holds what the round read in the bits the round tests (see
+//     Sh2LoopDerived), every store is to plain memory (SDRAM, frame buffers, palette,
 //     communication words, cache array), no store reaches the loop's code, and no location
 //     is stored twice with different values;
 //   - a location read before the round stores it holds what the round stores there, except
