@@ -553,7 +553,7 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
 
 // The general registers instruction `ir` reads or writes (bit x: Rx), as its encoding names
 // them (R0 where it is implied); the fields that are part of an opcode or an immediate left out.
-u32 regs_used(u32 ir) {
+inline u32 regs_used(u32 ir) {
     const u32 n = 1u << ((ir >> 8) & 15), m = 1u << ((ir >> 4) & 15), lo = ir & 15;
     switch (ir >> 12) {
         case 0x0:
@@ -621,12 +621,18 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
     }
     if (!status) return;
     struct Taint {
-        bool on  = false;
         u8 read  = 0;
         s32 sh   = 0;
         u32 mask = 0;
     };
-    std::array<Taint, 16> t{};
+    std::array<Taint, 16> t;
+    u32 on         = 0;  // bit x: Rx follows from a read (t[x])
+    const auto set = [&](u32 x, const Taint& v) {
+        t[x] = v;
+        on |= 1u << x;
+    };
+    const auto clear = [&](u32 x) { on &= ~(1u << x); };
+    const auto is_on = [&](u32 x) { return (on >> x & 1) != 0; };
     std::array<u32, kSh2LoopAccesses> care{};
     std::array<bool, kSh2LoopAccesses> whole{};
     const auto read_of = [&](const Sh2LoopStep& st) -> u32 {
@@ -643,19 +649,19 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
         const u32 own  = size_mask(size);
         return (l & own) | ((l & ~own) != 0 ? 1u << (8 * size - 1) : 0);
     };
-    const auto test = [&](const Taint& x, u32 b) {
-        if (x.on) care[x.read] |= unmap(x, b);
+    const auto test = [&](u32 r, u32 b) {
+        if (is_on(r)) care[t[r].read] |= unmap(t[r], b);
     };
     const auto give_up = [&](u32 r) {
-        if (t[r].on) whole[t[r].read] = true;
-        t[r].on = false;
+        if (is_on(r)) whole[t[r].read] = true;
+        clear(r);
     };
     const auto shift = [&](u32 r, s32 by) {
         Taint& x = t[r];
-        if (!x.on) return;
+        if (!is_on(r)) return;
         x.mask = by >= 0 ? x.mask >> by : x.mask << -by;
         x.sh += by;
-        if (x.sh > 31 || x.sh < -31) x = {true, x.read, 0, 0};
+        if (x.sh > 31 || x.sh < -31) x = {x.read, 0, 0};
     };
     bool ok = true;
     for (u32 pass = 0; pass < 2 && ok; ++pass) {
@@ -665,8 +671,8 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
             const auto& r = st.state.r;
             if (pass == 1) {
                 u32 k = 0;
-                for (u32 x = 0; x < 16; ++x) {
-                    if (!t[x].on) continue;
+                for (u32 left = on; left != 0; left &= left - 1) {
+                    const u32 x = static_cast<u32>(std::countr_zero(left));
                     if (k == kSh2LoopDerivedRegs) {
                         ok = false;
                         break;
@@ -677,11 +683,7 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
                 w.deriveds[i] = static_cast<u8>(k);
             }
             // The registers the instruction uses that follow from a read.
-            u32 used = 0;
-            for (u32 x = 0; x < 16; ++x) {
-                if (t[x].on) used |= 1u << x;
-            }
-            used &= regs_used(ir);
+            const u32 used = on & regs_used(ir);
             if (st.kind == kLoad) {
                 // A load: the registers forming its address must be exact.
                 const u32 hi = ir >> 12;
@@ -690,8 +692,8 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
                 if (hi == 0x5 || hi == 0x6 || hi == 0x8) address = 1u << m;
                 if (hi == 0x4) address = 1u << n;
                 if (hi == 0xC) address = n == 0xC ? 1u : 0u;
-                for (u32 x = 0; x < 16; ++x) {
-                    if ((used >> x & 1) != 0 && (address >> x & 1) != 0) give_up(x);
+                for (u32 left = used & address; left != 0; left &= left - 1) {
+                    give_up(static_cast<u32>(std::countr_zero(left)));
                 }
                 const u32 j = in_counter[i] ? kSh2LoopAccesses : read_of(st);
                 u32 dest    = 16;
@@ -715,73 +717,74 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
                         break;
                 }
                 if ((ir >> 12) == 0x6 && (ir & 4) != 0 && n == m) dest = 16;  // @Rn+,Rn
-                if (dest < 16) {
-                    t[dest] =
-                        j < kSh2LoopAccesses ? Taint{true, static_cast<u8>(j), 0, ~0u} : Taint{};
+                if (dest < 16 && j < kSh2LoopAccesses) {
+                    set(dest, {static_cast<u8>(j), 0, ~0u});
+                } else if (dest < 16) {
+                    clear(dest);
                 } else if (j < kSh2LoopAccesses && (ir >> 12) == 0x6) {
                     whole[j] = true;
                 }
                 continue;
             }
             if (used == 0) continue;
-            const bool tn = t[n].on, tm = t[m].on;
+            const bool tn = is_on(n), tm = is_on(m);
             const u32 lo = ir & 15;
             switch (ir >> 12) {
                 case 0x6:
                     if (lo == 3 || lo == 0xC || lo == 0xD) {  // MOV, EXTU.B, EXTU.W Rm,Rn
                         if (tm) {
-                            t[n] = t[m];
+                            set(n, t[m]);
                             if (lo != 3) t[n].mask &= lo == 0xC ? 0xFFu : 0xFFFFu;
                         } else {
-                            t[n] = {};
+                            clear(n);
                         }
                         continue;
                     }
                     if (tm) give_up(m);
-                    t[n] = {};  // anything else of group 6 puts a new value in Rn
+                    clear(n);  // anything else of group 6 puts a new value in Rn
                     continue;
                 case 0x2:
                     if (lo == 8 || lo == 9) {  // TST, AND Rm,Rn
                         if (n == m) {
-                            if (lo == 8) test(t[n], ~0u);
+                            if (lo == 8) test(n, ~0u);
                             continue;
                         }
                         if (tn && tm) break;
                         if (lo == 8) {
-                            test(tn ? t[n] : t[m], tn ? r[m] : r[n]);
+                            test(tn ? n : m, tn ? r[m] : r[n]);
                         } else if (tn) {
                             t[n].mask &= r[m];
                         } else {
-                            t[n] = t[m];
+                            set(n, t[m]);
                             t[n].mask &= r[n];
                         }
                         continue;
                     }
                     if (lo == 0xC && !(tn && tm)) {  // CMP/STR
-                        test(tn ? t[n] : t[m], ~0u);
+                        test(tn ? n : m, ~0u);
                         continue;
                     }
                     break;
                 case 0x3:
                     if ((lo == 0 || lo == 2 || lo == 3 || lo == 6 || lo == 7) && !(tn && tm)) {
-                        test(tn ? t[n] : t[m], ~0u);  // CMP/EQ, HS, GE, HI, GT
+                        test(tn ? n : m, ~0u);  // CMP/EQ, HS, GE, HI, GT
                         continue;
                     }
                     break;
                 case 0x4:
                     switch (ir & 0xFF) {
                         case 0x11:  // CMP/PZ: the sign bit
-                            test(t[n], 0x80000000u);
+                            test(n, 0x80000000u);
                             continue;
                         case 0x15:  // CMP/PL
-                            test(t[n], ~0u);
+                            test(n, ~0u);
                             continue;
                         case 0x01:  // SHLR: T takes bit 0
-                            test(t[n], 1);
+                            test(n, 1);
                             shift(n, 1);
                             continue;
                         case 0x00:  // SHLL: T takes bit 31
-                            test(t[n], 0x80000000u);
+                            test(n, 0x80000000u);
                             shift(n, -1);
                             continue;
                         case 0x09:
@@ -800,38 +803,38 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
                     break;
                 case 0x8:
                     if (n == 8) {  // CMP/EQ #imm,R0
-                        test(t[0], ~0u);
+                        test(0, ~0u);
                         continue;
                     }
                     break;
                 case 0xC:
                     if (n == 8) {  // TST #imm,R0
-                        test(t[0], ir & 0xFF);
+                        test(0, ir & 0xFF);
                         continue;
                     }
                     if (n == 9) {  // AND #imm,R0
-                        if (t[0].on) t[0].mask &= ir & 0xFF;
+                        if (is_on(0)) t[0].mask &= ir & 0xFF;
                         continue;
                     }
                     if (n == 7) {  // MOVA: a new value in R0
-                        t[0] = {};
+                        clear(0);
                         continue;
                     }
                     break;
                 case 0xE:  // MOV #imm,Rn
-                    t[n] = {};
+                    clear(n);
                     continue;
                 case 0x0:
                     if (lo == 0xA || lo == 2 || (ir & 0xFF) == 0x29) {  // STS, STC, MOVT
-                        t[n] = {};
+                        clear(n);
                         continue;
                     }
                     break;
                 default:
                     break;
             }
-            for (u32 x = 0; x < 16; ++x) {
-                if ((used >> x & 1) != 0) give_up(x);
+            for (u32 left = used; left != 0; left &= left - 1) {
+                give_up(static_cast<u32>(std::countr_zero(left)));
             }
         }
     }
@@ -1579,7 +1582,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
             c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
             catch_up_reached(core, w);
             if (marks_stand(w) && others_hold(core, c, w) && counts_hold(core, w) &&
-                counter_lasts_for(w, w.exit_step, held_dt_bound(w, c, w.held + 1))) {
+                (w.dt_reg >= 16 ||
+                 counter_lasts_for(w, w.exit_step, held_dt_bound(w, c, w.held + 1)))) {
                 c.irq_check = 0;
                 ++w.serial;
                 w.asleep_serial = w.exit_serial = w.serial;
@@ -1626,7 +1630,7 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     ++w.serial;
     w.asleep_serial = w.serial;
     if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after) &&
-        counter_lasts_for(w, at, held_dt_bound(w, c, 1))) {
+        (w.dt_reg >= 16 || counter_lasts_for(w, at, held_dt_bound(w, c, 1)))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;
