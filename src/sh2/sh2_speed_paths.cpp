@@ -1521,13 +1521,21 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
 // The held slices counted off: all but the last as one stretch (the slices' ends in between
 // change nothing: each stops at the first instruction that reaches its budget, the budgets
 // adding up), then the last, whose end leaves the carry and the interrupt check.
-void sh2_loop_catch_up(u32 core) {
+void sh2_loop_catch_up(u32 core, bool for_check) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     if (w.held == 0) return;
     Sh2CpuContext& c = core == 0 ? sh2_context : sh2s_context;
     const u32 held   = w.held;
     w.held           = 0;
     w.held_run += held;
+    if (!for_check) {
+        if (w.counters == 0) {
+            w.hold_after = w.held_run < kSh2LoopHeldLong
+                               ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
+                               : kSh2LoopHoldAfter;
+        }
+        w.held_run = 0;
+    }
     sh2_loop_held &= ~(1u << core);
     sh2_loop_held_comm = static_cast<u16>((sh2_loop_held & 1 ? sh2_loop_watch[0].comm_written : 0) |
                                           (sh2_loop_held & 2 ? sh2_loop_watch[1].comm_written : 0));
@@ -1615,15 +1623,6 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
-        if (w.held_run != 0) {
-            // Woken: a held run shorter than kSh2LoopHeldLong slices holds later.
-            if (w.counters == 0) {
-                w.hold_after = w.held_run < kSh2LoopHeldLong
-                                   ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
-                                   : kSh2LoopHoldAfter;
-            }
-            w.held_run = 0;
-        }
         return false;
     }
     c.irq_check = 0;

@@ -240,10 +240,9 @@ struct Sh2LoopWatch {
     // that stores nothing at all (no heartbeat) is held once it has slept `hold_after` slices
     // in a row (`slept`): one woken again within a few slices (an interrupt, a DMA transfer
     // adding its cycles to the counter) costs less slept slice by slice than held and counted
-    // off at once. Slices held until the loop wakes (`held_run`, counting on across the
-    // catch-ups of whatever looks: a frame end, the other side's access, a check) fewer than
-    // kSh2LoopHeldLong double `hold_after` (up to kSh2LoopHoldAfterMost), more set it back
-    // to kSh2LoopHoldAfter.
+    // off at once. A held stretch shorter than kSh2LoopHeldLong slices doubles `hold_after`
+    // (up to kSh2LoopHoldAfterMost), a longer one sets it back to kSh2LoopHoldAfter; a check's
+    // catch-up does not end a stretch (`held_run`: the slices held before it).
     bool holdable    = false;
     u16 comm_written = 0, comm_touched = 0;
     u32 slept      = 0;
@@ -322,11 +321,13 @@ void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 // stores byte b of the words.
 extern u32 sh2_loop_held;
 extern u16 sh2_loop_held_comm;
-void sh2_loop_catch_up(u32 core);  // the core's held slices counted off, registers written
-inline void sh2_loop_catch_up_all() {
+// The core's held slices counted off, registers written. `for_check`: for a check comparing
+// the machine, which leaves how long the loop is held as a run without it would.
+void sh2_loop_catch_up(u32 core, bool for_check = false);
+inline void sh2_loop_catch_up_all(bool for_check = false) {
     if (sh2_loop_held != 0) {
-        sh2_loop_catch_up(0);
-        sh2_loop_catch_up(1);
+        sh2_loop_catch_up(0, for_check);
+        sh2_loop_catch_up(1, for_check);
     }
 }
 // Bytes [o, o + n) of the communication words are about to be read or written.
