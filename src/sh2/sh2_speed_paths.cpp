@@ -935,6 +935,7 @@ bool qualifies(u32 core, Sh2LoopWatch& w) {
         w.read[w.reads++] = a;
     }
     file_derived(w, in_counter);
+    w.worked_out = w.masked_reads || w.dt_reg < 16;
     file_marks(core, w);
     file_store_facts(core, w);
     w.sr_loads  = 0;
@@ -1043,14 +1044,17 @@ Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
 // step, with those a heartbeat's count is held in (`exit_patch`).
 // The round's registers before step `k`, those that follow from a read worked out from what it
 // gave at the last check (Sh2LoopWatch::now).
-void step_registers(const Sh2LoopWatch& w, u32 k, Sh2LoopState& out) {
-    out = w.trace[k].state;
+void step_registers_worked_out(const Sh2LoopWatch& w, u32 k, Sh2LoopState& out) {
     if (w.dt_reg < 16) out.r[w.dt_reg] -= w.dt_off;
     if (!w.masked_reads) return;
     for (u32 j = 0; j < w.deriveds[k]; ++j) {
         const Sh2LoopDerived& d = w.derived[k][j];
         out.r[d.reg]            = derived_value(d, w.now[d.read], w.read[d.read].size);
     }
+}
+[[gnu::always_inline]] inline void step_registers(const Sh2LoopWatch& w, u32 k, Sh2LoopState& out) {
+    out = w.trace[k].state;
+    if (w.worked_out) step_registers_worked_out(w, k, out);
 }
 
 void exit_registers(const Sh2LoopWatch& w, Sh2LoopState& out) {
@@ -1085,7 +1089,7 @@ void settle(Sh2CpuContext& c, Sh2LoopWatch& w) {
 // its load and the overwrite of the register (`exit_patch`). `marks_held`: the loop's store
 // marks stand as last taken (a resume checked them), and are taken again only where a store of
 // the count off may have moved them.
-const Sh2LoopEnd& end_of(Sh2LoopWatch& w, u32 s, s32 x) {
+[[gnu::always_inline]] inline const Sh2LoopEnd& end_of(Sh2LoopWatch& w, u32 s, s32 x) {
     Sh2LoopEnd& e = w.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % w.ends.size()];
     if (e.x != x || e.s != s) e = find_end(w, s, x);
     return e;
@@ -1098,14 +1102,14 @@ bool counter_lasts_for(const Sh2LoopWatch& w, u32 s, u64 dt_run) {
     const u32 v = w.trace[s].state.r[w.dt_reg] - w.dt_off;
     return dt_run <= static_cast<u32>(v - 1);
 }
-bool counter_lasts(Sh2LoopWatch& w, u32 s, s32 x) {
+[[gnu::always_inline]] inline bool counter_lasts(Sh2LoopWatch& w, u32 s, s32 x) {
     return w.dt_reg >= 16 || counter_lasts_for(w, s, end_of(w, s, x).dt_run);
 }
 
 const Sh2LoopEnd& count_off(u32 core, Sh2LoopWatch& w, u32 s, s32 x, bool marks_held) {
     const Sh2LoopEnd& e = end_of(w, s, x);
     // (The round's registers after its DT hold one less already.)
-    w.dt_off += e.dt_run + (s > w.dt_step ? 1 : 0) - (e.i > w.dt_step ? 1 : 0);
+    if (w.dt_reg < 16) w.dt_off += e.dt_run + (s > w.dt_step ? 1 : 0) - (e.i > w.dt_step ? 1 : 0);
     // (Held in locals: the stores below may reach any byte, as far as the compiler knows.)
     const u32 i = e.i, full = e.full, counted = e.counted, counters = w.counters;
     w.rounds_counted += e.rounds;
@@ -1206,7 +1210,8 @@ template <class Pick>
     return true;
 }
 
-bool may_mask(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 round) {
+[[gnu::always_inline]] inline bool may_mask(const Sh2LoopWatch& w, const Sh2CpuContext& c,
+                                            u32 round) {
     return w.masked_reads && static_cast<s32>(2 * round) <= -c.slice_cycles;
 }
 
@@ -1258,7 +1263,7 @@ u32 step_at(const Sh2LoopWatch& w, u32 cur, const Sh2LoopState& now) {
     u32 found = kSh2LoopSteps;
     for (u32 i = 0; i < w.steps; ++i) {
         if (w.trace[i].cur != cur) continue;
-        if (!w.masked_reads && w.dt_reg >= 16) {
+        if (!w.worked_out) {
             if (w.trace[i].state != now) continue;
         } else {
             Sh2LoopState s;
@@ -1372,7 +1377,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             step_registers(w, 0, head_state);
             return in_state(c, head_state);
         };
-        const bool as_recorded = !w.masked_reads && w.dt_reg >= 16;
+        const bool as_recorded = !w.worked_out;
         if ((as_recorded ? in_state(c, w.trace[0].state) && still_holds(core, c, w)
                          : still_holds(core, c, w) && at_head()) &&
             counter_lasts(w, 0, counter)) {
@@ -1444,6 +1449,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     w.start      = state_of(c);
     w.steps      = 0;
     w.dt_reg     = 16;
+    w.worked_out = false;
     return {0, head};
 }
 

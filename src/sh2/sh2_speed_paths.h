@@ -280,6 +280,7 @@ struct Sh2LoopWatch {
     // round's recorded value less `dt_off`. A count off never runs the DT that brings it to
     // zero (the round that leaves the loop runs plainly).
     u32 dt_reg = 16, dt_step = 0, dt_off = 0;
+    bool worked_out = false;  // a register counter or masked reads: registers worked out
     std::array<u32, kSh2LoopAccesses> now{};
     std::array<u8, kSh2LoopSteps> deriveds{};
     std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kSh2LoopSteps> derived{};
