@@ -603,7 +603,7 @@ u32 derived_value(const Sh2LoopDerived& d, u32 v, u32 size) {
 }
 
 // Which registers follow from which reads of the round, before each step, and which bits of
-// each read the round's course depends on (Sh2LoopAccess::care). A register follows from a
+// each read the round's course depends on (Sh2LoopWatch::care). A register follows from a
 // read from the load that gives it until something else is put in it, through copies, shifts,
 // zero extensions and ANDs with a constant; TST, CMP and the shifts that set T tell the bits
 // that matter. Any other use of such a register (arithmetic, a store, an address, a second
@@ -616,8 +616,8 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
     w.masked_reads = false;
     bool status    = false;
     for (u32 j = 0; j < w.reads; ++j) {
-        w.read[j].care = size_mask(w.read[j].size);
-        status         = status || overlap(location(w.read[j].addr), w.read[j].size, 0x410A, 2);
+        w.care[j] = size_mask(w.read[j].size);
+        status    = status || overlap(location(w.read[j].addr), w.read[j].size, 0x410A, 2);
     }
     if (!status) return;
     struct Taint {
@@ -840,7 +840,7 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
     }
     if (!ok) {
         for (u32 i = 0; i < w.steps; ++i) w.deriveds[i] = 0;
-        for (u32 j = 0; j < w.reads; ++j) w.read[j].care = size_mask(w.read[j].size);
+        for (u32 j = 0; j < w.reads; ++j) w.care[j] = size_mask(w.read[j].size);
         return;
     }
     // What is worked out must give the registers recorded.
@@ -857,9 +857,9 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
         // A place the round also stores is checked whole (what a store there leaves).
         bool stored = false;
         for (u32 k = 0; k < w.stores; ++k) stored = stored || shares(w.store[k], a);
-        a.care         = whole[j] || stored ? size_mask(a.size) : care[j] & size_mask(a.size);
+        w.care[j]      = whole[j] || stored ? size_mask(a.size) : care[j] & size_mask(a.size);
         w.now[j]       = a.value;
-        w.masked_reads = w.masked_reads || a.care != size_mask(a.size);
+        w.masked_reads = w.masked_reads || w.care[j] != size_mask(a.size);
     }
 }
 
@@ -1057,7 +1057,7 @@ void step_registers_worked_out(const Sh2LoopWatch& w, u32 k, Sh2LoopState& out) 
     if (w.worked_out) step_registers_worked_out(w, k, out);
 }
 
-void exit_registers(const Sh2LoopWatch& w, Sh2LoopState& out) {
+[[gnu::always_inline]] inline void exit_registers(const Sh2LoopWatch& w, Sh2LoopState& out) {
     step_registers(w, w.exit_step, out);
     for (u32 k = 0; k < w.exit_patches; ++k) out.r[w.exit_patch[k].reg] = w.exit_patch[k].value;
 }
@@ -1097,13 +1097,16 @@ void settle(Sh2CpuContext& c, Sh2LoopWatch& w) {
 
 // Whether a count off of `dt_run` DTs from step `s` leaves the register counter above zero
 // all the way (it holds, before the next DT, what it holds at `s`).
-bool counter_lasts_for(const Sh2LoopWatch& w, u32 s, u64 dt_run) {
+[[gnu::noinline]] bool counter_lasts_for(const Sh2LoopWatch& w, u32 s, u64 dt_run) {
     if (w.dt_reg >= 16) return true;
     const u32 v = w.trace[s].state.r[w.dt_reg] - w.dt_off;
     return dt_run <= static_cast<u32>(v - 1);
 }
-[[gnu::always_inline]] inline bool counter_lasts(Sh2LoopWatch& w, u32 s, s32 x) {
-    return w.dt_reg >= 16 || counter_lasts_for(w, s, end_of(w, s, x).dt_run);
+[[gnu::noinline]] bool counter_lasts_to(const Sh2LoopWatch& w, u32 s, s32 x) {
+    return counter_lasts_for(w, s, find_end(w, s, x).dt_run);
+}
+[[gnu::always_inline]] inline bool counter_lasts(const Sh2LoopWatch& w, u32 s, s32 x) {
+    return w.dt_reg >= 16 || counter_lasts_to(w, s, x);
 }
 
 const Sh2LoopEnd& count_off(u32 core, Sh2LoopWatch& w, u32 s, s32 x, bool marks_held) {
@@ -1185,28 +1188,22 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
     return same_at<u16>(a, b, 0);
 }
 
-// Whether reads `pick(0)`..`pick(count - 1)` of the round give what was recorded, in the bits
-// that matter where `masked` (else in every bit); what they give is kept where they do
-// (Sh2LoopWatch::now). Bits a loop never tests may differ only where every step of a round
-// runs within each slice (two rounds fit in its budget: see may_mask), so that the registers
-// following from a read hold what it gave in the slice being counted off.
-template <class Pick>
-[[gnu::always_inline]] inline bool reads_hold(u32 core, Sh2LoopWatch& w, u32 count, Pick pick,
-                                              bool masked) {
-    if (!w.masked_reads) {
-        for (u32 k = 0; k < count; ++k) {
-            const Sh2LoopAccess& r = w.read[pick(k)];
-            if (read_now(core, r) != r.value) return false;
-        }
-        return true;
-    }
+// Whether reads `pick[0]`..`pick[count - 1]` (or the first `count` where `pick` is null) of a
+// loop with masked reads give what was recorded, in the bits that matter where `masked` (else
+// in every bit); what they give is kept where they do (Sh2LoopWatch::now). Bits a loop never
+// tests may differ only where every step of a round runs within each slice (two rounds fit in
+// its budget: see may_mask), so that the registers following from a read hold what it gave in
+// the slice being counted off.
+[[gnu::noinline]] bool masked_reads_hold(u32 core, Sh2LoopWatch& w, u32 count, const u8* pick,
+                                         bool masked) {
     std::array<u32, kSh2LoopAccesses> got;
     for (u32 k = 0; k < count; ++k) {
-        const Sh2LoopAccess& r = w.read[pick(k)];
+        const u32 j            = pick != nullptr ? pick[k] : k;
+        const Sh2LoopAccess& r = w.read[j];
         got[k]                 = read_now(core, r);
-        if (((got[k] ^ r.value) & (masked ? r.care : ~0u)) != 0) return false;
+        if (((got[k] ^ r.value) & (masked ? w.care[j] : ~0u)) != 0) return false;
     }
-    for (u32 k = 0; k < count; ++k) w.now[pick(k)] = got[k];
+    for (u32 k = 0; k < count; ++k) w.now[pick != nullptr ? pick[k] : k] = got[k];
     return true;
 }
 
@@ -1221,8 +1218,12 @@ bool still_holds(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, bool masked)
         const Sh2LoopCodeRun& run = w.code_run[k];
         if (!same_bytes(c.fetch_image + run.cur, &w.code_bytes[run.at], run.bytes)) return false;
     }
-    return reads_hold(
-        core, w, w.reads, [](u32 k) { return k; }, masked);
+    if (w.masked_reads) return masked_reads_hold(core, w, w.reads, nullptr, masked);
+    for (u32 i = 0; i < w.reads; ++i) {
+        const Sh2LoopAccess& r = w.read[i];
+        if (read_now(core, r) != r.value) return false;
+    }
+    return true;
 }
 bool still_holds(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
     return still_holds(core, c, w, may_mask(w, c, w.round));
@@ -1239,9 +1240,17 @@ bool still_holds(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
 }
 
 // Whether the reads the store marks do not cover hold.
+// (`kWorkedOut`: the loop may have masked reads, Sh2LoopWatch::worked_out.)
+template <bool kWorkedOut = true>
 [[gnu::always_inline]] inline bool others_hold(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
-    return reads_hold(
-        core, w, w.other_reads, [&](u32 k) { return w.other_read[k]; }, may_mask(w, c, w.round));
+    if (kWorkedOut && w.masked_reads)
+        return masked_reads_hold(core, w, w.other_reads, w.other_read.data(),
+                                 may_mask(w, c, w.round));
+    for (u32 k = 0; k < w.other_reads; ++k) {
+        const Sh2LoopAccess& r = w.read[w.other_read[k]];
+        if (read_now(core, r) != r.value) return false;
+    }
+    return true;
 }
 
 // Whether the heartbeats the last slice ended between the load and the store of still hold
@@ -1313,6 +1322,13 @@ bool counts_down(const Sh2CpuContext& c, Sh2LoopWatch& w) {
 // carries across their ends) in rounds, and the round each may start and end inside.
 u64 held_dt_bound(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 slices) {
     return (static_cast<u64>(slices) * static_cast<u64>(16 - c.slice_cycles) + 16) / w.round + 2;
+}
+
+// Whether the register counter, if any, lasts through `slices` held slices from the exit step
+// `s`.
+[[gnu::noinline]] bool counter_lasts_held(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 s,
+                                          u32 slices) {
+    return counter_lasts_for(w, s, held_dt_bound(w, c, slices));
 }
 
 }  // namespace
@@ -1584,6 +1600,7 @@ bool caught_up_skips(u32 core, Sh2CpuContext& c) {
     return c.cycle_counter >= 0;
 }
 
+template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     if (w.held != 0) {
@@ -1595,9 +1612,9 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
         if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
             c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
             catch_up_reached(core, w);
-            if (marks_stand(w) && others_hold(core, c, w) && counts_hold(core, w) &&
-                (w.dt_reg >= 16 ||
-                 counter_lasts_for(w, w.exit_step, held_dt_bound(w, c, w.held + 1)))) {
+            if (marks_stand(w) && others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w) &&
+                (!kWorkedOut || w.dt_reg >= 16 ||
+                 counter_lasts_held(w, c, w.exit_step, w.held + 1))) {
                 c.irq_check = 0;
                 ++w.serial;
                 w.asleep_serial = w.exit_serial = w.serial;
@@ -1624,8 +1641,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
                         c.fetch_start == w.region && c.fetch_image != nullptr &&
                         c.pc - c.fetch_start == w.trace[at].cur &&
                         (w.stale || in_state(c, w.exit_state)) && marks_stand(w) &&
-                        others_hold(core, c, w) && counts_hold(core, w) &&
-                        counter_lasts(w, at, c.cycle_counter);
+                        others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w) &&
+                        (!kWorkedOut || counter_lasts(w, at, c.cycle_counter));
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
@@ -1635,7 +1652,7 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     ++w.serial;
     w.asleep_serial = w.serial;
     if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after) &&
-        (w.dt_reg >= 16 || counter_lasts_for(w, at, held_dt_bound(w, c, 1)))) {
+        (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;
@@ -1661,6 +1678,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.pc = c.fetch_start + c.cur;
     return true;
 }
+template bool sh2_loop_sleep_slice<false>(u32 core, Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_sleep_slice<true>(u32 core, Sh2CpuContext& c, bool may_sleep);
 
 void sh2_loop_settle(u32 core) {
     sh2_loop_catch_up(core);

@@ -57,9 +57,6 @@ struct Sh2LoopAccess {
     u32 value = 0;
     u32 step  = 0;
     u8* image = nullptr;  // the location's bytes where it is plain memory (SDRAM, cartridge)
-    // Of a read: the bits of the value the round's course depends on (see Sh2LoopDerived);
-    // the others may change while the loop is counted off.
-    u32 care = 0xFFFFFFFFu;
 };
 
 // A register whose value before a step of the round follows from what one read gives: the
@@ -274,7 +271,10 @@ struct Sh2LoopWatch {
     // Reads whose untested bits may change (a care of fewer bits than the read's, as a
     // status register's bits that follow the position): what each read gave at the last check
     // that passed, and the registers that follow from it before each step.
+    // `care`: of each read, the bits of the value the round's course depends on (the others
+    // may change while the loop is counted off).
     bool masked_reads = false;
+    std::array<u32, kSh2LoopAccesses> care{};
     // A register counter: register `dt_reg` (16: none), which only a DT at step `dt_step`
     // touches, one less each round (a time-out around a poll). Before step k it holds the
     // round's recorded value less `dt_off`. A count off never runs the DT that brings it to
@@ -344,10 +344,15 @@ inline void sh2_loop_comm_touch(u32 o, u32 n) {
 // heartbeat's count is held in one. True when the slice was counted off so; otherwise (and
 // always where `may_sleep` is false: a slice run alone) the registers are written and the
 // slice runs as usual.
+// (`kWorkedOut`: the loop's Sh2LoopWatch::worked_out; a loop without a register counter or
+// masked reads is looked at without their checks.)
+template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
 inline bool sh2_loop_sleeps(u32 core, Sh2CpuContext& c, bool may_sleep) {
-    return sh2_loop_watch[core].mode == Sh2LoopMode::kAsleep &&
-           sh2_loop_sleep_slice(core, c, may_sleep);
+    const Sh2LoopWatch& w = sh2_loop_watch[core];
+    if (w.mode != Sh2LoopMode::kAsleep) return false;
+    return w.worked_out ? sh2_loop_sleep_slice<true>(core, c, may_sleep)
+                        : sh2_loop_sleep_slice<false>(core, c, may_sleep);
 }
 // The core's registers written where sleeping slices left them unwritten: before anything
 // but the core's own slices looks at them or sets them (a reset, the end of a frame).
