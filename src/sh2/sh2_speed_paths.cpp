@@ -1543,7 +1543,7 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
 // The held slices counted off: all but the last as one stretch (the slices' ends in between
 // change nothing: each stops at the first instruction that reaches its budget, the budgets
 // adding up), then the last, whose end leaves the carry and the interrupt check.
-void sh2_loop_catch_up(u32 core, bool for_check) {
+static void catch_up(u32 core, bool for_check) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     if (w.held == 0) return;
     Sh2CpuContext& c = core == 0 ? sh2_context : sh2s_context;
@@ -1589,6 +1589,9 @@ void sh2_loop_catch_up(u32 core, bool for_check) {
     c.next = c.cur + 2;
     c.pc   = c.fetch_start + c.cur;
 }
+
+void sh2_loop_catch_up(u32 core) { catch_up(core, false); }
+void sh2_loop_catch_up_for_check(u32 core) { catch_up(core, true); }
 
 // The core's held slices counted off at the start of its next slice, once the slice's budget
 // is in the counter: the carry of the last one held belongs in that budget. Whether the slice

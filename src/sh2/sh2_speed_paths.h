@@ -322,13 +322,20 @@ void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 // stores byte b of the words.
 extern u32 sh2_loop_held;
 extern u16 sh2_loop_held_comm;
-// The core's held slices counted off, registers written. `for_check`: for a check comparing
-// the machine, which leaves how long the loop is held as a run without it would.
-void sh2_loop_catch_up(u32 core, bool for_check = false);
-inline void sh2_loop_catch_up_all(bool for_check = false) {
+void sh2_loop_catch_up(u32 core);  // the core's held slices counted off, registers written
+inline void sh2_loop_catch_up_all() {
     if (sh2_loop_held != 0) {
-        sh2_loop_catch_up(0, for_check);
-        sh2_loop_catch_up(1, for_check);
+        sh2_loop_catch_up(0);
+        sh2_loop_catch_up(1);
+    }
+}
+// The same for a check comparing the machine, which leaves how long a loop is held as a run
+// without the check would.
+void sh2_loop_catch_up_for_check(u32 core);
+inline void sh2_loop_catch_up_all_for_check() {
+    if (sh2_loop_held != 0) {
+        sh2_loop_catch_up_for_check(0);
+        sh2_loop_catch_up_for_check(1);
     }
 }
 // Bytes [o, o + n) of the communication words are about to be read or written.
