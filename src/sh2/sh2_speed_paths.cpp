@@ -553,7 +553,7 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
 
 // The general registers instruction `ir` reads or writes (bit x: Rx), as its encoding names
 // them (R0 where it is implied); the fields that are part of an opcode or an immediate left out.
-inline u32 regs_used(u32 ir) {
+[[gnu::always_inline]] inline u32 regs_used(u32 ir) {
     const u32 n = 1u << ((ir >> 8) & 15), m = 1u << ((ir >> 4) & 15), lo = ir & 15;
     switch (ir >> 12) {
         case 0x0:
