@@ -505,6 +505,21 @@ void ym2612_output_samples(std::span<s16> samples) {
 
 Ym2612Deferred ym2612_deferred{};
 
+namespace {
+
+// Gives the samples from dac_from to the last one held the DAC slot value they were taken with.
+void close_dac_stretch(Ym2612Deferred& d) {
+    u32 i = d.dac_from;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(d.dac_now));
+    for (; i + 4 <= d.count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(&d.dac[i]), v);
+#endif
+    for (; i < d.count; ++i) d.dac[i] = d.dac_now;
+    d.dac_from = d.count;
+}
+
+}  // namespace
+
 void ym2612_hold_sample(s16& sample) {
     Ym2612Deferred& d = ym2612_deferred;
     const u32 all     = cfg(sound_enable_all);
@@ -512,17 +527,40 @@ void ym2612_hold_sample(s16& sample) {
         ym2612_output_sample(sample);  // after the samples held, if any
         return;
     }
-    if (d.count != 0 && &sample != d.start + d.count) ym2612_run_deferred();
-    if (d.count == 0) d.start = &sample;
-    d.dac[d.count++] = ym2612_dac_slot_now(all);
-    if (d.count == kYmDeferMax) ym2612_run_deferred();
+    if (d.count != 0 && &sample != d.next) ym2612_run_deferred();
+    if (d.count == 0) {
+        d.start    = &sample;
+        d.dac_from = 0;
+    } else {
+        close_dac_stretch(d);  // the options changed
+    }
+    d.option_all = all;
+    d.option_fm  = cfg(sound_enable_fm);
+    d.option_dac = cfg(sound_enable_dac);
+    d.dac_now    = ym2612_dac_slot_now(all);
+    d.next       = &sample + 1;
+    if (++d.count == kYmDeferMax) ym2612_run_deferred();
+}
+
+void ym2612_deferred_dac_write(u8 data) {
+    Ym2612Deferred& d = ym2612_deferred;
+    close_dac_stretch(d);
+    // The samples that follow take the new byte under the options of the run, or go the
+    // long way.
+    if ((d.option_all & d.option_dac) == 0) return;
+    d.dac_now =
+        static_cast<u32>((static_cast<s32>(data) - 0x80) * 256) & ym2612_state.dac_enable_mask;
 }
 
 void ym2612_run_deferred() {
     Ym2612Deferred& d = ym2612_deferred;
     const u32 n       = d.count;
-    d.count           = 0;
-    if (n != 0) fm_run(d.start, d.dac.data(), static_cast<int>(n));
+    if (n == 0) return;
+    // Without the DAC (which cannot come on while samples are held) no slot value is read.
+    if (ym2612_state.dac_enable_mask != 0) close_dac_stretch(d);
+    d.count = 0;
+    d.next  = nullptr;
+    fm_run(d.start, d.dac.data(), static_cast<int>(n));
 }
 
 }  // namespace varn
