@@ -189,6 +189,20 @@ inline void add_to_sum(s32* sum, const s16* v, int n) {
     for (; i < n; ++i) sum[i] += v[i];
 }
 
+// sum[i] += the signed low half of dac[i], for the n samples of a run.
+inline void add_dac_to_sum(s32* sum, const u32* dac, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dac + i));
+        auto* s         = reinterpret_cast<__m128i*>(sum + i);
+        _mm_storeu_si128(
+            s, _mm_add_epi32(_mm_loadu_si128(s), _mm_srai_epi32(_mm_slli_epi32(x, 16), 16)));
+    }
+#endif
+    for (; i < n; ++i) sum[i] += slot_value(dac[i]);
+}
+
 // samples[i] = (sum[i] >> 1) + samples[i], held to 16 bits, for the n samples of a run.
 inline void mix_out(s16* samples, const s32* sum, int n) {
     int i = 0;
@@ -422,7 +436,7 @@ void fm_run(s16* samples, const u32* dac, int n) {
         ym2612_channel_runs[ym.channel[static_cast<std::size_t>(ch)].algorithm & 7](ym, ch, sum, n);
     }
     if (channels != kYmChannels) {
-        for (int i = 0; i < n; ++i) sum[i] += slot_value(dac[i]);
+        add_dac_to_sum(sum, dac, n);
         ym.channel_output[5] = dac[n - 1];
     }
     mix_out(samples, sum, n);
@@ -523,7 +537,12 @@ void close_dac_stretch(Ym2612Deferred& d) {
 void ym2612_hold_sample(s16& sample) {
     Ym2612Deferred& d = ym2612_deferred;
     const u32 all     = cfg(sound_enable_all);
-    if ((all & cfg(sound_enable_fm)) == 0 || (d.count == 0 && ym2612_state.sounding_ops == 0)) {
+    // A silent chip without the DAC is not held: one sample made now leaves its output slots
+    // at 0, and the samples after it cost one test (ym2612_defer_sample). With the DAC on, the
+    // samples are held as for sounding operators.
+    const Ym2612State& ym = ym2612_state;
+    if ((all & cfg(sound_enable_fm)) == 0 ||
+        (d.count == 0 && (ym.sounding_ops | ym.dac_enable_mask) == 0)) {
         ym2612_output_sample(sample);  // after the samples held, if any
         return;
     }
