@@ -2,11 +2,18 @@
 //
 // Register use inside a block (all kept across calls, as the host's calling convention
 // keeps them):
-//   rbx  the core's context          r12d  the cycle counter
-//   r13  the Sh2BlockRun handed back  r14   the block's record
-//   r15  the core's bus page tables   ebp   the address of the last store
+//   rbx  the core's context           r12d  the cycle counter
+//   ebp, r13d, r14d, r15d  up to four SH-2 registers the block uses most, held there
 // rax, rcx, rdx, rsi and rdi are scratch; edi and esi carry a bus access's address and
-// value into the handler.
+// value into the handler. The stack holds the Sh2BlockRun handed back ([rsp]) and the
+// cycles of the last instruction run by its handler ([rsp + 8]).
+//
+// A held SH-2 register lives in its host register from the block's entry to its way out:
+// loaded from the context where the block's code is entered (its start, an entry into its
+// middle, a run on from another block), written back on every way out, before a run on into
+// another block and before an instruction's handler runs (which reads and writes the
+// context), and loaded again after it. The bus routines and handlers do not touch the
+// core's registers, so a load or store keeps them where they are.
 
 #include "sh2/sh2_recompiler.h"
 
@@ -30,6 +37,7 @@ namespace detail {
 bool sh2_code_cache_refused = false;
 u32 sh2_code_half_bytes     = kCodeCacheHalf;
 u32 sh2_code_window_bytes   = 4 * kCodeCachePage;
+bool sh2_hold_everywhere    = false;
 }  // namespace detail
 
 void sh2_recompiler_reset() {
@@ -56,7 +64,7 @@ using namespace x86;
 // ---------------------------------------------------------------------------------------
 
 constexpr s32 field(std::size_t off) { return static_cast<s32>(off); }
-Mem reg(u32 n) { return {kRbx, field(offsetof(Sh2CpuContext, r)) + static_cast<s32>(4 * n)}; }
+Mem ctx_reg(u32 n) { return {kRbx, field(offsetof(Sh2CpuContext, r)) + static_cast<s32>(4 * n)}; }
 const Mem kSr{kRbx, field(offsetof(Sh2CpuContext, sr))};
 const Mem kGbr{kRbx, field(offsetof(Sh2CpuContext, gbr))};
 const Mem kMach{kRbx, field(offsetof(Sh2CpuContext, mach))};
@@ -64,14 +72,20 @@ const Mem kMacl{kRbx, field(offsetof(Sh2CpuContext, macl))};
 const Mem kCur{kRbx, field(offsetof(Sh2CpuContext, cur))};
 const Mem kNext{kRbx, field(offsetof(Sh2CpuContext, next))};
 const Mem kCarry{kRbx, field(offsetof(Sh2CpuContext, branch_carry))};
-const Mem kRunCounter{kR13, field(offsetof(Sh2BlockRun, counter))};
-const Mem kRunCur{kR13, field(offsetof(Sh2BlockRun, cur))};
-const Mem kRunCycles{kR13, field(offsetof(Sh2BlockRun, cycles))};
-const Mem kSeen0{kR14, field(offsetof(Sh2Block, seen0))};
-const Mem kSeen1{kR14, field(offsetof(Sh2Block, seen1))};
+// The stack of a block's code: the Sh2BlockRun, the cycles of a handler's instruction.
+const Mem kRunSlot{kRsp, 0};
+const Mem kCyclesSlot{kRsp, 8};
+constexpr s8 kFrame = 24;  // with the six registers pushed, keeps rsp 16-byte aligned
+// The Sh2BlockRun's fields, its address in `r`.
+Mem run_counter(Reg r) { return {r, field(offsetof(Sh2BlockRun, counter))}; }
+Mem run_cur(Reg r) { return {r, field(offsetof(Sh2BlockRun, cur))}; }
+Mem run_cycles(Reg r) { return {r, field(offsetof(Sh2BlockRun, cycles))}; }
+Mem seen(Reg block, u32 k) {
+    return {block, field(k == 0 ? offsetof(Sh2Block, seen0) : offsetof(Sh2Block, seen1))};
+}
 
-// The page-table entry of the access kind at `table` for the page in rax.
-Mem page_entry(std::size_t table) { return {kR15, field(table), kRax, 3}; }
+// The host registers that hold SH-2 registers, in the order they are given out.
+constexpr std::array<Reg, 4> kHeld{kRbp, kR13, kR14, kR15};
 
 template <class I>
 Mem ctl_reg(Ctl r) {
@@ -134,24 +148,23 @@ Sh2PageTables& page_tables() {
     return I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
 }
 
-// What every block's code does first: the registers kept across calls saved and set up, the
-// run in r13 and the block in r14 (from the two arguments), the counter in r12.
+// What every block's code does first: the registers kept across calls saved, the run (the
+// first argument) on the stack, the context in rbx, the counter in r12.
 template <class I>
 void prologue(Emitter& e) {
     for (Reg r : {kRbx, kRbp, kR12, kR13, kR14, kR15}) e.push(r);
-    e.add_rsp(-8);
-    e.mov64(kR13, kRdi);
-    e.mov64(kR14, kRsi);
+    e.add_rsp(static_cast<s8>(-kFrame));
+    e.mov64(kRunSlot, kRdi);
     e.mov64(kRbx, &I::cpu());
-    e.mov64(kR15, &page_tables<I>());
-    e.mov(kR12, kRunCounter);
+    e.mov(kR12, run_counter(kRdi));
 }
 
 template <class I>
 class Translator {
   public:
-    Translator(Emitter& e, Sh2Block& b, const Sh2CpuContext& c)
-        : e_(e), b_(b), c_(c), code_(e.here()) {
+    // `held`: the host register of each SH-2 register the block holds (-1: none).
+    Translator(Emitter& e, Sh2Block& b, const Sh2CpuContext& c, const std::array<s8, 16>& held)
+        : e_(e), b_(b), c_(c), code_(e.here()), held_(held) {
         const u8* sdram = sh2_memory + kS32xSdramOffset;
         const u8* cache = sh2_memory + I::kCacheOffset;
         area_           = c.fetch_image == sdram   ? Area::kSdram
@@ -164,6 +177,7 @@ class Translator {
     u32 translate(u32 cur) {
         start_ = cur;
         prologue<I>(e_);
+        reload();
         u8* to_fast = e_.jmp();
         // The body that counts after every instruction, then, where every instruction but
         // the last has a fixed cost (at most), the body that counts them at the end: it runs
@@ -172,6 +186,7 @@ class Translator {
         u8* checked   = e_.here();
         const u32 end = body(cur);
         if (end == cur) return cur;
+        body_uses_ = uses_;
         emit_stubs();
         if (fast_ok_ && tail_ != cur) {
             u8* fast = e_.here();
@@ -187,6 +202,11 @@ class Translator {
         e_.bind(to_fast, b_.body);
         for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
         epilogue();
+        // The way in from elsewhere (an entry, a run on from another block): the held
+        // registers loaded, then on to the place in rax.
+        b_.loader = e_.here();
+        reload();
+        e_.jmp(kRax);
         for (u32 i = 0; i < kSh2BlockInstructions; ++i) {
             const std::ptrdiff_t at = starts_[i] != nullptr ? starts_[i] - code_ : 0;
             b_.entries[i]           = at > 0 && at <= 0xFFFF ? static_cast<u16>(at) : 0;
@@ -303,8 +323,35 @@ class Translator {
         e_.bind(e_.jmp(), starts_[(tail_ - cur) / 2]);
     }
 
+    // How often the code written reads or writes each SH-2 register in the context, and how
+    // many instruction handlers it calls (a written-out trial of the block chooses from
+    // these the registers held).
+    std::array<u32, 16> uses_{};
+    std::array<u32, 16> body_uses_{};  // those of the body that counts after every instruction
+    u32 handler_calls_ = 0;
+    bool loops() const { return loop_count_ != 0; }
+
   private:
     enum class Area { kSdram, kCache, kFixed };
+
+    // SH-2 register `n`: its host register where the block holds it, else its place in the
+    // context.
+    Mem reg(u32 n) {
+        ++uses_[n];
+        if (held_[n] >= 0) return Mem{static_cast<Reg>(held_[n]), 0, -1, 0, true};
+        return ctx_reg(n);
+    }
+    // The held registers into the context, and from it.
+    void write_back() {
+        for (u32 n = 0; n < 16; ++n) {
+            if (held_[n] >= 0) e_.mov(ctx_reg(n), static_cast<Reg>(held_[n]));
+        }
+    }
+    void reload() {
+        for (u32 n = 0; n < 16; ++n) {
+            if (held_[n] >= 0) e_.mov(static_cast<Reg>(held_[n]), ctx_reg(n));
+        }
+    }
 
     // A way out after an instruction whose cycles are in the counter already: they are taken
     // out again and handed back with it, `next` set to where execution goes on.
@@ -321,8 +368,10 @@ class Translator {
     void epilogue() {
         u8* here = e_.here();
         for (u32 i = 0; i < epilogue_count_; ++i) e_.bind(epilogue_jumps_[i], here);
-        e_.mov(kRunCounter, kR12);
-        e_.add_rsp(8);
+        write_back();
+        e_.mov64(kRax, kRunSlot);
+        e_.mov(run_counter(kRax), kR12);
+        e_.add_rsp(kFrame);
         for (Reg r : {kR15, kR14, kR13, kR12, kRbp, kRbx}) e_.pop(r);
         e_.ret();
     }
@@ -333,14 +382,16 @@ class Translator {
     // `undo`: the counter holds the cycles and gives them back; `adjust` is added to it.
     void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo, s32 adjust = 0) {
         if (adjust != 0) e_.alu(kAdd, kR12, static_cast<u32>(adjust));
+        e_.mov64(kRcx, kRunSlot);
         if (dynamic) {
-            if (undo) e_.alu(kSub, kR12, kRbp);
-            e_.mov(kRunCycles, kRbp);
+            e_.mov(kRax, kCyclesSlot);
+            if (undo) e_.alu(kSub, kR12, kRax);
+            e_.mov(run_cycles(kRcx), kRax);
         } else {
             if (undo) e_.alu(kSub, kR12, cycles);
-            e_.mov(kRunCycles, cycles);
+            e_.mov(run_cycles(kRcx), cycles);
         }
-        e_.mov(kRunCur, pos);
+        e_.mov(run_cur(kRcx), pos);
         e_.mov(kNext, next);
         to_epilogue();
     }
@@ -393,8 +444,8 @@ class Translator {
     }
     void count_dynamic(u32 pos) {
         fast_ok_ = false;
-        e_.mov(kRbp, kRax);
-        e_.alu(kAdd, kR12, kRbp);
+        e_.mov(kCyclesSlot, kRax);
+        e_.alu(kAdd, kR12, kRax);
         exit_if(kCcNs, pos, 0, true, pos + 2);
         here_         = exits_[exit_count_ - 1];
         last_dynamic_ = true;
@@ -413,7 +464,7 @@ class Translator {
         }
         if (!counted) {
             if (dynamic) {
-                e_.alu(kAdd, kR12, kRbp);
+                e_.alu(kAdd, kR12, kCyclesSlot);
             } else {
                 e_.alu(kAdd, kR12, cycles);
             }
@@ -454,28 +505,28 @@ class Translator {
         // (itself, or the block an entry goes into) the code it names and unchanged; then
         // its `body` is where to go.
         Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
-        e_.mov64(kR14, &next);
-        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, cur))}, to);
+        e_.mov64(kRdx, &next);
+        e_.alu(kCmp, Mem{kRdx, field(offsetof(Sh2Block, cur))}, to);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, start))}, c_.fetch_start);
+        e_.alu(kCmp, Mem{kRdx, field(offsetof(Sh2Block, start))}, c_.fetch_start);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, owner_fn))});
-        e_.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
-        e_.cmp64(kRax, Mem{kR14, field(offsetof(Sh2Block, fn))});
+        e_.mov64(kRax, Mem{kRdx, field(offsetof(Sh2Block, owner_fn))});
+        e_.mov64(kRdx, Mem{kRdx, field(offsetof(Sh2Block, owner))});
+        e_.cmp64(kRax, Mem{kRdx, field(offsetof(Sh2Block, fn))});
         exit_if(kCcNe, pos, cycles, dynamic, to);
         if (area_ != Area::kFixed) {
             // The owner's marks, wherever its bytes lie.
             e_.mov64(kRcx, &s32x_store_marks[0]);
-            e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark0))});
+            e_.movzx16(kRax, Mem{kRdx, field(offsetof(Sh2Block, mark0))});
             e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
-            e_.alu(kCmp, kRax, kSeen0);
+            e_.alu(kCmp, kRax, seen(kRdx, 0));
             u8* moved = e_.jcc(kCcNe);
-            e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark1))});
+            e_.movzx16(kRax, Mem{kRdx, field(offsetof(Sh2Block, mark1))});
             e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
-            e_.alu(kCmp, kRax, kSeen1);
+            e_.alu(kCmp, kRax, seen(kRdx, 1));
             u8* held = e_.jcc(kCcE);
             e_.bind(moved);
-            remark();
+            remark(kRdx);
             exit_if(kCcE, pos, cycles, dynamic, to);
             e_.bind(held);
         } else {
@@ -483,9 +534,9 @@ class Translator {
             // compared now.
             e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
             e_.mov(kRax, Mem{kRax});
-            e_.alu(kCmp, kRax, Mem{kR14, field(offsetof(Sh2Block, checked))});
+            e_.alu(kCmp, kRax, Mem{kRdx, field(offsetof(Sh2Block, checked))});
             u8* held = e_.jcc(kCcE);
-            e_.mov64(kRdi, kR14);
+            e_.mov64(kRdi, kRdx);
             e_.mov64(kRsi, c_.fetch_image);
             e_.mov64(kRax, reinterpret_cast<const void*>(&block_recheck<I>));
             e_.call(kRax);
@@ -498,7 +549,11 @@ class Translator {
         e_.mov64(kRax, Mem{kRax});
         e_.test64(kRax, kRax);
         exit_if(kCcE, pos, cycles, dynamic, to);
-        e_.jmp(kRax);
+        // Into the owner's code through its loader, this block's registers in the context.
+        write_back();
+        e_.mov64(kRdx, &next);
+        e_.mov64(kRdx, Mem{kRdx, field(offsetof(Sh2Block, owner))});
+        e_.jmp(Mem{kRdx, field(offsetof(Sh2Block, loader))});
     }
 
     // After a store (or a handler that may store): leave when it may have reached the
@@ -511,10 +566,11 @@ class Translator {
         u8* held        = nullptr;
         const u16 m[]   = {b_.mark0, b_.mark1};
         const u32 marks = m[1] != m[0] ? 2u : 1u;
+        e_.mov64(kRdx, &b_);
         for (u32 k = 0; k < marks; ++k) {
             e_.mov64(kRax, &s32x_store_marks[m[k]]);
             e_.mov(kRax, Mem{kRax});
-            e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
+            e_.alu(kCmp, kRax, seen(kRdx, k));
             if (k + 1 < marks) {
                 moved = e_.jcc(kCcNe);
             } else {
@@ -522,15 +578,15 @@ class Translator {
             }
         }
         if (moved != nullptr) e_.bind(moved);
-        remark();
+        remark(kRdx);
         exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
         e_.bind(held);
     }
 
-    // The bytes of the block in r14 compared, their marks' counts taken anew when they hold:
-    // ZF set when they changed.
-    void remark() {
-        e_.mov64(kRdi, kR14);
+    // The bytes of the block in `block` compared, their marks' counts taken anew when they
+    // hold: ZF set when they changed.
+    void remark(Reg block) {
+        e_.mov64(kRdi, block);
         e_.mov64(kRsi, c_.fetch_image);
         e_.mov64(kRax, reinterpret_cast<const void*>(&block_remark));
         e_.call(kRax);
@@ -552,11 +608,14 @@ class Translator {
     // The instruction's own handler, `cur` and `next` set as the dispatch loop sets them (a
     // slot keeps the `next` its branch set). The cycles come back in eax.
     void call_handler(u32 pos, u32 ir, Sh2Handler h, bool slot) {
+        write_back();
+        ++handler_calls_;
         e_.mov(kCur, pos);
         if (!slot) e_.mov(kNext, pos + 2);
         e_.mov(kRdi, ir);
         e_.mov64(kRax, reinterpret_cast<const void*>(h));
         e_.call(kRax);
+        reload();
     }
 
     // The counter after a delayed branch's cycles (added just before): any past the slice's
@@ -614,11 +673,13 @@ class Translator {
         e_.alu(kAdd, kR12, kRax);
         carry_past_the_end();
         plain(slot, slot_ir, slot_h, true);
-        e_.mov(kRunCur, slot);
+        e_.mov64(kRcx, kRunSlot);
+        e_.mov(run_cur(kRcx), slot);
         if (slot_dynamic_) {
-            e_.mov(kRunCycles, kRbp);
+            e_.mov(kRax, kCyclesSlot);
+            e_.mov(run_cycles(kRcx), kRax);
         } else {
-            e_.mov(kRunCycles, slot_cycles_);
+            e_.mov(run_cycles(kRcx), slot_cycles_);
         }
         to_epilogue();
     }
@@ -636,8 +697,9 @@ class Translator {
             return;
         }
         call_handler(pos, ir, h, false);
-        e_.mov(kRunCur, pos);
-        e_.mov(kRunCycles, kRax);
+        e_.mov64(kRcx, kRunSlot);
+        e_.mov(run_cur(kRcx), pos);
+        e_.mov(run_cycles(kRcx), kRax);
         to_epilogue();
     }
 
@@ -697,19 +759,19 @@ class Translator {
         if (size == 2) e_.movsx16(kRax, kRax);
     }
 
-    // A store of the low `size` bytes of esi at the address in edi, through the bus; the
-    // address stays in ebp.
+    // A store of the low `size` bytes of esi at the address in edi, through the bus.
     void store(u32 pos, u32 size) {
-        const std::size_t table = size == 1   ? offsetof(Sh2PageTables, write_byte)
-                                  : size == 2 ? offsetof(Sh2PageTables, write_word)
-                                              : offsetof(Sh2PageTables, write_long);
+        const Sh2PageTables& tables = page_tables<I>();
+        const void* table           = size == 1   ? tables.write_byte.data()
+                                      : size == 2 ? tables.write_word.data()
+                                                  : tables.write_long.data();
         if (size == 1) e_.alu(kAnd, kRsi, 0xFFu);
         if (size == 2) e_.alu(kAnd, kRsi, 0xFFFFu);
-        e_.mov(kRbp, kRdi);
         e_.mov(kRax, kRdi);
         e_.shift(kShr, kRax, 20);
+        e_.mov64(kRcx, table);
         e_.mov(kCur, pos);
-        e_.call(page_entry(table));
+        e_.call(Mem{kRcx, 0, kRax, 3});
     }
 
     // --- plain instructions ----------------------------------------------------------------
@@ -901,7 +963,7 @@ class Translator {
         } else {
             call_handler(pos, ir, h, slot);
             if (slot) {
-                e_.mov(kRbp, kRax);
+                e_.mov(kCyclesSlot, kRax);
                 slot_dynamic_ = true;
                 return;
             }
@@ -1034,7 +1096,7 @@ class Translator {
             e_.alu(kSub, kRdi, size);
             e_.mov(kRsi, reg(m));
             store(pos, size);
-            e_.mov(reg(n), kRbp);
+            e_.alu(kSub, reg(n), size);  // the store leaves the registers as they were
             stores = true;
         } else if (h == &op_store_r0<I, S>) {
             e_.mov(kRdi, reg(0));
@@ -1065,6 +1127,7 @@ class Translator {
     Sh2Block& b_;
     const Sh2CpuContext& c_;
     const u8* code_;  // where the block's code starts: its `fn`
+    std::array<s8, 16> held_;
     Area area_;
     std::array<Exit, 4 * kSh2BlockInstructions> exits_{};
     u32 exit_count_ = 0;
@@ -1133,7 +1196,8 @@ void write_loads(Emitter& e) {
         };
         e.mov(kRax, kRdi);
         e.shift(kShr, kRax, 20);
-        e.mov64(kRcx, Mem{kR15, table_at[k], kRax, 3});
+        e.mov64(kRdx, &tables);
+        e.mov64(kRcx, Mem{kRdx, table_at[k], kRax, 3});
         e.mov64(kRdx, reinterpret_cast<const void*>(sh2_sdram_reader(size)));
         e.cmp64(kRcx, kRdx);
         u8* not_sdram = e.jcc(kCcNe);
@@ -1163,15 +1227,40 @@ void write_loads(Emitter& e) {
 }
 
 // The way into an entry's owner's code: the `fn` of every entry, written after the load
-// routines. It starts as a block does, then goes to the entry's `body` with the owner in r14,
-// as the owner's code expects.
+// routines. It starts as a block does, then goes to the entry's `body` through the owner's
+// loader, which loads the registers the owner's code holds.
 template <class I>
 void write_enter(Emitter& e) {
     sh2_recompiler[I::kCore].enter = reinterpret_cast<Sh2BlockFn>(e.here());
     prologue<I>(e);
-    e.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, body))});
-    e.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
-    e.jmp(kRax);
+    e.mov64(kRax, Mem{kRsi, field(offsetof(Sh2Block, body))});
+    e.mov64(kRdx, Mem{kRsi, field(offsetof(Sh2Block, owner))});
+    e.jmp(Mem{kRdx, field(offsetof(Sh2Block, loader))});
+}
+
+// The SH-2 registers a block at `cur` holds in host registers, from a trial of its code
+// written where nothing runs it. A held register saves an access to the context at each use;
+// it costs a load where the code is entered and a store on the way out, and both around each
+// instruction handler the code calls. The registers used most are held, where that pays.
+template <class I>
+std::array<s8, 16> choose_held(const Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
+    std::array<s8, 16> held;
+    held.fill(-1);
+    thread_local std::array<u8, 1u << 16> scratch;
+    Sh2Block trial = b;
+    Emitter e(scratch.data(), scratch.data() + scratch.size());
+    Translator<I> t(e, trial, c, held);
+    if (t.translate(cur) == cur || e.overflowed()) return held;
+    const bool everywhere = detail::sh2_hold_everywhere;
+    if (!t.loops() && !everywhere) return held;
+    std::array<u32, 16> order{};
+    for (u32 n = 0; n < 16; ++n) order[n] = n;
+    std::stable_sort(order.begin(), order.end(),
+                     [&t](u32 x, u32 y) { return t.body_uses_[x] > t.body_uses_[y]; });
+    const u32 least = everywhere ? 1 : 3 + 2 * t.handler_calls_;
+    for (u32 k = 0; k < kHeld.size() && t.body_uses_[order[k]] >= least; ++k)
+        held[order[k]] = static_cast<s8>(kHeld[k]);
+    return held;
 }
 
 // Writes the block at `cur` into `b` at the core's `code_next`, up to `limit` (the cache is
@@ -1185,6 +1274,7 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
     b.fn              = nullptr;
     b.owner           = &b;
     b.owner_fn        = nullptr;
+    b.loader          = nullptr;
     // The marks are those of the block's bytes at their longest; fixed before the
     // translator writes the checks that read them.
     const bool sdram = c.fetch_image == sh2_memory + kS32xSdramOffset;
@@ -1193,8 +1283,9 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
     b.marked         = sdram || cache;
     b.mark0          = static_cast<u16>(sdram ? sdram_mark_of(cur) : cache_mark_of(I::kCore, cur));
     b.mark1 = static_cast<u16>(sdram ? sdram_mark_of(last) : cache_mark_of(I::kCore, last));
+    const std::array<s8, 16> held = choose_held<I>(b, c, cur);
     Emitter e(rc.code_next, limit);
-    Translator<I> t(e, b, c);
+    Translator<I> t(e, b, c, held);
     const u32 end = t.translate(cur);
     if (e.overflowed()) {
         b.start = 0xFFFFFFFFu;
