@@ -3,7 +3,8 @@
 // Register use inside a block (all kept across calls, as the host's calling convention
 // keeps them):
 //   rbx  the core's context           r12d  the cycle counter
-//   ebp, r13d, r14d, r15d  up to four SH-2 registers the block uses most, held there
+//   r15  the core's bus page tables
+//   ebp, r13d, r14d  up to three SH-2 registers the block uses most, held there
 // rax, rcx, rdx, rsi and rdi are scratch; edi and esi carry a bus access's address and
 // value into the handler. The stack holds the Sh2BlockRun handed back ([rsp]) and the
 // cycles of the last instruction run by its handler ([rsp + 8]).
@@ -85,7 +86,7 @@ Mem seen(Reg block, u32 k) {
 }
 
 // The host registers that hold SH-2 registers, in the order they are given out.
-constexpr std::array<Reg, 4> kHeld{kRbp, kR13, kR14, kR15};
+constexpr std::array<Reg, 3> kHeld{kRbp, kR13, kR14};
 
 template <class I>
 Mem ctl_reg(Ctl r) {
@@ -156,6 +157,7 @@ void prologue(Emitter& e) {
     e.add_rsp(static_cast<s8>(-kFrame));
     e.mov64(kRunSlot, kRdi);
     e.mov64(kRbx, &I::cpu());
+    e.mov64(kR15, &page_tables<I>());
     e.mov(kR12, run_counter(kRdi));
 }
 
@@ -341,6 +343,23 @@ class Translator {
         if (held_[n] >= 0) return Mem{static_cast<Reg>(held_[n]), 0, -1, 0, true};
         return ctx_reg(n);
     }
+    // Rn = Rn op Rm (`kMovOp`: Rn = Rm): straight between host registers where Rm is held,
+    // else through eax.
+    static constexpr u8 kMovOp = 0xFF;
+    void alu_from(u8 op, u32 n, u32 m) {
+        Mem src  = reg(m);
+        Reg from = src.base;
+        if (!src.direct) {
+            e_.mov(kRax, src);
+            from = kRax;
+        }
+        if (op == kMovOp) {
+            e_.mov(reg(n), from);
+        } else {
+            e_.alu(static_cast<Alu>(op), reg(n), from);
+        }
+    }
+
     // The held registers into the context, and from it.
     void write_back() {
         for (u32 n = 0; n < 16; ++n) {
@@ -761,17 +780,15 @@ class Translator {
 
     // A store of the low `size` bytes of esi at the address in edi, through the bus.
     void store(u32 pos, u32 size) {
-        const Sh2PageTables& tables = page_tables<I>();
-        const void* table           = size == 1   ? tables.write_byte.data()
-                                      : size == 2 ? tables.write_word.data()
-                                                  : tables.write_long.data();
+        const std::size_t table = size == 1   ? offsetof(Sh2PageTables, write_byte)
+                                  : size == 2 ? offsetof(Sh2PageTables, write_word)
+                                              : offsetof(Sh2PageTables, write_long);
         if (size == 1) e_.alu(kAnd, kRsi, 0xFFu);
         if (size == 2) e_.alu(kAnd, kRsi, 0xFFFFu);
         e_.mov(kRax, kRdi);
         e_.shift(kShr, kRax, 20);
-        e_.mov64(kRcx, table);
         e_.mov(kCur, pos);
-        e_.call(Mem{kRcx, 0, kRax, 3});
+        e_.call(Mem{kR15, field(table), kRax, 3});
     }
 
     // --- plain instructions ----------------------------------------------------------------
@@ -789,25 +806,21 @@ class Translator {
         auto is       = [h](Sh2Handler x) { return h == x; };
 
         if (is(&op_mov_rr<I>)) {
-            e_.mov(kRax, reg(m));
-            e_.mov(reg(n), kRax);
+            alu_from(kMovOp, n, m);
         } else if (is(&op_mov_imm<I>)) {
             e_.mov(reg(n), static_cast<u32>(imm));
         } else if (is(&op_add<I>)) {
-            e_.mov(kRax, reg(m));
-            e_.alu(kAdd, reg(n), kRax);
+            alu_from(kAdd, n, m);
         } else if (is(&op_add_imm<I>)) {
             e_.alu(kAdd, reg(n), static_cast<u32>(imm));
         } else if (is(&op_sub<I>)) {
-            e_.mov(kRax, reg(m));
-            e_.alu(kSub, reg(n), kRax);
+            alu_from(kSub, n, m);
         } else if (is(&op_logic<I, Logic::kAnd>) || is(&op_logic<I, Logic::kOr>) ||
                    is(&op_logic<I, Logic::kXor>)) {
             const Alu a = is(&op_logic<I, Logic::kAnd>)  ? kAnd
                           : is(&op_logic<I, Logic::kOr>) ? kOr
                                                          : kXor;
-            e_.mov(kRax, reg(m));
-            e_.alu(a, reg(n), kRax);
+            alu_from(a, n, m);
         } else if (is(&op_logic_imm<I, Logic::kAnd>) || is(&op_logic_imm<I, Logic::kOr>) ||
                    is(&op_logic_imm<I, Logic::kXor>)) {
             const Alu a = is(&op_logic_imm<I, Logic::kAnd>)  ? kAnd
@@ -1196,8 +1209,7 @@ void write_loads(Emitter& e) {
         };
         e.mov(kRax, kRdi);
         e.shift(kShr, kRax, 20);
-        e.mov64(kRdx, &tables);
-        e.mov64(kRcx, Mem{kRdx, table_at[k], kRax, 3});
+        e.mov64(kRcx, Mem{kR15, table_at[k], kRax, 3});
         e.mov64(kRdx, reinterpret_cast<const void*>(sh2_sdram_reader(size)));
         e.cmp64(kRcx, kRdx);
         u8* not_sdram = e.jcc(kCcNe);
