@@ -2,19 +2,20 @@
 //
 // Register use inside a block (all kept across calls, as the host's calling convention
 // keeps them):
-//   rbx  the core's context           r12d  the cycle counter
+//   rbx  the core's context          r12d  the cycle counter
+//   r13  the Sh2BlockRun handed back  r14   the block's record
 //   r15  the core's bus page tables
-//   ebp, r13d, r14d  up to three SH-2 registers the block uses most, held there
 // rax, rcx, rdx, rsi and rdi are scratch; edi and esi carry a bus access's address and
-// value into the handler. The stack holds the Sh2BlockRun handed back ([rsp]) and the
-// cycles of the last instruction run by its handler ([rsp + 8]).
+// value into the handler. [rsp] holds the cycles of the last instruction its handler ran.
 //
-// A held SH-2 register lives in its host register from the block's entry to its way out:
-// loaded from the context where the block's code is entered (its start, an entry into its
-// middle, a run on from another block), written back on every way out, before a run on into
-// another block and before an instruction's handler runs (which reads and writes the
-// context), and loaded again after it. The bus routines and handlers do not touch the
-// core's registers, so a load or store keeps them where they are.
+// A block that loops on itself may hold the SH-2 registers it uses most in ebp, r13d and
+// r14d instead: they are loaded from the context wherever its code is entered (its start,
+// its `body`, an entry into its middle, each through a way in of its own), written back on
+// every way out and before an instruction's handler runs (which reads and writes the
+// context), and loaded again after it. The bus routines and handlers do not touch the core's
+// registers, so a load or store keeps them where they are. Such a block keeps the run at
+// [rsp + 8] and the block's record in its code, and sets r13 and r14 as above again before
+// it runs on into another block.
 
 #include "sh2/sh2_recompiler.h"
 
@@ -73,20 +74,21 @@ const Mem kMacl{kRbx, field(offsetof(Sh2CpuContext, macl))};
 const Mem kCur{kRbx, field(offsetof(Sh2CpuContext, cur))};
 const Mem kNext{kRbx, field(offsetof(Sh2CpuContext, next))};
 const Mem kCarry{kRbx, field(offsetof(Sh2CpuContext, branch_carry))};
-// The stack of a block's code: the Sh2BlockRun, the cycles of a handler's instruction.
-const Mem kRunSlot{kRsp, 0};
-const Mem kCyclesSlot{kRsp, 8};
-constexpr s8 kFrame = 24;  // with the six registers pushed, keeps rsp 16-byte aligned
-// The Sh2BlockRun's fields, its address in `r`.
-Mem run_counter(Reg r) { return {r, field(offsetof(Sh2BlockRun, counter))}; }
-Mem run_cur(Reg r) { return {r, field(offsetof(Sh2BlockRun, cur))}; }
-Mem run_cycles(Reg r) { return {r, field(offsetof(Sh2BlockRun, cycles))}; }
+const Mem kRunCounter{kR13, field(offsetof(Sh2BlockRun, counter))};
+Mem run_field(Reg run, std::size_t off) { return {run, field(off)}; }
 Mem seen(Reg block, u32 k) {
     return {block, field(k == 0 ? offsetof(Sh2Block, seen0) : offsetof(Sh2Block, seen1))};
 }
-
+// The block's stack: the cycles of an instruction its handler ran, the run (a block that
+// holds registers).
+const Mem kCyclesSlot{kRsp, 0};
+const Mem kRunSlot{kRsp, 8};
+constexpr s8 kFrame = 24;  // with the six registers pushed, keeps rsp 16-byte aligned
 // The host registers that hold SH-2 registers, in the order they are given out.
 constexpr std::array<Reg, 3> kHeld{kRbp, kR13, kR14};
+
+// The page-table entry of the access kind at `table` for the page in rax.
+Mem page_entry(std::size_t table) { return {kR15, field(table), kRax, 3}; }
 
 template <class I>
 Mem ctl_reg(Ctl r) {
@@ -149,16 +151,17 @@ Sh2PageTables& page_tables() {
     return I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
 }
 
-// What every block's code does first: the registers kept across calls saved, the run (the
-// first argument) on the stack, the context in rbx, the counter in r12.
+// What every block's code does first: the registers kept across calls saved and set up, the
+// run in r13 and the block in r14 (from the two arguments), the counter in r12.
 template <class I>
 void prologue(Emitter& e) {
     for (Reg r : {kRbx, kRbp, kR12, kR13, kR14, kR15}) e.push(r);
     e.add_rsp(static_cast<s8>(-kFrame));
-    e.mov64(kRunSlot, kRdi);
+    e.mov64(kR13, kRdi);
+    e.mov64(kR14, kRsi);
     e.mov64(kRbx, &I::cpu());
     e.mov64(kR15, &page_tables<I>());
-    e.mov(kR12, run_counter(kRdi));
+    e.mov(kR12, kRunCounter);
 }
 
 template <class I>
@@ -167,6 +170,7 @@ class Translator {
     // `held`: the host register of each SH-2 register the block holds (-1: none).
     Translator(Emitter& e, Sh2Block& b, const Sh2CpuContext& c, const std::array<s8, 16>& held)
         : e_(e), b_(b), c_(c), code_(e.here()), held_(held) {
+        for (s8 h : held_) holds_ |= h >= 0;
         const u8* sdram = sh2_memory + kS32xSdramOffset;
         const u8* cache = sh2_memory + I::kCacheOffset;
         area_           = c.fetch_image == sdram   ? Area::kSdram
@@ -179,7 +183,6 @@ class Translator {
     u32 translate(u32 cur) {
         start_ = cur;
         prologue<I>(e_);
-        reload();
         u8* to_fast = e_.jmp();
         // The body that counts after every instruction, then, where every instruction but
         // the last has a fixed cost (at most), the body that counts them at the end: it runs
@@ -201,14 +204,26 @@ class Translator {
         } else {
             b_.body = checked;
         }
-        e_.bind(to_fast, b_.body);
+        // A round again runs on with the registers held; the way in loads them.
         for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
+        if (holds_) {
+            const u8* inside = b_.body;
+            b_.body          = e_.here();
+            e_.mov64(kRunSlot, kR13);
+            reload();
+            e_.bind(e_.jmp(), inside);
+        }
+        e_.bind(to_fast, b_.body);
         epilogue();
-        // The way in from elsewhere (an entry, a run on from another block): the held
-        // registers loaded, then on to the place in rax.
-        b_.loader = e_.here();
-        reload();
-        e_.jmp(kRax);
+        // An entry into a block that holds registers goes in through a way that loads them.
+        for (u32 i = 1; holds_ && i < kSh2BlockInstructions; ++i) {
+            if (starts_[i] == nullptr) continue;
+            u8* inside = starts_[i];
+            starts_[i] = e_.here();
+            e_.mov64(kRunSlot, kR13);
+            reload();
+            e_.bind(e_.jmp(), inside);
+        }
         for (u32 i = 0; i < kSh2BlockInstructions; ++i) {
             const std::ptrdiff_t at = starts_[i] != nullptr ? starts_[i] - code_ : 0;
             b_.entries[i]           = at > 0 && at <= 0xFFFF ? static_cast<u16>(at) : 0;
@@ -325,11 +340,12 @@ class Translator {
         e_.bind(e_.jmp(), starts_[(tail_ - cur) / 2]);
     }
 
-    // How often the code written reads or writes each SH-2 register in the context, and how
-    // many instruction handlers it calls (a written-out trial of the block chooses from
-    // these the registers held).
+    // How often the code written reads or writes each SH-2 register in the context (those
+    // of the body that counts after every instruction), how many instruction handlers it
+    // calls and whether it loops on itself: a trial of the block chooses from these the
+    // registers it holds.
     std::array<u32, 16> uses_{};
-    std::array<u32, 16> body_uses_{};  // those of the body that counts after every instruction
+    std::array<u32, 16> body_uses_{};
     u32 handler_calls_ = 0;
     bool loops() const { return loop_count_ != 0; }
 
@@ -343,23 +359,6 @@ class Translator {
         if (held_[n] >= 0) return Mem{static_cast<Reg>(held_[n]), 0, -1, 0, true};
         return ctx_reg(n);
     }
-    // Rn = Rn op Rm (`kMovOp`: Rn = Rm): straight between host registers where Rm is held,
-    // else through eax.
-    static constexpr u8 kMovOp = 0xFF;
-    void alu_from(u8 op, u32 n, u32 m) {
-        Mem src  = reg(m);
-        Reg from = src.base;
-        if (!src.direct) {
-            e_.mov(kRax, src);
-            from = kRax;
-        }
-        if (op == kMovOp) {
-            e_.mov(reg(n), from);
-        } else {
-            e_.alu(static_cast<Alu>(op), reg(n), from);
-        }
-    }
-
     // The held registers into the context, and from it.
     void write_back() {
         for (u32 n = 0; n < 16; ++n) {
@@ -369,6 +368,29 @@ class Translator {
     void reload() {
         for (u32 n = 0; n < 16; ++n) {
             if (held_[n] >= 0) e_.mov(static_cast<Reg>(held_[n]), ctx_reg(n));
+        }
+    }
+    // The register with the run's address: r13, or rcx loaded with it where r13 holds an
+    // SH-2 register.
+    Reg run_base() {
+        if (!holds_) return kR13;
+        e_.mov64(kRcx, kRunSlot);
+        return kRcx;
+    }
+    // Rn = Rn op Rm (`kMovOp`: Rn = Rm): straight between host registers where Rm is held,
+    // else through eax.
+    static constexpr u8 kMovOp = 0xFF;
+    void alu_from(u8 op, u32 n, u32 m) {
+        const Mem src = reg(m);
+        Reg from      = src.base;
+        if (!src.direct) {
+            e_.mov(kRax, src);
+            from = kRax;
+        }
+        if (op == kMovOp) {
+            e_.mov(reg(n), from);
+        } else {
+            e_.alu(static_cast<Alu>(op), reg(n), from);
         }
     }
 
@@ -387,9 +409,11 @@ class Translator {
     void epilogue() {
         u8* here = e_.here();
         for (u32 i = 0; i < epilogue_count_; ++i) e_.bind(epilogue_jumps_[i], here);
-        write_back();
-        e_.mov64(kRax, kRunSlot);
-        e_.mov(run_counter(kRax), kR12);
+        if (holds_) {
+            write_back();
+            e_.mov64(kR13, kRunSlot);
+        }
+        e_.mov(kRunCounter, kR12);
         e_.add_rsp(kFrame);
         for (Reg r : {kR15, kR14, kR13, kR12, kRbp, kRbx}) e_.pop(r);
         e_.ret();
@@ -401,16 +425,16 @@ class Translator {
     // `undo`: the counter holds the cycles and gives them back; `adjust` is added to it.
     void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo, s32 adjust = 0) {
         if (adjust != 0) e_.alu(kAdd, kR12, static_cast<u32>(adjust));
-        e_.mov64(kRcx, kRunSlot);
+        const Reg run = run_base();
         if (dynamic) {
             e_.mov(kRax, kCyclesSlot);
             if (undo) e_.alu(kSub, kR12, kRax);
-            e_.mov(run_cycles(kRcx), kRax);
+            e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), kRax);
         } else {
             if (undo) e_.alu(kSub, kR12, cycles);
-            e_.mov(run_cycles(kRcx), cycles);
+            e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), cycles);
         }
-        e_.mov(run_cur(kRcx), pos);
+        e_.mov(run_field(run, offsetof(Sh2BlockRun, cur)), pos);
         e_.mov(kNext, next);
         to_epilogue();
     }
@@ -524,28 +548,31 @@ class Translator {
         // (itself, or the block an entry goes into) the code it names and unchanged; then
         // its `body` is where to go.
         Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
-        e_.mov64(kRdx, &next);
-        e_.alu(kCmp, Mem{kRdx, field(offsetof(Sh2Block, cur))}, to);
+        // The record there and its owner: in r14, where the code there expects its owner;
+        // in rdx while r14 holds an SH-2 register, into r14 on the way.
+        const Reg rec = holds_ ? kRdx : kR14;
+        e_.mov64(rec, &next);
+        e_.alu(kCmp, Mem{rec, field(offsetof(Sh2Block, cur))}, to);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.alu(kCmp, Mem{kRdx, field(offsetof(Sh2Block, start))}, c_.fetch_start);
+        e_.alu(kCmp, Mem{rec, field(offsetof(Sh2Block, start))}, c_.fetch_start);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.mov64(kRax, Mem{kRdx, field(offsetof(Sh2Block, owner_fn))});
-        e_.mov64(kRdx, Mem{kRdx, field(offsetof(Sh2Block, owner))});
-        e_.cmp64(kRax, Mem{kRdx, field(offsetof(Sh2Block, fn))});
+        e_.mov64(kRax, Mem{rec, field(offsetof(Sh2Block, owner_fn))});
+        e_.mov64(rec, Mem{rec, field(offsetof(Sh2Block, owner))});
+        e_.cmp64(kRax, Mem{rec, field(offsetof(Sh2Block, fn))});
         exit_if(kCcNe, pos, cycles, dynamic, to);
         if (area_ != Area::kFixed) {
             // The owner's marks, wherever its bytes lie.
             e_.mov64(kRcx, &s32x_store_marks[0]);
-            e_.movzx16(kRax, Mem{kRdx, field(offsetof(Sh2Block, mark0))});
+            e_.movzx16(kRax, Mem{rec, field(offsetof(Sh2Block, mark0))});
             e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
-            e_.alu(kCmp, kRax, seen(kRdx, 0));
+            e_.alu(kCmp, kRax, seen(rec, 0));
             u8* moved = e_.jcc(kCcNe);
-            e_.movzx16(kRax, Mem{kRdx, field(offsetof(Sh2Block, mark1))});
+            e_.movzx16(kRax, Mem{rec, field(offsetof(Sh2Block, mark1))});
             e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
-            e_.alu(kCmp, kRax, seen(kRdx, 1));
+            e_.alu(kCmp, kRax, seen(rec, 1));
             u8* held = e_.jcc(kCcE);
             e_.bind(moved);
-            remark(kRdx);
+            remark(rec);
             exit_if(kCcE, pos, cycles, dynamic, to);
             e_.bind(held);
         } else {
@@ -553,9 +580,9 @@ class Translator {
             // compared now.
             e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
             e_.mov(kRax, Mem{kRax});
-            e_.alu(kCmp, kRax, Mem{kRdx, field(offsetof(Sh2Block, checked))});
+            e_.alu(kCmp, kRax, Mem{rec, field(offsetof(Sh2Block, checked))});
             u8* held = e_.jcc(kCcE);
-            e_.mov64(kRdi, kRdx);
+            e_.mov64(kRdi, rec);
             e_.mov64(kRsi, c_.fetch_image);
             e_.mov64(kRax, reinterpret_cast<const void*>(&block_recheck<I>));
             e_.call(kRax);
@@ -568,11 +595,13 @@ class Translator {
         e_.mov64(kRax, Mem{kRax});
         e_.test64(kRax, kRax);
         exit_if(kCcE, pos, cycles, dynamic, to);
-        // Into the owner's code through its loader, this block's registers in the context.
-        write_back();
-        e_.mov64(kRdx, &next);
-        e_.mov64(kRdx, Mem{kRdx, field(offsetof(Sh2Block, owner))});
-        e_.jmp(Mem{kRdx, field(offsetof(Sh2Block, loader))});
+        if (holds_) {
+            write_back();
+            e_.mov64(kR13, kRunSlot);
+            e_.mov64(kR14, &next);
+            e_.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
+        }
+        e_.jmp(kRax);
     }
 
     // After a store (or a handler that may store): leave when it may have reached the
@@ -585,11 +614,13 @@ class Translator {
         u8* held        = nullptr;
         const u16 m[]   = {b_.mark0, b_.mark1};
         const u32 marks = m[1] != m[0] ? 2u : 1u;
-        e_.mov64(kRdx, &b_);
+        // The block's record: in r14, or in its code where r14 holds an SH-2 register.
+        const Reg block = holds_ ? kRdx : kR14;
+        if (holds_) e_.mov64(kRdx, &b_);
         for (u32 k = 0; k < marks; ++k) {
             e_.mov64(kRax, &s32x_store_marks[m[k]]);
             e_.mov(kRax, Mem{kRax});
-            e_.alu(kCmp, kRax, seen(kRdx, k));
+            e_.alu(kCmp, kRax, seen(block, k));
             if (k + 1 < marks) {
                 moved = e_.jcc(kCcNe);
             } else {
@@ -597,7 +628,7 @@ class Translator {
             }
         }
         if (moved != nullptr) e_.bind(moved);
-        remark(kRdx);
+        remark(block);
         exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
         e_.bind(held);
     }
@@ -692,13 +723,13 @@ class Translator {
         e_.alu(kAdd, kR12, kRax);
         carry_past_the_end();
         plain(slot, slot_ir, slot_h, true);
-        e_.mov64(kRcx, kRunSlot);
-        e_.mov(run_cur(kRcx), slot);
+        const Reg run = run_base();
+        e_.mov(run_field(run, offsetof(Sh2BlockRun, cur)), slot);
         if (slot_dynamic_) {
             e_.mov(kRax, kCyclesSlot);
-            e_.mov(run_cycles(kRcx), kRax);
+            e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), kRax);
         } else {
-            e_.mov(run_cycles(kRcx), slot_cycles_);
+            e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), slot_cycles_);
         }
         to_epilogue();
     }
@@ -716,9 +747,9 @@ class Translator {
             return;
         }
         call_handler(pos, ir, h, false);
-        e_.mov64(kRcx, kRunSlot);
-        e_.mov(run_cur(kRcx), pos);
-        e_.mov(run_cycles(kRcx), kRax);
+        const Reg run = run_base();
+        e_.mov(run_field(run, offsetof(Sh2BlockRun, cur)), pos);
+        e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), kRax);
         to_epilogue();
     }
 
@@ -788,7 +819,7 @@ class Translator {
         e_.mov(kRax, kRdi);
         e_.shift(kShr, kRax, 20);
         e_.mov(kCur, pos);
-        e_.call(Mem{kR15, field(table), kRax, 3});
+        e_.call(page_entry(table));
     }
 
     // --- plain instructions ----------------------------------------------------------------
@@ -1141,6 +1172,7 @@ class Translator {
     const Sh2CpuContext& c_;
     const u8* code_;  // where the block's code starts: its `fn`
     std::array<s8, 16> held_;
+    bool holds_ = false;
     Area area_;
     std::array<Exit, 4 * kSh2BlockInstructions> exits_{};
     u32 exit_count_ = 0;
@@ -1239,31 +1271,48 @@ void write_loads(Emitter& e) {
 }
 
 // The way into an entry's owner's code: the `fn` of every entry, written after the load
-// routines. It starts as a block does, then goes to the entry's `body` through the owner's
-// loader, which loads the registers the owner's code holds.
+// routines. It starts as a block does, then goes to the entry's `body` with the owner in r14,
+// as the owner's code expects.
 template <class I>
 void write_enter(Emitter& e) {
     sh2_recompiler[I::kCore].enter = reinterpret_cast<Sh2BlockFn>(e.here());
     prologue<I>(e);
-    e.mov64(kRax, Mem{kRsi, field(offsetof(Sh2Block, body))});
-    e.mov64(kRdx, Mem{kRsi, field(offsetof(Sh2Block, owner))});
-    e.jmp(Mem{kRdx, field(offsetof(Sh2Block, loader))});
+    e.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, body))});
+    e.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
+    e.jmp(kRax);
 }
 
 // The SH-2 registers a block at `cur` holds in host registers, from a trial of its code
 // written where nothing runs it. A held register saves an access to the context at each use;
 // it costs a load where the code is entered and a store on the way out, and both around each
-// instruction handler the code calls. The registers used most are held, where that pays.
+// instruction handler the code calls. That pays in a block that loops on itself, for the
+// registers a round uses most.
+// Whether a branch back to `cur` (BT, BF, BT/S, BF/S, BRA) lies within a block's reach from
+// there: only such a block may loop on itself.
+bool may_loop(const Sh2CpuContext& c, u32 cur) {
+    for (u32 pos = cur; pos < cur + kSh2BlockBytes && pos + 2 <= c.fetch_size; pos += 2) {
+        const u32 ir  = load_be16(c.fetch_image + pos);
+        const u32 top = ir >> 8;
+        if (top == 0x89 || top == 0x8B || top == 0x8D || top == 0x8F) {
+            if (pos + 4 + sign_extend8(ir) * 2 == cur) return true;
+        } else if ((ir >> 12) == 0xA) {
+            if (pos + 4 + static_cast<u32>(sign_extend(ir & 0xFFF, 12)) * 2 == cur) return true;
+        }
+    }
+    return false;
+}
+
 template <class I>
 std::array<s8, 16> choose_held(const Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
     std::array<s8, 16> held;
     held.fill(-1);
+    const bool everywhere = detail::sh2_hold_everywhere;
+    if (!everywhere && !may_loop(c, cur)) return held;
     thread_local std::array<u8, 1u << 16> scratch;
     Sh2Block trial = b;
     Emitter e(scratch.data(), scratch.data() + scratch.size());
     Translator<I> t(e, trial, c, held);
     if (t.translate(cur) == cur || e.overflowed()) return held;
-    const bool everywhere = detail::sh2_hold_everywhere;
     if (!t.loops() && !everywhere) return held;
     std::array<u32, 16> order{};
     for (u32 n = 0; n < 16; ++n) order[n] = n;
@@ -1286,7 +1335,6 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
     b.fn              = nullptr;
     b.owner           = &b;
     b.owner_fn        = nullptr;
-    b.loader          = nullptr;
     // The marks are those of the block's bytes at their longest; fixed before the
     // translator writes the checks that read them.
     const bool sdram = c.fetch_image == sh2_memory + kS32xSdramOffset;

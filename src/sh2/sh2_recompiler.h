@@ -83,11 +83,8 @@ struct Sh2Block {
     Sh2BlockFn owner_fn = nullptr;
     Sh2BlockFn fn       = nullptr;  // null: the dispatch loop runs the instruction itself
     const u8* body      = nullptr;  // where a block that runs on into this one jumps
-    // Where code from elsewhere comes into this block's code (its own `body` or an entry's):
-    // loads the SH-2 registers the code holds in host registers, then jumps to rax.
-    const u8* loader = nullptr;
-    u32 bytes        = 0;  // the code it was made from: [cur, cur + bytes)
-    u32 checked      = 0;  // unmarked: the core's `epoch` when the bytes last held
+    u32 bytes           = 0;        // the code it was made from: [cur, cur + bytes)
+    u32 checked         = 0;        // unmarked: the core's `epoch` when the bytes last held
     // SDRAM and cache-array blocks: the store marks of the first and last byte (at the
     // longest) and their counts when the bytes were last found unchanged.
     bool marked = false;
@@ -126,8 +123,8 @@ void sh2_recompiler_reset();
 namespace detail {
 extern u32 sh2_code_half_bytes;
 extern u32 sh2_code_window_bytes;
-// Blocks hold the SH-2 registers they use in host registers only where that pays (a block
-// that loops on itself); tests set this to make every block hold the registers it uses.
+// Blocks hold SH-2 registers in host registers where that pays (a block that loops on
+// itself); tests set this to make every block hold the registers it uses most.
 extern bool sh2_hold_everywhere;
 }  // namespace detail
 
