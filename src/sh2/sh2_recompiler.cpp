@@ -4,18 +4,9 @@
 // keeps them):
 //   rbx  the core's context          r12d  the cycle counter
 //   r13  the Sh2BlockRun handed back  r14   the block's record
-//   r15  the core's bus page tables
+//   r15  the core's bus page tables   ebp   the cycles of an instruction its handler ran
 // rax, rcx, rdx, rsi and rdi are scratch; edi and esi carry a bus access's address and
-// value into the handler. [rsp] holds the cycles of the last instruction its handler ran.
-//
-// A block that loops on itself may hold the SH-2 registers it uses most in ebp, r13d and
-// r14d instead: they are loaded from the context wherever its code is entered (its start,
-// its `body`, an entry into its middle, each through a way in of its own), written back on
-// every way out and before an instruction's handler runs (which reads and writes the
-// context), and loaded again after it. The bus routines and handlers do not touch the core's
-// registers, so a load or store keeps them where they are. Such a block keeps the run at
-// [rsp + 8] and the block's record in its code, and sets r13 and r14 as above again before
-// it runs on into another block.
+// value into the handler.
 
 #include "sh2/sh2_recompiler.h"
 
@@ -39,7 +30,6 @@ namespace detail {
 bool sh2_code_cache_refused = false;
 u32 sh2_code_half_bytes     = kCodeCacheHalf;
 u32 sh2_code_window_bytes   = 4 * kCodeCachePage;
-bool sh2_hold_everywhere    = false;
 }  // namespace detail
 
 void sh2_recompiler_reset() {
@@ -66,7 +56,7 @@ using namespace x86;
 // ---------------------------------------------------------------------------------------
 
 constexpr s32 field(std::size_t off) { return static_cast<s32>(off); }
-Mem ctx_reg(u32 n) { return {kRbx, field(offsetof(Sh2CpuContext, r)) + static_cast<s32>(4 * n)}; }
+Mem reg(u32 n) { return {kRbx, field(offsetof(Sh2CpuContext, r)) + static_cast<s32>(4 * n)}; }
 const Mem kSr{kRbx, field(offsetof(Sh2CpuContext, sr))};
 const Mem kGbr{kRbx, field(offsetof(Sh2CpuContext, gbr))};
 const Mem kMach{kRbx, field(offsetof(Sh2CpuContext, mach))};
@@ -75,17 +65,10 @@ const Mem kCur{kRbx, field(offsetof(Sh2CpuContext, cur))};
 const Mem kNext{kRbx, field(offsetof(Sh2CpuContext, next))};
 const Mem kCarry{kRbx, field(offsetof(Sh2CpuContext, branch_carry))};
 const Mem kRunCounter{kR13, field(offsetof(Sh2BlockRun, counter))};
-Mem run_field(Reg run, std::size_t off) { return {run, field(off)}; }
-Mem seen(Reg block, u32 k) {
-    return {block, field(k == 0 ? offsetof(Sh2Block, seen0) : offsetof(Sh2Block, seen1))};
-}
-// The block's stack: the cycles of an instruction its handler ran, the run (a block that
-// holds registers).
-const Mem kCyclesSlot{kRsp, 0};
-const Mem kRunSlot{kRsp, 8};
-constexpr s8 kFrame = 24;  // with the six registers pushed, keeps rsp 16-byte aligned
-// The host registers that hold SH-2 registers, in the order they are given out.
-constexpr std::array<Reg, 3> kHeld{kRbp, kR13, kR14};
+const Mem kRunCur{kR13, field(offsetof(Sh2BlockRun, cur))};
+const Mem kRunCycles{kR13, field(offsetof(Sh2BlockRun, cycles))};
+const Mem kSeen0{kR14, field(offsetof(Sh2Block, seen0))};
+const Mem kSeen1{kR14, field(offsetof(Sh2Block, seen1))};
 
 // The page-table entry of the access kind at `table` for the page in rax.
 Mem page_entry(std::size_t table) { return {kR15, field(table), kRax, 3}; }
@@ -156,7 +139,7 @@ Sh2PageTables& page_tables() {
 template <class I>
 void prologue(Emitter& e) {
     for (Reg r : {kRbx, kRbp, kR12, kR13, kR14, kR15}) e.push(r);
-    e.add_rsp(static_cast<s8>(-kFrame));
+    e.add_rsp(-8);
     e.mov64(kR13, kRdi);
     e.mov64(kR14, kRsi);
     e.mov64(kRbx, &I::cpu());
@@ -167,10 +150,8 @@ void prologue(Emitter& e) {
 template <class I>
 class Translator {
   public:
-    // `held`: the host register of each SH-2 register the block holds (-1: none).
-    Translator(Emitter& e, Sh2Block& b, const Sh2CpuContext& c, const std::array<s8, 16>& held)
-        : e_(e), b_(b), c_(c), code_(e.here()), held_(held) {
-        for (s8 h : held_) holds_ |= h >= 0;
+    Translator(Emitter& e, Sh2Block& b, const Sh2CpuContext& c)
+        : e_(e), b_(b), c_(c), code_(e.here()) {
         const u8* sdram = sh2_memory + kS32xSdramOffset;
         const u8* cache = sh2_memory + I::kCacheOffset;
         area_           = c.fetch_image == sdram   ? Area::kSdram
@@ -191,7 +172,6 @@ class Translator {
         u8* checked   = e_.here();
         const u32 end = body(cur);
         if (end == cur) return cur;
-        body_uses_ = uses_;
         emit_stubs();
         if (fast_ok_ && tail_ != cur) {
             u8* fast = e_.here();
@@ -204,26 +184,9 @@ class Translator {
         } else {
             b_.body = checked;
         }
-        // A round again runs on with the registers held; the way in loads them.
-        for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
-        if (holds_) {
-            const u8* inside = b_.body;
-            b_.body          = e_.here();
-            e_.mov64(kRunSlot, kR13);
-            reload();
-            e_.bind(e_.jmp(), inside);
-        }
         e_.bind(to_fast, b_.body);
+        for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
         epilogue();
-        // An entry into a block that holds registers goes in through a way that loads them.
-        for (u32 i = 1; holds_ && i < kSh2BlockInstructions; ++i) {
-            if (starts_[i] == nullptr) continue;
-            u8* inside = starts_[i];
-            starts_[i] = e_.here();
-            e_.mov64(kRunSlot, kR13);
-            reload();
-            e_.bind(e_.jmp(), inside);
-        }
         for (u32 i = 0; i < kSh2BlockInstructions; ++i) {
             const std::ptrdiff_t at = starts_[i] != nullptr ? starts_[i] - code_ : 0;
             b_.entries[i]           = at > 0 && at <= 0xFFFF ? static_cast<u16>(at) : 0;
@@ -340,59 +303,8 @@ class Translator {
         e_.bind(e_.jmp(), starts_[(tail_ - cur) / 2]);
     }
 
-    // How often the code written reads or writes each SH-2 register in the context (those
-    // of the body that counts after every instruction), how many instruction handlers it
-    // calls and whether it loops on itself: a trial of the block chooses from these the
-    // registers it holds.
-    std::array<u32, 16> uses_{};
-    std::array<u32, 16> body_uses_{};
-    u32 handler_calls_ = 0;
-    bool loops() const { return loop_count_ != 0; }
-
   private:
     enum class Area { kSdram, kCache, kFixed };
-
-    // SH-2 register `n`: its host register where the block holds it, else its place in the
-    // context.
-    Mem reg(u32 n) {
-        ++uses_[n];
-        if (held_[n] >= 0) return Mem{static_cast<Reg>(held_[n]), 0, -1, 0, true};
-        return ctx_reg(n);
-    }
-    // The held registers into the context, and from it.
-    void write_back() {
-        for (u32 n = 0; n < 16; ++n) {
-            if (held_[n] >= 0) e_.mov(ctx_reg(n), static_cast<Reg>(held_[n]));
-        }
-    }
-    void reload() {
-        for (u32 n = 0; n < 16; ++n) {
-            if (held_[n] >= 0) e_.mov(static_cast<Reg>(held_[n]), ctx_reg(n));
-        }
-    }
-    // The register with the run's address: r13, or rcx loaded with it where r13 holds an
-    // SH-2 register.
-    Reg run_base() {
-        if (!holds_) return kR13;
-        e_.mov64(kRcx, kRunSlot);
-        return kRcx;
-    }
-    // Rn = Rn op Rm (`kMovOp`: Rn = Rm): straight between host registers where Rm is held,
-    // else through eax.
-    static constexpr u8 kMovOp = 0xFF;
-    void alu_from(u8 op, u32 n, u32 m) {
-        const Mem src = reg(m);
-        Reg from      = src.base;
-        if (!src.direct) {
-            e_.mov(kRax, src);
-            from = kRax;
-        }
-        if (op == kMovOp) {
-            e_.mov(reg(n), from);
-        } else {
-            e_.alu(static_cast<Alu>(op), reg(n), from);
-        }
-    }
 
     // A way out after an instruction whose cycles are in the counter already: they are taken
     // out again and handed back with it, `next` set to where execution goes on.
@@ -409,12 +321,8 @@ class Translator {
     void epilogue() {
         u8* here = e_.here();
         for (u32 i = 0; i < epilogue_count_; ++i) e_.bind(epilogue_jumps_[i], here);
-        if (holds_) {
-            write_back();
-            e_.mov64(kR13, kRunSlot);
-        }
         e_.mov(kRunCounter, kR12);
-        e_.add_rsp(kFrame);
+        e_.add_rsp(8);
         for (Reg r : {kR15, kR14, kR13, kR12, kRbp, kRbx}) e_.pop(r);
         e_.ret();
     }
@@ -425,16 +333,14 @@ class Translator {
     // `undo`: the counter holds the cycles and gives them back; `adjust` is added to it.
     void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo, s32 adjust = 0) {
         if (adjust != 0) e_.alu(kAdd, kR12, static_cast<u32>(adjust));
-        const Reg run = run_base();
         if (dynamic) {
-            e_.mov(kRax, kCyclesSlot);
-            if (undo) e_.alu(kSub, kR12, kRax);
-            e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), kRax);
+            if (undo) e_.alu(kSub, kR12, kRbp);
+            e_.mov(kRunCycles, kRbp);
         } else {
             if (undo) e_.alu(kSub, kR12, cycles);
-            e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), cycles);
+            e_.mov(kRunCycles, cycles);
         }
-        e_.mov(run_field(run, offsetof(Sh2BlockRun, cur)), pos);
+        e_.mov(kRunCur, pos);
         e_.mov(kNext, next);
         to_epilogue();
     }
@@ -487,8 +393,8 @@ class Translator {
     }
     void count_dynamic(u32 pos) {
         fast_ok_ = false;
-        e_.mov(kCyclesSlot, kRax);
-        e_.alu(kAdd, kR12, kRax);
+        e_.mov(kRbp, kRax);
+        e_.alu(kAdd, kR12, kRbp);
         exit_if(kCcNs, pos, 0, true, pos + 2);
         here_         = exits_[exit_count_ - 1];
         last_dynamic_ = true;
@@ -507,7 +413,7 @@ class Translator {
         }
         if (!counted) {
             if (dynamic) {
-                e_.alu(kAdd, kR12, kCyclesSlot);
+                e_.alu(kAdd, kR12, kRbp);
             } else {
                 e_.alu(kAdd, kR12, cycles);
             }
@@ -548,31 +454,28 @@ class Translator {
         // (itself, or the block an entry goes into) the code it names and unchanged; then
         // its `body` is where to go.
         Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
-        // The record there and its owner: in r14, where the code there expects its owner;
-        // in rdx while r14 holds an SH-2 register, into r14 on the way.
-        const Reg rec = holds_ ? kRdx : kR14;
-        e_.mov64(rec, &next);
-        e_.alu(kCmp, Mem{rec, field(offsetof(Sh2Block, cur))}, to);
+        e_.mov64(kR14, &next);
+        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, cur))}, to);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.alu(kCmp, Mem{rec, field(offsetof(Sh2Block, start))}, c_.fetch_start);
+        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, start))}, c_.fetch_start);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.mov64(kRax, Mem{rec, field(offsetof(Sh2Block, owner_fn))});
-        e_.mov64(rec, Mem{rec, field(offsetof(Sh2Block, owner))});
-        e_.cmp64(kRax, Mem{rec, field(offsetof(Sh2Block, fn))});
+        e_.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, owner_fn))});
+        e_.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
+        e_.cmp64(kRax, Mem{kR14, field(offsetof(Sh2Block, fn))});
         exit_if(kCcNe, pos, cycles, dynamic, to);
         if (area_ != Area::kFixed) {
             // The owner's marks, wherever its bytes lie.
             e_.mov64(kRcx, &s32x_store_marks[0]);
-            e_.movzx16(kRax, Mem{rec, field(offsetof(Sh2Block, mark0))});
+            e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark0))});
             e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
-            e_.alu(kCmp, kRax, seen(rec, 0));
+            e_.alu(kCmp, kRax, kSeen0);
             u8* moved = e_.jcc(kCcNe);
-            e_.movzx16(kRax, Mem{rec, field(offsetof(Sh2Block, mark1))});
+            e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark1))});
             e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
-            e_.alu(kCmp, kRax, seen(rec, 1));
+            e_.alu(kCmp, kRax, kSeen1);
             u8* held = e_.jcc(kCcE);
             e_.bind(moved);
-            remark(rec);
+            remark();
             exit_if(kCcE, pos, cycles, dynamic, to);
             e_.bind(held);
         } else {
@@ -580,9 +483,9 @@ class Translator {
             // compared now.
             e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
             e_.mov(kRax, Mem{kRax});
-            e_.alu(kCmp, kRax, Mem{rec, field(offsetof(Sh2Block, checked))});
+            e_.alu(kCmp, kRax, Mem{kR14, field(offsetof(Sh2Block, checked))});
             u8* held = e_.jcc(kCcE);
-            e_.mov64(kRdi, rec);
+            e_.mov64(kRdi, kR14);
             e_.mov64(kRsi, c_.fetch_image);
             e_.mov64(kRax, reinterpret_cast<const void*>(&block_recheck<I>));
             e_.call(kRax);
@@ -595,12 +498,6 @@ class Translator {
         e_.mov64(kRax, Mem{kRax});
         e_.test64(kRax, kRax);
         exit_if(kCcE, pos, cycles, dynamic, to);
-        if (holds_) {
-            write_back();
-            e_.mov64(kR13, kRunSlot);
-            e_.mov64(kR14, &next);
-            e_.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
-        }
         e_.jmp(kRax);
     }
 
@@ -614,13 +511,10 @@ class Translator {
         u8* held        = nullptr;
         const u16 m[]   = {b_.mark0, b_.mark1};
         const u32 marks = m[1] != m[0] ? 2u : 1u;
-        // The block's record: in r14, or in its code where r14 holds an SH-2 register.
-        const Reg block = holds_ ? kRdx : kR14;
-        if (holds_) e_.mov64(kRdx, &b_);
         for (u32 k = 0; k < marks; ++k) {
             e_.mov64(kRax, &s32x_store_marks[m[k]]);
             e_.mov(kRax, Mem{kRax});
-            e_.alu(kCmp, kRax, seen(block, k));
+            e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
             if (k + 1 < marks) {
                 moved = e_.jcc(kCcNe);
             } else {
@@ -628,15 +522,15 @@ class Translator {
             }
         }
         if (moved != nullptr) e_.bind(moved);
-        remark(block);
+        remark();
         exit_if(kCcE, pos, x.cycles, x.dynamic, pos + 2, x.undo, x.adjust);
         e_.bind(held);
     }
 
-    // The bytes of the block in `block` compared, their marks' counts taken anew when they
-    // hold: ZF set when they changed.
-    void remark(Reg block) {
-        e_.mov64(kRdi, block);
+    // The bytes of the block in r14 compared, their marks' counts taken anew when they hold:
+    // ZF set when they changed.
+    void remark() {
+        e_.mov64(kRdi, kR14);
         e_.mov64(kRsi, c_.fetch_image);
         e_.mov64(kRax, reinterpret_cast<const void*>(&block_remark));
         e_.call(kRax);
@@ -658,14 +552,11 @@ class Translator {
     // The instruction's own handler, `cur` and `next` set as the dispatch loop sets them (a
     // slot keeps the `next` its branch set). The cycles come back in eax.
     void call_handler(u32 pos, u32 ir, Sh2Handler h, bool slot) {
-        write_back();
-        ++handler_calls_;
         e_.mov(kCur, pos);
         if (!slot) e_.mov(kNext, pos + 2);
         e_.mov(kRdi, ir);
         e_.mov64(kRax, reinterpret_cast<const void*>(h));
         e_.call(kRax);
-        reload();
     }
 
     // The counter after a delayed branch's cycles (added just before): any past the slice's
@@ -723,13 +614,11 @@ class Translator {
         e_.alu(kAdd, kR12, kRax);
         carry_past_the_end();
         plain(slot, slot_ir, slot_h, true);
-        const Reg run = run_base();
-        e_.mov(run_field(run, offsetof(Sh2BlockRun, cur)), slot);
+        e_.mov(kRunCur, slot);
         if (slot_dynamic_) {
-            e_.mov(kRax, kCyclesSlot);
-            e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), kRax);
+            e_.mov(kRunCycles, kRbp);
         } else {
-            e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), slot_cycles_);
+            e_.mov(kRunCycles, slot_cycles_);
         }
         to_epilogue();
     }
@@ -747,9 +636,8 @@ class Translator {
             return;
         }
         call_handler(pos, ir, h, false);
-        const Reg run = run_base();
-        e_.mov(run_field(run, offsetof(Sh2BlockRun, cur)), pos);
-        e_.mov(run_field(run, offsetof(Sh2BlockRun, cycles)), kRax);
+        e_.mov(kRunCur, pos);
+        e_.mov(kRunCycles, kRax);
         to_epilogue();
     }
 
@@ -837,21 +725,25 @@ class Translator {
         auto is       = [h](Sh2Handler x) { return h == x; };
 
         if (is(&op_mov_rr<I>)) {
-            alu_from(kMovOp, n, m);
+            e_.mov(kRax, reg(m));
+            e_.mov(reg(n), kRax);
         } else if (is(&op_mov_imm<I>)) {
             e_.mov(reg(n), static_cast<u32>(imm));
         } else if (is(&op_add<I>)) {
-            alu_from(kAdd, n, m);
+            e_.mov(kRax, reg(m));
+            e_.alu(kAdd, reg(n), kRax);
         } else if (is(&op_add_imm<I>)) {
             e_.alu(kAdd, reg(n), static_cast<u32>(imm));
         } else if (is(&op_sub<I>)) {
-            alu_from(kSub, n, m);
+            e_.mov(kRax, reg(m));
+            e_.alu(kSub, reg(n), kRax);
         } else if (is(&op_logic<I, Logic::kAnd>) || is(&op_logic<I, Logic::kOr>) ||
                    is(&op_logic<I, Logic::kXor>)) {
             const Alu a = is(&op_logic<I, Logic::kAnd>)  ? kAnd
                           : is(&op_logic<I, Logic::kOr>) ? kOr
                                                          : kXor;
-            alu_from(a, n, m);
+            e_.mov(kRax, reg(m));
+            e_.alu(a, reg(n), kRax);
         } else if (is(&op_logic_imm<I, Logic::kAnd>) || is(&op_logic_imm<I, Logic::kOr>) ||
                    is(&op_logic_imm<I, Logic::kXor>)) {
             const Alu a = is(&op_logic_imm<I, Logic::kAnd>)  ? kAnd
@@ -1007,7 +899,7 @@ class Translator {
         } else {
             call_handler(pos, ir, h, slot);
             if (slot) {
-                e_.mov(kCyclesSlot, kRax);
+                e_.mov(kRbp, kRax);
                 slot_dynamic_ = true;
                 return;
             }
@@ -1140,7 +1032,7 @@ class Translator {
             e_.alu(kSub, kRdi, size);
             e_.mov(kRsi, reg(m));
             store(pos, size);
-            e_.alu(kSub, reg(n), size);  // the store leaves the registers as they were
+            e_.alu(kSub, reg(n), size);  // the bus leaves the core's registers as they were
             stores = true;
         } else if (h == &op_store_r0<I, S>) {
             e_.mov(kRdi, reg(0));
@@ -1171,8 +1063,6 @@ class Translator {
     Sh2Block& b_;
     const Sh2CpuContext& c_;
     const u8* code_;  // where the block's code starts: its `fn`
-    std::array<s8, 16> held_;
-    bool holds_ = false;
     Area area_;
     std::array<Exit, 4 * kSh2BlockInstructions> exits_{};
     u32 exit_count_ = 0;
@@ -1282,48 +1172,6 @@ void write_enter(Emitter& e) {
     e.jmp(kRax);
 }
 
-// The SH-2 registers a block at `cur` holds in host registers, from a trial of its code
-// written where nothing runs it. A held register saves an access to the context at each use;
-// it costs a load where the code is entered and a store on the way out, and both around each
-// instruction handler the code calls. That pays in a block that loops on itself, for the
-// registers a round uses most.
-// Whether a branch back to `cur` (BT, BF, BT/S, BF/S, BRA) lies within a block's reach from
-// there: only such a block may loop on itself.
-bool may_loop(const Sh2CpuContext& c, u32 cur) {
-    for (u32 pos = cur; pos < cur + kSh2BlockBytes && pos + 2 <= c.fetch_size; pos += 2) {
-        const u32 ir  = load_be16(c.fetch_image + pos);
-        const u32 top = ir >> 8;
-        if (top == 0x89 || top == 0x8B || top == 0x8D || top == 0x8F) {
-            if (pos + 4 + sign_extend8(ir) * 2 == cur) return true;
-        } else if ((ir >> 12) == 0xA) {
-            if (pos + 4 + static_cast<u32>(sign_extend(ir & 0xFFF, 12)) * 2 == cur) return true;
-        }
-    }
-    return false;
-}
-
-template <class I>
-std::array<s8, 16> choose_held(const Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
-    std::array<s8, 16> held;
-    held.fill(-1);
-    const bool everywhere = detail::sh2_hold_everywhere;
-    if (!everywhere && !may_loop(c, cur)) return held;
-    thread_local std::array<u8, 1u << 16> scratch;
-    Sh2Block trial = b;
-    Emitter e(scratch.data(), scratch.data() + scratch.size());
-    Translator<I> t(e, trial, c, held);
-    if (t.translate(cur) == cur || e.overflowed()) return held;
-    if (!t.loops() && !everywhere) return held;
-    std::array<u32, 16> order{};
-    for (u32 n = 0; n < 16; ++n) order[n] = n;
-    std::stable_sort(order.begin(), order.end(),
-                     [&t](u32 x, u32 y) { return t.body_uses_[x] > t.body_uses_[y]; });
-    const u32 least = everywhere ? 1 : 3 + 2 * t.handler_calls_;
-    for (u32 k = 0; k < kHeld.size() && t.body_uses_[order[k]] >= least; ++k)
-        held[order[k]] = static_cast<s8>(kHeld[k]);
-    return held;
-}
-
 // Writes the block at `cur` into `b` at the core's `code_next`, up to `limit` (the cache is
 // writable there now). False when it does not fit.
 template <class I>
@@ -1343,9 +1191,8 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
     b.marked         = sdram || cache;
     b.mark0          = static_cast<u16>(sdram ? sdram_mark_of(cur) : cache_mark_of(I::kCore, cur));
     b.mark1 = static_cast<u16>(sdram ? sdram_mark_of(last) : cache_mark_of(I::kCore, last));
-    const std::array<s8, 16> held = choose_held<I>(b, c, cur);
     Emitter e(rc.code_next, limit);
-    Translator<I> t(e, b, c, held);
+    Translator<I> t(e, b, c);
     const u32 end = t.translate(cur);
     if (e.overflowed()) {
         b.start = 0xFFFFFFFFu;
@@ -1464,6 +1311,15 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
         detail::sh2_code_cache_refused = true;
         return nullptr;
     };
+    // Every block of this core goes, and the half starts afresh after the load routines.
+    const auto empty_half = [&rc] {
+        for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
+        rc.code_next = rc.blocks_begin;
+        ++rc.flushes;
+    };
+    // A batch that filled the half to its last byte leaves no room to open there: the half
+    // is full.
+    if (rc.code_next != rc.code_begin && rc.code_next >= rc.code_end) empty_half();
     WriteWindow<I> w;
     if (rc.code_next == rc.code_begin) {
         if (!w.open(rc.code_begin)) return refused();
@@ -1485,10 +1341,8 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
             next_count = 0;
             break;
         }
-        // The half is full: every block of this core goes, and the block starts it afresh.
-        for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
-        rc.code_next = rc.blocks_begin;
-        ++rc.flushes;
+        // The half is full: the block starts it afresh.
+        empty_half();
         flushed = true;
         if (!w.close() || !w.open(rc.code_next)) return refused();
     }

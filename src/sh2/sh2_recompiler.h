@@ -123,9 +123,6 @@ void sh2_recompiler_reset();
 namespace detail {
 extern u32 sh2_code_half_bytes;
 extern u32 sh2_code_window_bytes;
-// Blocks hold SH-2 registers in host registers where that pays (a block that loops on
-// itself); tests set this to make every block hold the registers it uses most.
-extern bool sh2_hold_everywhere;
 }  // namespace detail
 
 // Whether blocks may run, the speed paths being on: a code cache mapped and the host letting

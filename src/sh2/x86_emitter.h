@@ -29,14 +29,12 @@ enum Reg : u8 {
     kR15,
 };
 
-// A memory operand: [base + disp] or [base + index * (1 << scale) + disp]; or, `direct`,
-// the register `base` itself in the operand's place (any form that takes r/m).
+// A memory operand: [base + disp] or [base + index * (1 << scale) + disp].
 struct Mem {
     Reg base;
-    s32 disp    = 0;
-    int index   = -1;  // none
-    u8 scale    = 0;
-    bool direct = false;
+    s32 disp  = 0;
+    int index = -1;  // none
+    u8 scale  = 0;
 };
 
 // Condition codes, as in Jcc and SETcc.
@@ -75,7 +73,6 @@ class Emitter {
     void mov(Reg dst, Reg src) { op_rr(0x89, src, dst, false); }
     void mov64(Reg dst, Reg src) { op_rr(0x89, src, dst, true); }
     void mov64(Reg dst, Mem m) { op(0x8B, dst, m, true); }
-    void mov64(Mem m, Reg src) { op(0x89, src, m, true); }
     void cmp64(Reg a, Reg b) { op_rr(0x39, b, a, true); }
     void cmp64(Reg a, Mem m) { op(0x3B, a, m, true); }
     void mov(Mem m, u32 imm) {
@@ -185,7 +182,6 @@ class Emitter {
     }
     void test64(Reg a, Reg b) { op_rr(0x85, b, a, true); }
     void call(Mem m) { op(0xFF, 2, m); }
-    void jmp(Mem m) { op(0xFF, 4, m); }
     // A jump to be bound later: returns the place of its 32-bit displacement.
     u8* jcc(Cond c) {
         byte(0x0F);
@@ -255,10 +251,6 @@ class Emitter {
     // ModRM (and SIB) for [base + disp] or [base + index * scale + disp], the displacement
     // in one byte where it fits.
     void modrm(u32 reg, const Mem& m) {
-        if (m.direct) {
-            byte(static_cast<u8>(0xC0 | ((reg & 7) << 3) | (m.base & 7)));
-            return;
-        }
         const bool short_disp = m.disp >= -128 && m.disp <= 127;
         const u8 mod          = short_disp ? 0x40 : 0x80;
         if (m.index < 0) {
@@ -280,10 +272,7 @@ class Emitter {
         modrm(reg, m);
     }
     void op2(u8 a, u8 b, u32 reg, const Mem& m) {
-        // A byte register as the operand: spl..dil need a REX prefix (without one they are
-        // ah..bh).
-        const bool byte_reg = m.direct && a == 0x0F && (b == 0xB6 || b == 0xBE) && m.base >= 4;
-        rex(false, reg, m.index < 0 ? 0 : static_cast<u32>(m.index), m.base, byte_reg);
+        rex(false, reg, m.index < 0 ? 0 : static_cast<u32>(m.index), m.base);
         byte(a);
         byte(b);
         modrm(reg, m);
