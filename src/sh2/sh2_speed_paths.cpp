@@ -602,6 +602,12 @@ u32 derived_value(const Sh2LoopDerived& d, u32 v, u32 size) {
     return moved & d.mask;
 }
 
+// A step as the analysis of a round's reads looks at it (Sh2LoopAnalysis::key).
+u64 analysis_key(const Sh2LoopStep& st, bool counted) {
+    return static_cast<u64>(st.addr) << 32 | static_cast<u64>(st.ir) << 16 |
+           static_cast<u64>(st.kind) << 8 | st.size | (counted ? 0x80u : 0u);
+}
+
 // Which registers follow from which reads of the round, before each step, and which bits of
 // each read the round's course depends on (Sh2LoopWatch::care). A register follows from a
 // read from the load that gives it until something else is put in it, through copies, shifts,
@@ -612,14 +618,8 @@ u32 derived_value(const Sh2LoopDerived& d, u32 v, u32 size) {
 // checked against the registers recorded. Worked out only for loops that read the 32X VDP
 // status, whose blank bits follow the position: other reads change where a loop stores, or
 // by a store that wakes it anyway, and are checked whole.
-void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_counter) {
-    w.masked_reads = false;
-    bool status    = false;
-    for (u32 j = 0; j < w.reads; ++j) {
-        w.care[j] = size_mask(w.read[j].size);
-        status    = status || overlap(location(w.read[j].addr), w.read[j].size, 0x410A, 2);
-    }
-    if (!status) return;
+void analyse_reads(const Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_counter,
+                   Sh2LoopAnalysis& out) {
     struct Taint {
         u8 read  = 0;
         s32 sh   = 0;
@@ -649,6 +649,21 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
         const u32 own  = size_mask(size);
         return (l & own) | ((l & ~own) != 0 ? 1u << (8 * size - 1) : 0);
     };
+    // A register's value that gives a mask: the analysis holds for rounds where it is the same.
+    bool keep             = true;
+    out.uses              = 0;
+    const auto uses_value = [&](u32 i, u32 x, u32 v) {
+        const u16 at = static_cast<u16>(i << 4 | x);
+        for (u32 k = 0; k < out.uses; ++k) {
+            if (out.use[k] == at) return;
+        }
+        if (out.uses == out.use.size()) {
+            keep = false;
+            return;
+        }
+        out.use[out.uses]    = at;
+        out.used[out.uses++] = v;
+    };
     const auto test = [&](u32 r, u32 b) {
         if (is_on(r)) care[t[r].read] |= unmap(t[r], b);
     };
@@ -677,10 +692,10 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
                         ok = false;
                         break;
                     }
-                    w.derived[i][k++] = {static_cast<u8>(x), t[x].read, static_cast<s8>(t[x].sh),
-                                         t[x].mask};
+                    out.derived[i][k++] = {static_cast<u8>(x), t[x].read, static_cast<s8>(t[x].sh),
+                                           t[x].mask};
                 }
-                w.deriveds[i] = static_cast<u8>(k);
+                out.deriveds[i] = static_cast<u8>(k);
             }
             // The registers the instruction uses that follow from a read.
             const u32 used = on & regs_used(ir);
@@ -750,6 +765,7 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
                             continue;
                         }
                         if (tn && tm) break;
+                        uses_value(i, tn ? m : n, tn ? r[m] : r[n]);
                         if (lo == 8) {
                             test(tn ? n : m, tn ? r[m] : r[n]);
                         } else if (tn) {
@@ -838,28 +854,75 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
             }
         }
     }
+    out.ok    = ok;
+    out.whole = 0;
+    for (u32 j = 0; j < w.reads; ++j) {
+        out.care[j] = care[j];
+        if (whole[j]) out.whole |= 1u << j;
+    }
     if (!ok) {
+        for (u32 i = 0; i < w.steps; ++i) out.deriveds[i] = 0;
+    }
+    out.steps = keep ? w.steps : 0;
+    for (u32 i = 0; i < out.steps; ++i) out.key[i] = analysis_key(w.trace[i], in_counter[i]);
+}
+
+// The analysis kept for a round the same in all it looks at, if any.
+const Sh2LoopAnalysis* kept_analysis(const Sh2LoopWatch& w,
+                                     const std::array<bool, kSh2LoopSteps>& in_counter) {
+    for (const Sh2LoopAnalysis& a : w.analysis) {
+        if (a.steps != w.steps) continue;
+        bool same = true;
+        for (u32 i = 0; i < w.steps && same; ++i)
+            same = a.key[i] == analysis_key(w.trace[i], in_counter[i]);
+        for (u32 k = 0; k < a.uses && same; ++k)
+            same = w.trace[a.use[k] >> 4].state.r[a.use[k] & 15] == a.used[k];
+        if (same) return &a;
+    }
+    return nullptr;
+}
+
+void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_counter) {
+    w.masked_reads = false;
+    bool status    = false;
+    for (u32 j = 0; j < w.reads; ++j) {
+        w.care[j] = size_mask(w.read[j].size);
+        status    = status || overlap(location(w.read[j].addr), w.read[j].size, 0x410A, 2);
+    }
+    if (!status) return;
+    // A loop woken and recorded again is most often one analysed a moment ago.
+    const Sh2LoopAnalysis* a = kept_analysis(w, in_counter);
+    if (a == nullptr) {
+        Sh2LoopAnalysis& fresh = w.analysis[w.analysis_next];
+        w.analysis_next        = (w.analysis_next + 1) % w.analysis.size();
+        analyse_reads(w, in_counter, fresh);
+        a = &fresh;
+    }
+    if (!a->ok) {
         for (u32 i = 0; i < w.steps; ++i) w.deriveds[i] = 0;
-        for (u32 j = 0; j < w.reads; ++j) w.care[j] = size_mask(w.read[j].size);
         return;
     }
+    std::copy_n(a->deriveds.begin(), w.steps, w.deriveds.begin());
+    std::copy_n(a->derived.begin(), w.steps, w.derived.begin());
     // What is worked out must give the registers recorded.
+    u32 whole = a->whole;
     for (u32 i = 0; i < w.steps; ++i) {
         for (u32 k = 0; k < w.deriveds[i]; ++k) {
             const Sh2LoopDerived& d = w.derived[i][k];
-            const Sh2LoopAccess& a  = w.read[d.read];
-            if (derived_value(d, a.value, a.size) != w.trace[i].state.r[d.reg])
-                whole[d.read] = true;
+            const Sh2LoopAccess& r  = w.read[d.read];
+            if (derived_value(d, r.value, r.size) != w.trace[i].state.r[d.reg])
+                whole |= 1u << d.read;
         }
     }
     for (u32 j = 0; j < w.reads; ++j) {
-        Sh2LoopAccess& a = w.read[j];
+        Sh2LoopAccess& r = w.read[j];
         // A place the round also stores is checked whole (what a store there leaves).
         bool stored = false;
-        for (u32 k = 0; k < w.stores; ++k) stored = stored || shares(w.store[k], a);
-        w.care[j]      = whole[j] || stored ? size_mask(a.size) : care[j] & size_mask(a.size);
-        w.now[j]       = a.value;
-        w.masked_reads = w.masked_reads || w.care[j] != size_mask(a.size);
+        for (u32 k = 0; k < w.stores; ++k) stored = stored || shares(w.store[k], r);
+        w.care[j] =
+            (whole >> j & 1) != 0 || stored ? size_mask(r.size) : a->care[j] & size_mask(r.size);
+        w.now[j]       = r.value;
+        w.masked_reads = w.masked_reads || w.care[j] != size_mask(r.size);
     }
 }
 
