@@ -57,6 +57,8 @@ const Shape kShapes[] = {
     {"pwm_ctrl_tst_bt", Kept::kHeld},
     {"vdp_vblank_word_cached", Kept::kHeld},
     {"comm_byte_time_out", Kept::kHeld},  // ends at the round its counter runs out in
+    // (one loop with two masks in turn, and loops alike but for the bit they test)
+    {"vdp_same_loop_other_bit", Kept::kHeld},
 };
 
 // The 68000's part: two frames and more after power-on it sets communication byte 12, then

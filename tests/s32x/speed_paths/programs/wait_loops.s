@@ -33,6 +33,7 @@ table:
         .long   pwm_ctrl_tst_bt, pwm_ctrl_tst_bt_done
         .long   vdp_vblank_word_cached, vdp_vblank_word_cached_done
         .long   comm_byte_time_out, comm_byte_time_out_done
+        .long   vdp_same_loop_other_bit, vdp_same_loop_other_bit_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -387,3 +388,40 @@ comm_byte_time_out_done:
         bra     comm_byte_time_out_done
         nop
 1:      .word   0x7FFF
+
+! VDP status waits alike but for the bit they test, one after another: one loop by word with
+! the bit in a register, into V blank and then into H blank; then loops by byte at their own
+! places, the same but for the TST: out of V blank, into V blank, into H blank. Three frames
+! and more, counted by DT (the count in the word at `1`).
+        .balign 4
+vdp_same_loop_other_bit:
+        mov.w   1f,r7
+2:      mov     #0x80,r1
+        shll8   r1
+        bsr     4f
+        nop
+        mov     #0x40,r1
+        shll8   r1
+        bsr     4f
+        nop
+0:      mov.b   @(10,r10),r0
+        tst     #0x80,r0
+        bf      0b
+3:      mov.b   @(10,r10),r0
+        tst     #0x80,r0
+        bt      3b
+5:      mov.b   @(10,r10),r0
+        tst     #0x40,r0
+        bt      5b
+        dt      r7
+        bf      2b
+vdp_same_loop_other_bit_done:
+        bra     vdp_same_loop_other_bit_done
+        nop
+4:      mov.w   @(10,r10),r0
+        tst     r1,r0
+        bt/s    4b
+        nop
+        rts
+        nop
+1:      .word   3
