@@ -1257,8 +1257,8 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
 // tests may differ only where every step of a round runs within each slice (two rounds fit in
 // its budget: see may_mask), so that the registers following from a read hold what it gave in
 // the slice being counted off.
-[[gnu::noinline]] bool masked_reads_hold(u32 core, Sh2LoopWatch& w, u32 count, const u8* pick,
-                                         bool masked) {
+[[gnu::noinline]] bool masked_reads_hold_all(u32 core, Sh2LoopWatch& w, u32 count, const u8* pick,
+                                             bool masked) {
     std::array<u32, kSh2LoopAccesses> got;
     for (u32 k = 0; k < count; ++k) {
         const u32 j            = pick != nullptr ? pick[k] : k;
@@ -1267,6 +1267,17 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
         if (((got[k] ^ r.value) & (masked ? w.care[j] : ~0u)) != 0) return false;
     }
     for (u32 k = 0; k < count; ++k) w.now[pick != nullptr ? pick[k] : k] = got[k];
+    return true;
+}
+// (A wait most often reads one place: that one checked without the others' bookkeeping.)
+[[gnu::noinline]] bool masked_reads_hold(u32 core, Sh2LoopWatch& w, u32 count, const u8* pick,
+                                         bool masked) {
+    if (count != 1) return masked_reads_hold_all(core, w, count, pick, masked);
+    const u32 j            = pick != nullptr ? pick[0] : 0;
+    const Sh2LoopAccess& r = w.read[j];
+    const u32 got          = read_now(core, r);
+    if (((got ^ r.value) & (masked ? w.care[j] : ~0u)) != 0) return false;
+    w.now[j] = got;
     return true;
 }
 
