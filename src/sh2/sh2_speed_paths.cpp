@@ -618,8 +618,9 @@ u64 analysis_key(const Sh2LoopStep& st, bool counted) {
 // checked against the registers recorded. Worked out only for loops that read the 32X VDP
 // status, whose blank bits follow the position: other reads change where a loop stores, or
 // by a store that wakes it anyway, and are checked whole.
-void analyse_reads(const Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_counter,
-                   Sh2LoopAnalysis& out) {
+[[gnu::noinline]] void analyse_reads(const Sh2LoopWatch& w,
+                                     const std::array<bool, kSh2LoopSteps>& in_counter,
+                                     Sh2LoopAnalysis& out) {
     struct Taint {
         u8 read  = 0;
         s32 sh   = 0;
@@ -882,7 +883,8 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopWatch& w,
     return nullptr;
 }
 
-void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_counter) {
+[[gnu::noinline]] void file_derived(Sh2LoopWatch& w,
+                                    const std::array<bool, kSh2LoopSteps>& in_counter) {
     w.masked_reads = false;
     bool status    = false;
     for (u32 j = 0; j < w.reads; ++j) {
@@ -928,7 +930,7 @@ void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_cou
 
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
-bool qualifies(u32 core, Sh2LoopWatch& w) {
+[[gnu::noinline]] bool qualifies(u32 core, Sh2LoopWatch& w) {
     w.reads = w.stores = w.counters = 0;
     std::array<bool, kSh2LoopSteps> in_counter{};
     std::array<u8, kSh2LoopSteps> resumable{};
@@ -1270,8 +1272,8 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
     return true;
 }
 // (A wait most often reads one place: that one checked without the others' bookkeeping.)
-[[gnu::noinline]] bool masked_reads_hold(u32 core, Sh2LoopWatch& w, u32 count, const u8* pick,
-                                         bool masked) {
+[[gnu::always_inline]] inline bool masked_reads_hold(u32 core, Sh2LoopWatch& w, u32 count,
+                                                     const u8* pick, bool masked) {
     if (count != 1) return masked_reads_hold_all(core, w, count, pick, masked);
     const u32 j            = pick != nullptr ? pick[0] : 0;
     const Sh2LoopAccess& r = w.read[j];
