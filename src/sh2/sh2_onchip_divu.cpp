@@ -66,8 +66,9 @@ u32* sh2_divu_reg(u32 core, u32 o) {
 
 void sh2_divu_write_long(u32 core, u32 o, u32 v) {
     u32* r = sh2_divu_reg(core, o);
+    // The divider finishes within the write and moves nothing the clock serves (transfers,
+    // watchdog overflows): what is due stands as it was.
     if (r == nullptr) return;
-    sh2_onchip_look_next_tick();
     auto& m = sh2_onchip[core];
     switch (o) {
         case 0x104:  // DVDNT: a 32-bit dividend, sign-extended
