@@ -283,6 +283,8 @@ TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
                 wl(1, kDvsr, t | 1);
                 wl(1, kDvdnt, 0x7FFFFFFF - t);
                 l.quotient = rl(1, kDvdnt);
+                // The second watchdog's count set anew: its next overflow moves.
+                if (s.wdt1 != 0) ww(1, 0xFFFFFE80, 0x5A00 | ((t * 37) & 0xFF));
             }
             looks.push_back(l);
         }
