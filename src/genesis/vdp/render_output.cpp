@@ -55,7 +55,7 @@ void put_pixels(const u16* pixels, u32 row, bool doubled, u32 width = kLineWidth
 }
 
 // A kept line's pixels: in vector moves where the row fits the surface whole.
-void put_line(const u16* pixels, u32 row, bool doubled) {
+[[gnu::always_inline]] inline void put_line(const u16* pixels, u32 row, bool doubled) {
     u32 count = kLineWidth;
     u16* dst  = surface_row(row, count);
     if (dst == nullptr || count != kLineWidth) {
