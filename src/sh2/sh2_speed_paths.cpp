@@ -602,6 +602,33 @@ u32 derived_value(const Sh2LoopDerived& d, u32 v, u32 size) {
     return moved & d.mask;
 }
 
+// What the analysis of a round's reads gave (which registers follow from which read, which
+// bits of each read matter), kept to be used again for a round that is the same in all the
+// analysis looks at: each step's instruction, access and whether it counts a heartbeat
+// (`key`: address, then instruction, kind and size, bit 7 of the size for a heartbeat's
+// step), and the registers whose values gave a mask (`use`: step and register, `used`: the
+// value).
+struct Sh2LoopAnalysis {
+    u32 steps = 0;  // 0: nothing kept
+    std::array<u64, kSh2LoopSteps> key{};
+    u32 uses = 0;
+    std::array<u16, 8> use{};
+    std::array<u32, 8> used{};
+    bool ok = false;
+    std::array<u32, kSh2LoopAccesses> care{};
+    u32 whole = 0;  // bit j: every bit of read j matters
+    std::array<u8, kSh2LoopSteps> deriveds{};
+    std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kSh2LoopSteps> derived{};
+};
+
+// The last rounds analysed, for each core: a wait on a status bit that changes every line is
+// woken and recorded again each time, often two loops in turn.
+struct Sh2LoopAnalyses {
+    std::array<Sh2LoopAnalysis, 2> kept{};
+    u32 next = 0;
+};
+std::array<Sh2LoopAnalyses, 2> loop_analyses;
+
 // A step as the analysis of a round's reads looks at it (Sh2LoopAnalysis::key).
 u64 analysis_key(const Sh2LoopStep& st, bool counted) {
     return static_cast<u64>(st.addr) << 32 | static_cast<u64>(st.ir) << 16 |
@@ -869,9 +896,9 @@ u64 analysis_key(const Sh2LoopStep& st, bool counted) {
 }
 
 // The analysis kept for a round the same in all it looks at, if any.
-const Sh2LoopAnalysis* kept_analysis(const Sh2LoopWatch& w,
+const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopWatch& w,
                                      const std::array<bool, kSh2LoopSteps>& in_counter) {
-    for (const Sh2LoopAnalysis& a : w.analysis) {
+    for (const Sh2LoopAnalysis& a : kept.kept) {
         if (a.steps != w.steps) continue;
         bool same = true;
         for (u32 i = 0; i < w.steps && same; ++i)
@@ -883,7 +910,7 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopWatch& w,
     return nullptr;
 }
 
-[[gnu::noinline]] void file_derived(Sh2LoopWatch& w,
+[[gnu::noinline]] void file_derived(u32 core, Sh2LoopWatch& w,
                                     const std::array<bool, kSh2LoopSteps>& in_counter) {
     w.masked_reads = false;
     bool status    = false;
@@ -893,10 +920,11 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopWatch& w,
     }
     if (!status) return;
     // A loop woken and recorded again is most often one analysed a moment ago.
-    const Sh2LoopAnalysis* a = kept_analysis(w, in_counter);
+    Sh2LoopAnalyses& kept    = loop_analyses[core];
+    const Sh2LoopAnalysis* a = kept_analysis(kept, w, in_counter);
     if (a == nullptr) {
-        Sh2LoopAnalysis& fresh = w.analysis[w.analysis_next];
-        w.analysis_next        = (w.analysis_next + 1) % w.analysis.size();
+        Sh2LoopAnalysis& fresh = kept.kept[kept.next];
+        kept.next              = (kept.next + 1) % kept.kept.size();
         analyse_reads(w, in_counter, fresh);
         a = &fresh;
     }
@@ -999,7 +1027,7 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopWatch& w,
         a.image           = read_image_at(core, a.addr, a.size);
         w.read[w.reads++] = a;
     }
-    file_derived(w, in_counter);
+    file_derived(core, w, in_counter);
     w.worked_out = w.masked_reads || w.dt_reg < 16;
     file_marks(core, w);
     file_store_facts(core, w);

@@ -160,25 +160,6 @@ struct Sh2LoopTiming {
     bool operator==(const Sh2LoopTiming&) const = default;
 };
 
-// What the analysis of a round's reads gave (which registers follow from which read, which
-// bits of each read matter), kept to be used again for a round that is the same in all the
-// analysis looks at: each step's instruction, access and whether it counts a heartbeat
-// (`key`: address, then instruction, kind and size, bit 7 of the size for a heartbeat's
-// step), and the registers whose values gave a mask (`use`: step and register, `used`: the
-// value).
-struct Sh2LoopAnalysis {
-    u32 steps = 0;  // 0: nothing kept
-    std::array<u64, kSh2LoopSteps> key{};
-    u32 uses = 0;
-    std::array<u16, 8> use{};
-    std::array<u32, 8> used{};
-    bool ok = false;
-    std::array<u32, kSh2LoopAccesses> care{};
-    u32 whole = 0;  // bit j: every bit of read j matters
-    std::array<u8, kSh2LoopSteps> deriveds{};
-    std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kSh2LoopSteps> derived{};
-};
-
 struct Sh2LoopWatch {
     Sh2LoopMode mode = Sh2LoopMode::kIdle;
     u32 serial       = 0;  // slices of this core run with the speed path
@@ -303,10 +284,6 @@ struct Sh2LoopWatch {
     std::array<u32, kSh2LoopAccesses> now{};
     std::array<u8, kSh2LoopSteps> deriveds{};
     std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kSh2LoopSteps> derived{};
-    // The last rounds analysed for masked reads (sh2_speed_paths.cpp): a wait on a status bit
-    // that changes every line is woken and recorded again each time, often two loops in turn.
-    std::array<Sh2LoopAnalysis, 2> analysis{};
-    u32 analysis_next = 0;
 };
 extern std::array<Sh2LoopWatch, 2> sh2_loop_watch;  // master, slave
 
