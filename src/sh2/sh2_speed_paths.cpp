@@ -1053,9 +1053,8 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     return {0, head};
 }
 
-void sh2_loop_left(u32 core) {
+void sh2_loop_region_left(u32 core) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    if (w.mode == Sh2LoopMode::kIdle) return;
     // A round that leaves its region is never counted off.
     if (w.mode == Sh2LoopMode::kRecording) reject(w);
     w.mode = Sh2LoopMode::kIdle;
@@ -1095,9 +1094,8 @@ void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur) {
     w.exit_patches = 0;
 }
 
-Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
+Sh2LoopJump sh2_loop_resume(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    ++w.serial;
     if (w.mode == Sh2LoopMode::kRecording) {
         // A record the last slice's end cut: going on where it stopped, the counter's new
         // budget kept out of the round's cycles.

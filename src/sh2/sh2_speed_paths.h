@@ -282,7 +282,15 @@ void sh2_loop_watch_reset();
 //             `end` the last one run; `counter` includes its cycles
 //   left      the region changed
 //   leave     the slice ended with the core at `cur`
-Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
+// Each slice comes through enter and leave, most with nothing watched: that case is decided
+// inline, the rest out of line (sh2_loop_resume, sh2_loop_leave).
+Sh2LoopJump sh2_loop_resume(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
+inline Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
+    Sh2LoopWatch& w = sh2_loop_watch[core];
+    ++w.serial;
+    if (w.mode == Sh2LoopMode::kIdle) return {0, cur};
+    return sh2_loop_resume(core, c, counter, cur, pending);
+}
 // Whether a jump back to `head` in the region at `fetch_start`, the instruction before `end` the
 // last one run, would find nothing to do in sh2_loop_back: nothing is watched and the place is
 // left alone, in the first entry it is looked for at. The dispatch loop then passes it by
@@ -341,13 +349,17 @@ void sh2_loop_settle(u32 core);
 // the core's own left as it is.
 void sh2_loop_view(u32 core, Sh2CpuContext& copy);
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter);
-void sh2_loop_left(u32 core);
+void sh2_loop_region_left(u32 core);
+inline void sh2_loop_left(u32 core) {
+    if (sh2_loop_watch[core].mode != Sh2LoopMode::kIdle) sh2_loop_region_left(core);
+}
 void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur);
-// Whether sh2_loop_leave has nothing to do: the slice ended where this slice's count off of
-// an asleep loop left the core.
+// Whether sh2_loop_leave has nothing to do: nothing is watched, or the slice ended where this
+// slice's count off of an asleep loop left the core.
 inline bool sh2_loop_left_as_counted(const Sh2LoopWatch& w, u32 cur) {
-    return w.mode == Sh2LoopMode::kAsleep && w.exit_serial == w.serial &&
-           w.trace[w.exit_step].cur == cur;
+    return w.mode == Sh2LoopMode::kIdle ||
+           (w.mode == Sh2LoopMode::kAsleep && w.exit_serial == w.serial &&
+            w.trace[w.exit_step].cur == cur);
 }
 
 }  // namespace varn
