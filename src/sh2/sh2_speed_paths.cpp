@@ -411,6 +411,7 @@ void reject(Sh2LoopWatch& w, u32 slices = kSh2LoopRejectSlices) {
     r.level = static_cast<u8>(std::min<u32>(r.level + 1u, 16));
     r.cuts  = 0;
     w.mode  = Sh2LoopMode::kIdle;
+    ++w.rejections;
 }
 
 // The record of the loop watched was cut short: it is left alone after kSh2LoopCuts in a row.

@@ -192,6 +192,7 @@ struct Sh2LoopWatch {
     // Loops left alone (see kSh2LoopRejectSlices), by place: each in the entry of
     // sh2_loop_key_home or one of the kSh2LoopRejectProbe after it.
     std::array<Sh2LoopReject, kSh2LoopRejects> rejected{};
+    u64 rejections = 0;  // since power-on (tests)
 
     // What the loop is, to resume it at the next slice or when it comes round again.
     bool known        = false;  // the record below is a qualified round
