@@ -380,8 +380,9 @@ bool left_alone(const Sh2LoopWatch& w, const Sh2LoopReject& r) {
 
 // The entry of the loop watched, made where it has none. A place is best in its first entry,
 // where a jump back finds it without a look through the table (sh2_loop_passes): a new one
-// takes it, and what stood there moves to a free entry of the stretch, or in place of the
-// one whose while ends first (one ended already above all).
+// takes it, and what stood there, where that is its own first entry too, moves to a free
+// entry of the stretch, or in place of the one whose while ends first (one ended already
+// above all). (An entry is only ever in the stretch of its own first one.)
 Sh2LoopReject& reject_entry_made(Sh2LoopWatch& w) {
     const u64 key = sh2_loop_key(w.region, w.head, w.end);
     if (Sh2LoopReject* r = reject_entry(w, key)) return *r;
@@ -398,7 +399,7 @@ Sh2LoopReject& reject_entry_made(Sh2LoopWatch& w) {
         }
     }
     Sh2LoopReject& first = w.rejected[home];
-    if (first.key != 0) *to = first;
+    if (first.key != 0 && sh2_loop_key_home(first.key) == home) *to = first;
     first = {key, w.serial, 0, 0};
     return first;
 }
@@ -430,13 +431,18 @@ void qualified(Sh2LoopWatch& w) {
 }
 
 // Whether place `p` is left alone. One found beyond its first entry while that entry's place
-// is not changes places with it.
+// is not moves there (changing places with it where that is its own first entry too).
 bool rejected(Sh2LoopWatch& w, const Sh2LoopPlace& p) {
     const u64 key    = sh2_loop_key(p.region, p.head, p.end);
     Sh2LoopReject* r = reject_entry(w, key);
     if (r == nullptr || !left_alone(w, *r)) return false;
-    Sh2LoopReject& first = w.rejected[sh2_loop_key_home(key)];
-    if (r != &first && !left_alone(w, first)) std::swap(*r, first);
+    const u32 home       = sh2_loop_key_home(key);
+    Sh2LoopReject& first = w.rejected[home];
+    if (r != &first && !left_alone(w, first)) {
+        const Sh2LoopReject was = first;
+        first                   = *r;
+        *r = was.key != 0 && sh2_loop_key_home(was.key) == home ? was : Sh2LoopReject{};
+    }
     return true;
 }
 
