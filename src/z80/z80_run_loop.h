@@ -174,8 +174,10 @@ struct Z80Core : Z80Registers {
     }
 
     // Points the code window at a new PC; false (core stopped) when its page holds no code.
-    // Every jump, call, return, RST and interrupt acceptance goes through here.
-    static bool set_pc(C& c, u32 npc) {
+    // Every jump, call, return, RST and interrupt acceptance goes through here: a target in
+    // the current window (or where the bus runs code without one) is taken inline, the rest
+    // in set_pc_window.
+    [[gnu::always_inline]] static bool set_pc(C& c, u32 npc) {
         npc &= 0xFFFF;
         if constexpr (requires { Bus::code_direct(u32{}); }) {
             if (Bus::code_direct(npc)) [[likely]] {
@@ -183,10 +185,13 @@ struct Z80Core : Z80Registers {
                 return true;
             }
         }
-        if (npc - c.fetch_lo < c.fetch_size) {
+        if (npc - c.fetch_lo < c.fetch_size) [[likely]] {
             c.pc = static_cast<u16>(npc);
             return true;
         }
+        return set_pc_window(c, npc);
+    }
+    [[gnu::noinline]] static bool set_pc_window(C& c, u32 npc) {
         Z80FetchWindow w;
         if (!Bus::fetch_window(static_cast<u16>(npc), w)) {
             trap(c);

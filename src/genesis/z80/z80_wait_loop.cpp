@@ -154,16 +154,19 @@ bool differs_only_in_loop_fields(const z80_cpu_context& from, const z80_cpu_cont
     return std::memcmp(&n, &to, sizeof n) == 0;
 }
 
-// The chain of ProvenLoop::last_at a step is in, from the registers that move most (a
-// record's or a step's): equal registers, equal key. The keys are many times the steps of the
-// loops kept, so that a state the loops never went through seldom finds a chain at all.
+// The chain of ProvenLoop::last_at a step is in, from its 16-bit registers (a record's or a
+// step's; the alternate set too, where a driver may keep its count): equal registers, equal
+// key. The keys are many times the steps of the loops kept, so that a state the loops never
+// went through seldom finds a chain at all.
 constexpr u32 kKeyBits = 12;
 constexpr u32 kKeys    = 1u << kKeyBits;
 template <class Regs>
 u32 regs_key(const Regs& r) {
-    const u32 h = (r.pc | u32{r.af} << 16) * 0x9E3779B1u ^ (r.bc | u32{r.de} << 16) * 0x85EBCA77u ^
-                  (r.hl | u32{r.sp} << 16) * 0xC2B2AE3Du;
-    return (h * 0x27D4EB2Fu) >> (32 - kKeyBits);
+    auto pair   = [](u16 lo, u16 hi) { return lo | u32{hi} << 16; };
+    const u32 h = pair(r.pc, r.af) * 0x9E3779B1u ^ pair(r.bc, r.de) * 0x85EBCA77u ^
+                  pair(r.hl, r.sp) * 0xC2B2AE3Du ^ pair(r.ix, r.iy) * 0x27D4EB2Fu ^
+                  pair(r.af2, r.bc2) * 0x165667B1u ^ pair(r.de2, r.hl2) * 0xD3A2646Cu;
+    return (h * 0xFD7046C5u) >> (32 - kKeyBits);
 }
 
 // A proven loop: the registers at each instruction from where the proof started with the
