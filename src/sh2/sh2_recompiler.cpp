@@ -4,7 +4,8 @@
 // keeps them):
 //   rbx  the core's context          r12d  the cycle counter
 //   r13  the Sh2BlockRun handed back  r14   the block's record
-//   r15  the core's bus page tables   ebp   the address of the last store
+//   r15  the core's bus page tables   rbp   the 32X SDRAM's bytes (sh2_memory)
+// [rsp] holds the cycles of the last instruction its handler ran.
 // rax, rcx, rdx, rsi and rdi are scratch; edi and esi carry a bus access's address and
 // value into the handler.
 
@@ -67,6 +68,7 @@ const Mem kCarry{kRbx, field(offsetof(Sh2CpuContext, branch_carry))};
 const Mem kRunCounter{kR13, field(offsetof(Sh2BlockRun, counter))};
 const Mem kRunCur{kR13, field(offsetof(Sh2BlockRun, cur))};
 const Mem kRunCycles{kR13, field(offsetof(Sh2BlockRun, cycles))};
+const Mem kCyclesSlot{kRsp, 0};
 const Mem kSeen0{kR14, field(offsetof(Sh2Block, seen0))};
 const Mem kSeen1{kR14, field(offsetof(Sh2Block, seen1))};
 
@@ -144,6 +146,7 @@ void prologue(Emitter& e) {
     e.mov64(kR14, kRsi);
     e.mov64(kRbx, &I::cpu());
     e.mov64(kR15, &page_tables<I>());
+    e.mov64(kRbp, sh2_memory + kS32xSdramOffset);
     e.mov(kR12, kRunCounter);
 }
 
@@ -334,8 +337,9 @@ class Translator {
     void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo, s32 adjust = 0) {
         if (adjust != 0) e_.alu(kAdd, kR12, static_cast<u32>(adjust));
         if (dynamic) {
-            if (undo) e_.alu(kSub, kR12, kRbp);
-            e_.mov(kRunCycles, kRbp);
+            e_.mov(kRax, kCyclesSlot);
+            if (undo) e_.alu(kSub, kR12, kRax);
+            e_.mov(kRunCycles, kRax);
         } else {
             if (undo) e_.alu(kSub, kR12, cycles);
             e_.mov(kRunCycles, cycles);
@@ -393,8 +397,8 @@ class Translator {
     }
     void count_dynamic(u32 pos) {
         fast_ok_ = false;
-        e_.mov(kRbp, kRax);
-        e_.alu(kAdd, kR12, kRbp);
+        e_.mov(kCyclesSlot, kRax);
+        e_.alu(kAdd, kR12, kRax);
         exit_if(kCcNs, pos, 0, true, pos + 2);
         here_         = exits_[exit_count_ - 1];
         last_dynamic_ = true;
@@ -413,7 +417,7 @@ class Translator {
         }
         if (!counted) {
             if (dynamic) {
-                e_.alu(kAdd, kR12, kRbp);
+                e_.alu(kAdd, kR12, kCyclesSlot);
             } else {
                 e_.alu(kAdd, kR12, cycles);
             }
@@ -616,7 +620,8 @@ class Translator {
         plain(slot, slot_ir, slot_h, true);
         e_.mov(kRunCur, slot);
         if (slot_dynamic_) {
-            e_.mov(kRunCycles, kRbp);
+            e_.mov(kRax, kCyclesSlot);
+            e_.mov(kRunCycles, kRax);
         } else {
             e_.mov(kRunCycles, slot_cycles_);
         }
@@ -697,15 +702,13 @@ class Translator {
         if (size == 2) e_.movsx16(kRax, kRax);
     }
 
-    // A store of the low `size` bytes of esi at the address in edi, through the bus; the
-    // address stays in ebp.
+    // A store of the low `size` bytes of esi at the address in edi, through the bus.
     void store(u32 pos, u32 size) {
         const std::size_t table = size == 1   ? offsetof(Sh2PageTables, write_byte)
                                   : size == 2 ? offsetof(Sh2PageTables, write_word)
                                               : offsetof(Sh2PageTables, write_long);
         if (size == 1) e_.alu(kAnd, kRsi, 0xFFu);
         if (size == 2) e_.alu(kAnd, kRsi, 0xFFFFu);
-        e_.mov(kRbp, kRdi);
         e_.mov(kRax, kRdi);
         e_.shift(kShr, kRax, 20);
         e_.mov(kCur, pos);
@@ -901,7 +904,7 @@ class Translator {
         } else {
             call_handler(pos, ir, h, slot);
             if (slot) {
-                e_.mov(kRbp, kRax);
+                e_.mov(kCyclesSlot, kRax);
                 slot_dynamic_ = true;
                 return;
             }
@@ -1034,7 +1037,7 @@ class Translator {
             e_.alu(kSub, kRdi, size);
             e_.mov(kRsi, reg(m));
             store(pos, size);
-            e_.mov(reg(n), kRbp);
+            e_.alu(kSub, reg(n), size);  // the bus leaves the core's registers as they were
             stores = true;
         } else if (h == &op_store_r0<I, S>) {
             e_.mov(kRdi, reg(0));
@@ -1103,10 +1106,11 @@ class Translator {
 };
 
 // The core's load routines, one for each size, written at the start of its half of the
-// cache: the address in edi, the position of the instruction in esi; the bytes come back in
-// eax, zero-extended. SDRAM and the cache array are read straight from their bytes where the
-// page table sends the access to their handlers; anything else goes to the handler the
-// table holds, `cur` set first (the handler returns to the block itself).
+// cache after the handlers they tell apart: the address in edi, the position of the
+// instruction in esi; the bytes come back in eax, zero-extended. SDRAM and the cache array
+// are read straight from their bytes (from rbp, where both lie) where the page table sends
+// the access to their handlers; anything else goes to the handler the table holds, `cur` set
+// first (the handler returns to the block itself).
 template <class I>
 void write_loads(Emitter& e) {
     const Sh2PageTables& tables = I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
@@ -1115,11 +1119,19 @@ void write_loads(Emitter& e) {
                                 reinterpret_cast<const u8*>(&tables));
     };
     const s32 table_at[3] = {at(&tables.read_byte), at(&tables.read_word), at(&tables.read_long)};
+    // The SDRAM and cache-array read handlers of each size, as the routines compare them.
+    u8* readers = e.here();
+    for (u32 k = 0; k < 3; ++k) {
+        e.u64_data(reinterpret_cast<u64>(sh2_sdram_reader(1u << k)));
+        e.u64_data(reinterpret_cast<u64>(sh2_cache_reader(I::kCore, 1u << k)));
+    }
+    constexpr s32 kCacheFromSdram =
+        static_cast<s32>(I::kCacheOffset) - static_cast<s32>(kS32xSdramOffset);
     for (u32 k = 0; k < 3; ++k) {
         const u32 size                   = 1u << k;
         sh2_recompiler[I::kCore].load[k] = e.here();
-        const auto read_bytes            = [&e, size] {
-            const Mem bytes{kRdx, 0, kRax, 0};
+        const auto read_bytes            = [&e, size](s32 from) {
+            const Mem bytes{kRbp, from, kRdi, 0};
             if (size == 1) {
                 e.movzx8(kRax, bytes);
             } else if (size == 2) {
@@ -1134,25 +1146,19 @@ void write_loads(Emitter& e) {
         e.mov(kRax, kRdi);
         e.shift(kShr, kRax, 20);
         e.mov64(kRcx, Mem{kR15, table_at[k], kRax, 3});
-        e.mov64(kRdx, reinterpret_cast<const void*>(sh2_sdram_reader(size)));
-        e.cmp64(kRcx, kRdx);
+        e.cmp64(kRcx, at_rip(readers + 16 * k));
         u8* not_sdram = e.jcc(kCcNe);
         // SDRAM: 256 KB through the page.
-        e.mov(kRax, kRdi);
-        e.alu(kAnd, kRax, kS32xSdramSize - 1);
-        e.mov64(kRdx, sh2_memory + kS32xSdramOffset);
-        read_bytes();
+        e.alu(kAnd, kRdi, kS32xSdramSize - 1);
+        read_bytes(0);
         e.bind(not_sdram);
-        e.mov64(kRdx, reinterpret_cast<const void*>(sh2_cache_reader(I::kCore, size)));
-        e.cmp64(kRcx, kRdx);
+        e.cmp64(kRcx, at_rip(readers + 16 * k + 8));
         u8* elsewhere = e.jcc(kCcNe);
         // The cache array: 2 KB at the start of the page, zeros past it.
-        e.mov(kRax, kRdi);
-        e.alu(kAnd, kRax, 0xFFFFFu);
-        e.alu(kCmp, kRax, kSh2CacheArraySize);
+        e.alu(kAnd, kRdi, 0xFFFFFu);
+        e.alu(kCmp, kRdi, kSh2CacheArraySize);
         u8* outside = e.jcc(kCcAe);
-        e.mov64(kRdx, sh2_memory + I::kCacheOffset);
-        read_bytes();
+        read_bytes(kCacheFromSdram);
         e.bind(outside);
         e.alu(kXor, kRax, kRax);
         e.ret();
@@ -1313,6 +1319,15 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
         detail::sh2_code_cache_refused = true;
         return nullptr;
     };
+    // Every block of this core goes, and the half starts afresh after the load routines.
+    const auto empty_half = [&rc] {
+        for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
+        rc.code_next = rc.blocks_begin;
+        ++rc.flushes;
+    };
+    // A batch that filled the half to its last byte leaves no room to open there: the half
+    // is full.
+    if (rc.code_next != rc.code_begin && rc.code_next >= rc.code_end) empty_half();
     WriteWindow<I> w;
     if (rc.code_next == rc.code_begin) {
         if (!w.open(rc.code_begin)) return refused();
@@ -1334,10 +1349,8 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
             next_count = 0;
             break;
         }
-        // The half is full: every block of this core goes, and the block starts it afresh.
-        for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
-        rc.code_next = rc.blocks_begin;
-        ++rc.flushes;
+        // The half is full: the block starts it afresh.
+        empty_half();
         flushed = true;
         if (!w.close() || !w.open(rc.code_next)) return refused();
     }

@@ -29,13 +29,17 @@ enum Reg : u8 {
     kR15,
 };
 
-// A memory operand: [base + disp] or [base + index * (1 << scale) + disp].
+// A memory operand: [base + disp] or [base + index * (1 << scale) + disp]; or, with `rip`
+// set, that place itself, reached from the instruction (only in forms without an immediate
+// after the operand, and within 2 GB of it).
 struct Mem {
     Reg base;
-    s32 disp  = 0;
-    int index = -1;  // none
-    u8 scale  = 0;
+    s32 disp      = 0;
+    int index     = -1;  // none
+    u8 scale      = 0;
+    const u8* rip = nullptr;
 };
+inline Mem at_rip(const void* p) { return Mem{kRax, 0, -1, 0, static_cast<const u8*>(p)}; }
 
 // Condition codes, as in Jcc and SETcc.
 enum Cond : u8 {
@@ -219,6 +223,8 @@ class Emitter {
         byte(static_cast<u8>(v));
     }
     void ret() { byte(0xC3); }
+    // Eight bytes of data among the code (read through `at_rip`).
+    void u64_data(u64 v) { u64le(v); }
 
   private:
     static bool fits8(u32 v) {
@@ -251,6 +257,11 @@ class Emitter {
     // ModRM (and SIB) for [base + disp] or [base + index * scale + disp], the displacement
     // in one byte where it fits.
     void modrm(u32 reg, const Mem& m) {
+        if (m.rip != nullptr) {
+            byte(static_cast<u8>(((reg & 7) << 3) | 5));
+            u32le(static_cast<u32>(static_cast<s32>(m.rip - (p_ + 4))));
+            return;
+        }
         const bool short_disp = m.disp >= -128 && m.disp <= 127;
         const u8 mod          = short_disp ? 0x40 : 0x80;
         if (m.index < 0) {

@@ -486,5 +486,35 @@ TEST_F(Sh2RecompilerTest, AnInterruptRaisedByAStoreInABlockIsTakenAtTheNextSlice
     EXPECT_GT(sh2_context.r[7], 10u) << "the interrupt was not taken";
 }
 
+// A batch that filled a core's half to its last byte: the next block asked for empties the
+// half and is written there, the recompiler staying on, and the code runs as plainly.
+TEST_F(Sh2RecompilerTest, AHalfFilledToItsLastByteIsEmptiedAndWrittenAgain) {
+    std::vector<u16> code(32, 0x7301);          // add #1,r3 (x32)
+    code.insert(code.end(), {0xAFDE, 0x0009});  // bra to the start
+    const auto load  = [&] { put_words(s32x_sdram, 0, code); };
+    const auto setup = [](Sh2CpuContext&) {};
+    const std::vector<s32> budgets(8, 50);
+    const auto plain = run_way(false, load, kSdram, setup, budgets);
+    set_speed_paths(true);
+    start(load, kSdram, setup);
+    Sh2Recompiler& r = sh2_recompiler[0];
+    u64 translated = 0, flushes = 0;
+    for (std::size_t i = 0; i < budgets.size(); ++i) {
+        if (i == 4) {
+            ASSERT_NE(r.code_next, r.code_begin) << "no block was written before";
+            r.code_next = r.code_end;
+            for (Sh2Block& b : r.blocks) b.start = 0xFFFFFFFFu;
+            translated = r.translated;
+            flushes    = r.flushes;
+        }
+        sh2_context.slice_cycles = -budgets[i];
+        sh2_run_slice_alone();
+        EXPECT_TRUE(view() == plain[i]) << "slice " << i;
+    }
+    EXPECT_TRUE(sh2_recompiler_mapped()) << "the recompiler switched itself off";
+    EXPECT_GT(r.translated, translated) << "no block was written";
+    EXPECT_GT(r.flushes, flushes) << "the half was not emptied";
+}
+
 }  // namespace
 }  // namespace varn::test
