@@ -242,6 +242,7 @@ void write_data(u8 reg, u8 data) {
     if (ym2612_deferred.count != 0) {
         const WriteKind k = kWriteKinds[Bank][reg];
         if (k != WriteKind::kNone && write_moves(k, Bank, reg, data)) ym2612_run_deferred();
+        if (Bank == 0 && reg == 0x2A) ym2612_deferred_dac_write(data);
     }
     ym2612_register_tables[Bank][reg](data);
 }

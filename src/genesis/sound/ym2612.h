@@ -212,11 +212,21 @@ void ym2612_output_samples(std::span<s16> samples);
 inline constexpr u32 kYmDeferMax = 256;
 struct Ym2612Deferred {
     s16* start;  // the first sample held
+    s16* next;   // the slot of the sample that would continue the run; null while none is held
     u32 count;
     // Every output slot holds 0, as a sample of a silent chip without the DAC leaves them;
     // false whenever that is not known.
     bool quiet;
-    std::array<u32, kYmDeferMax> dac;  // DAC slot value of each (0 without the DAC)
+    // The sound options (all, FM, DAC) the run's samples were taken under: a sample taken
+    // under others goes the long way. The DAC slot value of each sample (0 without the DAC):
+    // those before `dac_from` in `dac`, those from it on `dac_now`, until the DAC byte is
+    // written or the options change.
+    u32 option_all;
+    u32 option_fm;
+    u32 option_dac;
+    u32 dac_from;
+    u32 dac_now;
+    std::array<u32, kYmDeferMax> dac;
 };
 extern Ym2612Deferred ym2612_deferred;
 void ym2612_hold_sample(s16& sample);
@@ -229,21 +239,24 @@ inline u32 ym2612_dac_slot_now(u32 all) {
 }
 inline void ym2612_defer_sample(s16& sample) {
     Ym2612Deferred& d = ym2612_deferred;
-    if (d.count != 0) {
-        // The next sample of a run held, with the FM output on.
-        const u32 all = cfg(sound_enable_all);
-        if (&sample == d.start + d.count && d.count + 1 < kYmDeferMax &&
-            (all & cfg(sound_enable_fm)) != 0) {
-            d.dac[d.count++] = ym2612_dac_slot_now(all);
-            return;
-        }
-    } else if (d.quiet && (ym2612_state.sounding_ops | ym2612_state.dac_enable_mask) == 0) {
+    if (&sample == d.next && cfg(sound_enable_all) == d.option_all &&
+        cfg(sound_enable_fm) == d.option_fm && cfg(sound_enable_dac) == d.option_dac) {
+        // The next sample of a run held, under the options of the samples before it.
+        d.next = &sample + 1;
+        if (++d.count == kYmDeferMax) ym2612_run_deferred();
+        return;
+    }
+    if (d.count == 0 && d.quiet &&
+        (ym2612_state.sounding_ops | ym2612_state.dac_enable_mask) == 0) {
         // A silent chip without the DAC, whose output slots hold 0 already, neither adds to
         // a sample nor changes anything, whatever the sound options say.
         return;
     }
     ym2612_hold_sample(sample);
 }
+// The DAC byte is about to be written while samples are held: the samples taken so far keep
+// the value they had.
+void ym2612_deferred_dac_write(u8 data);
 inline void ym2612_flush_samples() {
     if (ym2612_deferred.count != 0) ym2612_run_deferred();
 }

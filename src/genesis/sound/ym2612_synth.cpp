@@ -189,6 +189,20 @@ inline void add_to_sum(s32* sum, const s16* v, int n) {
     for (; i < n; ++i) sum[i] += v[i];
 }
 
+// sum[i] += the signed low half of dac[i], for the n samples of a run.
+inline void add_dac_to_sum(s32* sum, const u32* dac, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dac + i));
+        auto* s         = reinterpret_cast<__m128i*>(sum + i);
+        _mm_storeu_si128(
+            s, _mm_add_epi32(_mm_loadu_si128(s), _mm_srai_epi32(_mm_slli_epi32(x, 16), 16)));
+    }
+#endif
+    for (; i < n; ++i) sum[i] += slot_value(dac[i]);
+}
+
 // samples[i] = (sum[i] >> 1) + samples[i], held to 16 bits, for the n samples of a run.
 inline void mix_out(s16* samples, const s32* sum, int n) {
     int i = 0;
@@ -212,6 +226,46 @@ inline void mix_out(s16* samples, const s32* sum, int n) {
 // are made as a stretch with one attenuation.
 constexpr u32 kStretchRate = 0x800;
 
+// The sine-table index of each sample of a run, as the operator step forms it: the
+// accumulator advanced by one increment, its top 12 bits of the period, plus half the
+// modulation input, wrapped to one period. The phase moves on alone, whatever the envelope
+// does, so the indices of the whole run come first, eight at a time where the processor has
+// the vector unit: only the low 12 bits count, so 16-bit lanes hold them.
+template <bool kMod>
+void sine_indices(u32 acc, u32 inc, const s16* mod, u16* idx, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (n >= 8) {
+        // The accumulator after samples i+1..i+4 and i+5..i+8; the arithmetic shift keeps
+        // the top 16 bits inside a 16-bit lane's range, so the narrowing loses none of them.
+        const auto s32      = [](u32 v) { return static_cast<int>(v); };
+        __m128i lo          = _mm_setr_epi32(s32(acc + inc), s32(acc + 2 * inc), s32(acc + 3 * inc),
+                                             s32(acc + 4 * inc));
+        const __m128i step4 = _mm_set1_epi32(s32(4 * inc));
+        const __m128i step8 = _mm_set1_epi32(s32(8 * inc));
+        __m128i hi          = _mm_add_epi32(lo, step4);
+        const __m128i mask  = _mm_set1_epi16(static_cast<short>(kYmSineSize - 1));
+        for (; i + 8 <= n; i += 8) {
+            __m128i w = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+            if constexpr (kMod) {
+                const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mod + i));
+                w               = _mm_add_epi16(w, _mm_srai_epi16(m, 1));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(idx + i), _mm_and_si128(w, mask));
+            lo = _mm_add_epi32(lo, step8);
+            hi = _mm_add_epi32(hi, step8);
+        }
+        acc += static_cast<u32>(i) * inc;
+    }
+#endif
+    for (; i < n; ++i) {
+        acc += inc;
+        u32 index = acc >> 16;
+        if constexpr (kMod) index += static_cast<u32>(mod[i] >> 1);
+        idx[i] = static_cast<u16>(index & (kYmSineSize - 1));
+    }
+}
+
 // One operator over a run of n samples; `mod` is its modulation input (null: none). Writes
 // its outputs to `out` and returns the last. The steps are those of operator_step, sample by
 // sample: the phase, then the envelope, whose counter moves on to the next phase when it
@@ -222,17 +276,12 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
     auto& o = ym.op[static_cast<std::size_t>(n_op)];
     int i   = 0;
     if (o.env_phase != kYmPhaseOff) {
-        const u32 tl  = ym.level[static_cast<std::size_t>(n_op)][kYmPhaseAttack];
-        const u32 inc = o.phase_inc;
-        u32 acc       = o.phase_acc;
-        u32 cnt       = o.env_counter;
-        u32 rate      = o.env_rate;
-        u32 base      = o.env_base;
-        auto index_at = [&](int k) {
-            u32 index = acc >> 16;
-            if constexpr (kMod) index += static_cast<u32>(mod[k] >> 1);
-            return index & (kYmSineSize - 1);
-        };
+        const u32 tl = ym.level[static_cast<std::size_t>(n_op)][kYmPhaseAttack];
+        u16 idx[kRunMax];
+        sine_indices<kMod>(o.phase_acc, o.phase_inc, mod, idx, n);
+        u32 cnt          = o.env_counter;
+        u32 rate         = o.env_rate;
+        u32 base         = o.env_base;
         auto attenuation = [&](u32 position) { return tl + ym2612_env_curve[position >> 14]; };
         // Sine, total level and envelope add up in the log domain, held at the last entry of
         // the sine value's own half (as operator_step does), so that every over-attenuated
@@ -258,25 +307,20 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
                         const u32 att = attenuation(cnt + rate - base);
                         const int end = i + static_cast<int>(steps);
 #pragma GCC unroll 4
-                        for (; i < end; ++i) {
-                            acc += inc;
-                            out[i] = level_at(ym2612_sine_table[index_at(i)], att);
-                        }
+                        for (; i < end; ++i) out[i] = level_at(ym2612_sine_table[idx[i]], att);
                         cnt += steps * rate;
                     }
                 } else {
 #pragma GCC unroll 2
                     for (; i < stop; ++i) {
-                        acc += inc;
                         cnt += rate;
-                        out[i] = level_at(ym2612_sine_table[index_at(i)], attenuation(cnt - base));
+                        out[i] = level_at(ym2612_sine_table[idx[i]], attenuation(cnt - base));
                     }
                 }
                 if (i == n) break;
             }
             // The sample at which the counter reaches the end moves on to the next phase.
-            acc += inc;
-            const u32 s = ym2612_sine_table[index_at(i)];
+            const u32 s = ym2612_sine_table[idx[i]];
             cnt += rate;
             if (cnt >= kEnvEnd) {
                 o.env_counter = cnt;
@@ -288,7 +332,7 @@ s16 operator_run(Ym2612State& ym, int n_op, const s16* mod, s16* out, int n) {
             }
             out[i++] = level_at(s, attenuation(cnt - base));
         }
-        o.phase_acc   = acc;
+        o.phase_acc += static_cast<u32>(i) * o.phase_inc;  // one increment a sample sounded
         o.env_counter = cnt;
     }
     if (i == n) return out[n - 1];
@@ -392,7 +436,7 @@ void fm_run(s16* samples, const u32* dac, int n) {
         ym2612_channel_runs[ym.channel[static_cast<std::size_t>(ch)].algorithm & 7](ym, ch, sum, n);
     }
     if (channels != kYmChannels) {
-        for (int i = 0; i < n; ++i) sum[i] += slot_value(dac[i]);
+        add_dac_to_sum(sum, dac, n);
         ym.channel_output[5] = dac[n - 1];
     }
     mix_out(samples, sum, n);
@@ -475,24 +519,67 @@ void ym2612_output_samples(std::span<s16> samples) {
 
 Ym2612Deferred ym2612_deferred{};
 
+namespace {
+
+// Gives the samples from dac_from to the last one held the DAC slot value they were taken with.
+void close_dac_stretch(Ym2612Deferred& d) {
+    u32 i = d.dac_from;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(d.dac_now));
+    for (; i + 4 <= d.count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(&d.dac[i]), v);
+#endif
+    for (; i < d.count; ++i) d.dac[i] = d.dac_now;
+    d.dac_from = d.count;
+}
+
+}  // namespace
+
 void ym2612_hold_sample(s16& sample) {
     Ym2612Deferred& d = ym2612_deferred;
     const u32 all     = cfg(sound_enable_all);
-    if ((all & cfg(sound_enable_fm)) == 0 || (d.count == 0 && ym2612_state.sounding_ops == 0)) {
+    // A silent chip without the DAC is not held: one sample made now leaves its output slots
+    // at 0, and the samples after it cost one test (ym2612_defer_sample). With the DAC on, the
+    // samples are held as for sounding operators.
+    const Ym2612State& ym = ym2612_state;
+    if ((all & cfg(sound_enable_fm)) == 0 ||
+        (d.count == 0 && (ym.sounding_ops | ym.dac_enable_mask) == 0)) {
         ym2612_output_sample(sample);  // after the samples held, if any
         return;
     }
-    if (d.count != 0 && &sample != d.start + d.count) ym2612_run_deferred();
-    if (d.count == 0) d.start = &sample;
-    d.dac[d.count++] = ym2612_dac_slot_now(all);
-    if (d.count == kYmDeferMax) ym2612_run_deferred();
+    if (d.count != 0 && &sample != d.next) ym2612_run_deferred();
+    if (d.count == 0) {
+        d.start    = &sample;
+        d.dac_from = 0;
+    } else {
+        close_dac_stretch(d);  // the options changed
+    }
+    d.option_all = all;
+    d.option_fm  = cfg(sound_enable_fm);
+    d.option_dac = cfg(sound_enable_dac);
+    d.dac_now    = ym2612_dac_slot_now(all);
+    d.next       = &sample + 1;
+    if (++d.count == kYmDeferMax) ym2612_run_deferred();
+}
+
+void ym2612_deferred_dac_write(u8 data) {
+    Ym2612Deferred& d = ym2612_deferred;
+    close_dac_stretch(d);
+    // The samples that follow take the new byte under the options of the run, or go the
+    // long way.
+    if ((d.option_all & d.option_dac) == 0) return;
+    d.dac_now =
+        static_cast<u32>((static_cast<s32>(data) - 0x80) * 256) & ym2612_state.dac_enable_mask;
 }
 
 void ym2612_run_deferred() {
     Ym2612Deferred& d = ym2612_deferred;
     const u32 n       = d.count;
-    d.count           = 0;
-    if (n != 0) fm_run(d.start, d.dac.data(), static_cast<int>(n));
+    if (n == 0) return;
+    // Without the DAC (which cannot come on while samples are held) no slot value is read.
+    if (ym2612_state.dac_enable_mask != 0) close_dac_stretch(d);
+    d.count = 0;
+    d.next  = nullptr;
+    fm_run(d.start, d.dac.data(), static_cast<int>(n));
 }
 
 }  // namespace varn

@@ -258,5 +258,48 @@ TEST_F(FmSettingsTableTest, RewritesAfterOptionChangesMoveHeldSamplesOn) {
     EXPECT_EQ(held.second, one_by_one.second);
 }
 
+// Samples held back keep the DAC byte and the sound options each was taken under: the DAC
+// byte written while they are held, and each Sound-menu word switched off and on between them,
+// must give what one sample at a time gives.
+TEST_F(FmSettingsTableTest, HeldSamplesKeepTheirDacByteAndOptions) {
+    ConfigWord* const words[] = {&sound_enable_dac, &sound_enable_all, &sound_enable_fm};
+    for (ConfigWord* word : words) {
+        auto run = [this, word](bool deferred) {
+            SetUp();
+            for (int slot = 0; slot < 4; ++slot) {
+                const u8 base = static_cast<u8>(slot * 4);
+                ym_write(0, 0x30 + base, 0x01);
+                ym_write(0, 0x40 + base, 0x08);
+                ym_write(0, 0x50 + base, 0x1F);
+                ym_write(0, 0x80 + base, 0x0F);
+            }
+            ym_write(0, 0xB0, 0x07);
+            ym_write(0, 0xA4, 0x22);
+            ym_write(0, 0xA0, 0x69);
+            key(0, 0xF);
+            ym_write(0, 0x2B, 0x80);
+            std::vector<s16> area(300);
+            for (std::size_t i = 0; i < area.size(); ++i) {
+                if (i % 9 == 4) ym_write(0, 0x2A, static_cast<u8>(0x30 + i));
+                if (i == 50 || i == 130) cfg_set(*word, 0);
+                if (i == 90 || i == 170) cfg_set(*word, kSoundEnabled);
+                s16& s = area[i];
+                s      = static_cast<s16>(i * 7);
+                if (deferred) {
+                    ym2612_defer_sample(s);
+                } else {
+                    ym2612_output_sample(s);
+                }
+            }
+            ym2612_flush_samples();
+            return std::make_pair(area, state_crc());
+        };
+        const auto one_by_one = run(false);
+        const auto held       = run(true);
+        EXPECT_EQ(held.first, one_by_one.first) << (word - words[0]);
+        EXPECT_EQ(held.second, one_by_one.second);
+    }
+}
+
 }  // namespace
 }  // namespace varn::test
