@@ -551,6 +551,318 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.stores; ++k) w.comm_touched |= comm_bits(w.store[k]);
 }
 
+// The general registers instruction `ir` reads or writes (bit x: Rx), as its encoding names
+// them (R0 where it is implied); the fields that are part of an opcode or an immediate left out.
+[[gnu::always_inline]] inline u32 regs_used(u32 ir) {
+    const u32 n = 1u << ((ir >> 8) & 15), m = 1u << ((ir >> 4) & 15), lo = ir & 15;
+    switch (ir >> 12) {
+        case 0x0:
+            if (lo == 2 || lo == 3 || lo == 0xA || (ir & 0xFF) == 0x29) return n;
+            if ((lo >= 4 && lo <= 6) || lo >= 0xC) return n | m | 1u;
+            if (lo == 8 || lo == 9 || lo == 0xB) return (ir & 0xF00) == 0 ? 0 : n | m;
+            return n | m;
+        case 0x4:
+            return lo == 0xF ? n | m : n;
+        case 0x7:
+        case 0x9:
+        case 0xD:
+        case 0xE:
+            return n;
+        case 0x8:
+            switch ((ir >> 8) & 15) {
+                case 0x0:
+                case 0x1:
+                case 0x4:
+                case 0x5:
+                    return m | 1u;
+                case 0x8:
+                    return 1u;
+                case 0x9:
+                case 0xB:
+                case 0xD:
+                case 0xF:
+                    return 0;
+                default:
+                    return n | m | 1u;
+            }
+        case 0xA:
+        case 0xB:
+            return 0;
+        case 0xC:
+            return ((ir >> 8) & 15) == 3 ? 0 : 1u;
+        default:
+            return n | m;
+    }
+}
+
+// A register's value as it follows from a read that gave `v` (Sh2LoopDerived).
+u32 derived_value(const Sh2LoopDerived& d, u32 v, u32 size) {
+    const u32 loaded = size == 1 ? sign_extend8(v) : size == 2 ? sign_extend16(v) : v;
+    const u32 moved  = d.shift >= 0 ? loaded >> d.shift : loaded << -d.shift;
+    return moved & d.mask;
+}
+
+// Which registers follow from which reads of the round, before each step, and which bits of
+// each read the round's course depends on (Sh2LoopWatch::care). A register follows from a
+// read from the load that gives it until something else is put in it, through copies, shifts,
+// zero extensions and ANDs with a constant; TST, CMP and the shifts that set T tell the bits
+// that matter. Any other use of such a register (arithmetic, a store, an address, a second
+// read mixed in) makes every bit of its read matter. The round is followed twice, so that the
+// registers a round leaves to the next are known at its start; and what is worked out is
+// checked against the registers recorded. Worked out only for loops that read the 32X VDP
+// status, whose blank bits follow the position: other reads change where a loop stores, or
+// by a store that wakes it anyway, and are checked whole.
+void file_derived(Sh2LoopWatch& w, const std::array<bool, kSh2LoopSteps>& in_counter) {
+    w.masked_reads = false;
+    bool status    = false;
+    for (u32 j = 0; j < w.reads; ++j) {
+        w.care[j] = size_mask(w.read[j].size);
+        status    = status || overlap(location(w.read[j].addr), w.read[j].size, 0x410A, 2);
+    }
+    if (!status) return;
+    struct Taint {
+        u8 read  = 0;
+        s32 sh   = 0;
+        u32 mask = 0;
+    };
+    std::array<Taint, 16> t;
+    u32 on         = 0;  // bit x: Rx follows from a read (t[x])
+    const auto set = [&](u32 x, const Taint& v) {
+        t[x] = v;
+        on |= 1u << x;
+    };
+    const auto clear = [&](u32 x) { on &= ~(1u << x); };
+    const auto is_on = [&](u32 x) { return (on >> x & 1) != 0; };
+    std::array<u32, kSh2LoopAccesses> care{};
+    std::array<bool, kSh2LoopAccesses> whole{};
+    const auto read_of = [&](const Sh2LoopStep& st) -> u32 {
+        for (u32 j = 0; j < w.reads; ++j) {
+            if (w.read[j].addr == st.addr && w.read[j].size == st.size) return j;
+        }
+        return kSh2LoopAccesses;
+    };
+    // Bits `b` of a register following from a read, as bits of the read.
+    const auto unmap = [&](const Taint& x, u32 b) {
+        b &= x.mask;
+        const u32 l    = x.sh >= 0 ? b << x.sh : b >> -x.sh;
+        const u32 size = w.read[x.read].size;
+        const u32 own  = size_mask(size);
+        return (l & own) | ((l & ~own) != 0 ? 1u << (8 * size - 1) : 0);
+    };
+    const auto test = [&](u32 r, u32 b) {
+        if (is_on(r)) care[t[r].read] |= unmap(t[r], b);
+    };
+    const auto give_up = [&](u32 r) {
+        if (is_on(r)) whole[t[r].read] = true;
+        clear(r);
+    };
+    const auto shift = [&](u32 r, s32 by) {
+        Taint& x = t[r];
+        if (!is_on(r)) return;
+        x.mask = by >= 0 ? x.mask >> by : x.mask << -by;
+        x.sh += by;
+        if (x.sh > 31 || x.sh < -31) x = {x.read, 0, 0};
+    };
+    bool ok = true;
+    for (u32 pass = 0; pass < 2 && ok; ++pass) {
+        for (u32 i = 0; i < w.steps; ++i) {
+            const Sh2LoopStep& st = w.trace[i];
+            const u32 ir = st.ir, n = (ir >> 8) & 15, m = (ir >> 4) & 15;
+            const auto& r = st.state.r;
+            if (pass == 1) {
+                u32 k = 0;
+                for (u32 left = on; left != 0; left &= left - 1) {
+                    const u32 x = static_cast<u32>(std::countr_zero(left));
+                    if (k == kSh2LoopDerivedRegs) {
+                        ok = false;
+                        break;
+                    }
+                    w.derived[i][k++] = {static_cast<u8>(x), t[x].read, static_cast<s8>(t[x].sh),
+                                         t[x].mask};
+                }
+                w.deriveds[i] = static_cast<u8>(k);
+            }
+            // The registers the instruction uses that follow from a read.
+            const u32 used = on & regs_used(ir);
+            if (st.kind == kLoad) {
+                // A load: the registers forming its address must be exact.
+                const u32 hi = ir >> 12;
+                u32 address  = 0;
+                if (hi == 0x0) address = 1u | 1u << m;
+                if (hi == 0x5 || hi == 0x6 || hi == 0x8) address = 1u << m;
+                if (hi == 0x4) address = 1u << n;
+                if (hi == 0xC) address = n == 0xC ? 1u : 0u;
+                for (u32 left = used & address; left != 0; left &= left - 1) {
+                    give_up(static_cast<u32>(std::countr_zero(left)));
+                }
+                const u32 j = in_counter[i] ? kSh2LoopAccesses : read_of(st);
+                u32 dest    = 16;
+                switch (ir >> 12) {
+                    case 0x0:
+                    case 0x5:
+                    case 0x6:
+                    case 0x9:
+                    case 0xD:
+                        dest = n;
+                        break;
+                    case 0x8:
+                        dest = 0;
+                        break;
+                    case 0xC:
+                        if (n >= 4 && n <= 6) dest = 0;
+                        if (n == 0xC && j < kSh2LoopAccesses) care[j] |= ir & 0xFF;
+                        break;
+                    default:  // LDS.L, LDC.L: into a system register
+                        if (j < kSh2LoopAccesses) whole[j] = true;
+                        break;
+                }
+                if ((ir >> 12) == 0x6 && (ir & 4) != 0 && n == m) dest = 16;  // @Rn+,Rn
+                if (dest < 16 && j < kSh2LoopAccesses) {
+                    set(dest, {static_cast<u8>(j), 0, ~0u});
+                } else if (dest < 16) {
+                    clear(dest);
+                } else if (j < kSh2LoopAccesses && (ir >> 12) == 0x6) {
+                    whole[j] = true;
+                }
+                continue;
+            }
+            if (used == 0) continue;
+            const bool tn = is_on(n), tm = is_on(m);
+            const u32 lo = ir & 15;
+            switch (ir >> 12) {
+                case 0x6:
+                    if (lo == 3 || lo == 0xC || lo == 0xD) {  // MOV, EXTU.B, EXTU.W Rm,Rn
+                        if (tm) {
+                            set(n, t[m]);
+                            if (lo != 3) t[n].mask &= lo == 0xC ? 0xFFu : 0xFFFFu;
+                        } else {
+                            clear(n);
+                        }
+                        continue;
+                    }
+                    if (tm) give_up(m);
+                    clear(n);  // anything else of group 6 puts a new value in Rn
+                    continue;
+                case 0x2:
+                    if (lo == 8 || lo == 9) {  // TST, AND Rm,Rn
+                        if (n == m) {
+                            if (lo == 8) test(n, ~0u);
+                            continue;
+                        }
+                        if (tn && tm) break;
+                        if (lo == 8) {
+                            test(tn ? n : m, tn ? r[m] : r[n]);
+                        } else if (tn) {
+                            t[n].mask &= r[m];
+                        } else {
+                            set(n, t[m]);
+                            t[n].mask &= r[n];
+                        }
+                        continue;
+                    }
+                    if (lo == 0xC && !(tn && tm)) {  // CMP/STR
+                        test(tn ? n : m, ~0u);
+                        continue;
+                    }
+                    break;
+                case 0x3:
+                    if ((lo == 0 || lo == 2 || lo == 3 || lo == 6 || lo == 7) && !(tn && tm)) {
+                        test(tn ? n : m, ~0u);  // CMP/EQ, HS, GE, HI, GT
+                        continue;
+                    }
+                    break;
+                case 0x4:
+                    switch (ir & 0xFF) {
+                        case 0x11:  // CMP/PZ: the sign bit
+                            test(n, 0x80000000u);
+                            continue;
+                        case 0x15:  // CMP/PL
+                            test(n, ~0u);
+                            continue;
+                        case 0x01:  // SHLR: T takes bit 0
+                            test(n, 1);
+                            shift(n, 1);
+                            continue;
+                        case 0x00:  // SHLL: T takes bit 31
+                            test(n, 0x80000000u);
+                            shift(n, -1);
+                            continue;
+                        case 0x09:
+                        case 0x19:
+                        case 0x29:  // SHLR2, SHLR8, SHLR16
+                            shift(n, (ir & 0xF0) == 0 ? 2 : (ir & 0xF0) == 0x10 ? 8 : 16);
+                            continue;
+                        case 0x08:
+                        case 0x18:
+                        case 0x28:  // SHLL2, SHLL8, SHLL16
+                            shift(n, (ir & 0xF0) == 0 ? -2 : (ir & 0xF0) == 0x10 ? -8 : -16);
+                            continue;
+                        default:
+                            break;
+                    }
+                    break;
+                case 0x8:
+                    if (n == 8) {  // CMP/EQ #imm,R0
+                        test(0, ~0u);
+                        continue;
+                    }
+                    break;
+                case 0xC:
+                    if (n == 8) {  // TST #imm,R0
+                        test(0, ir & 0xFF);
+                        continue;
+                    }
+                    if (n == 9) {  // AND #imm,R0
+                        if (is_on(0)) t[0].mask &= ir & 0xFF;
+                        continue;
+                    }
+                    if (n == 7) {  // MOVA: a new value in R0
+                        clear(0);
+                        continue;
+                    }
+                    break;
+                case 0xE:  // MOV #imm,Rn
+                    clear(n);
+                    continue;
+                case 0x0:
+                    if (lo == 0xA || lo == 2 || (ir & 0xFF) == 0x29) {  // STS, STC, MOVT
+                        clear(n);
+                        continue;
+                    }
+                    break;
+                default:
+                    break;
+            }
+            for (u32 left = used; left != 0; left &= left - 1) {
+                give_up(static_cast<u32>(std::countr_zero(left)));
+            }
+        }
+    }
+    if (!ok) {
+        for (u32 i = 0; i < w.steps; ++i) w.deriveds[i] = 0;
+        for (u32 j = 0; j < w.reads; ++j) w.care[j] = size_mask(w.read[j].size);
+        return;
+    }
+    // What is worked out must give the registers recorded.
+    for (u32 i = 0; i < w.steps; ++i) {
+        for (u32 k = 0; k < w.deriveds[i]; ++k) {
+            const Sh2LoopDerived& d = w.derived[i][k];
+            const Sh2LoopAccess& a  = w.read[d.read];
+            if (derived_value(d, a.value, a.size) != w.trace[i].state.r[d.reg])
+                whole[d.read] = true;
+        }
+    }
+    for (u32 j = 0; j < w.reads; ++j) {
+        Sh2LoopAccess& a = w.read[j];
+        // A place the round also stores is checked whole (what a store there leaves).
+        bool stored = false;
+        for (u32 k = 0; k < w.stores; ++k) stored = stored || shares(w.store[k], a);
+        w.care[j]      = whole[j] || stored ? size_mask(a.size) : care[j] & size_mask(a.size);
+        w.now[j]       = a.value;
+        w.masked_reads = w.masked_reads || w.care[j] != size_mask(a.size);
+    }
+}
+
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
 bool qualifies(u32 core, Sh2LoopWatch& w) {
@@ -622,6 +934,8 @@ bool qualifies(u32 core, Sh2LoopWatch& w) {
         a.image           = read_image_at(core, a.addr, a.size);
         w.read[w.reads++] = a;
     }
+    file_derived(w, in_counter);
+    w.worked_out = w.masked_reads || w.dt_reg < 16;
     file_marks(core, w);
     file_store_facts(core, w);
     w.sr_loads  = 0;
@@ -702,6 +1016,10 @@ s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
         if ((step >= s ? step - s : step + n - s) < ran_count) e.counted |= 1u << k;
     }
     for (u32 k = 0; k < w.sr_loads; ++k) e.sr_loaded = e.sr_loaded || ran(w.sr_load[k]);
+    if (w.dt_reg < 16) {
+        const u32 d = w.dt_step;
+        e.dt_run    = e.full + ((d >= s ? d - s : d + n - s) < ran_count ? 1 : 0);
+    }
     return e;
 }
 
@@ -718,13 +1036,29 @@ Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
     std::copy_n(w.sr_load.begin(), w.sr_loads, t.sr_load.begin());
     for (u32 k = 0; k < w.stores; ++k) t.store_step[k] = w.store[k].step;
     for (u32 k = 0; k < w.counters; ++k) t.counter_store[k] = w.counter[k].store;
+    if (w.dt_reg < 16) t.dt_step = w.dt_step;
     return t;
 }
 
 // The registers the last count off left the core with: the round's registers at its exit
 // step, with those a heartbeat's count is held in (`exit_patch`).
-void exit_registers(const Sh2LoopWatch& w, Sh2LoopState& out) {
-    out = w.trace[w.exit_step].state;
+// The round's registers before step `k`, those that follow from a read worked out from what it
+// gave at the last check (Sh2LoopWatch::now).
+void step_registers_worked_out(const Sh2LoopWatch& w, u32 k, Sh2LoopState& out) {
+    if (w.dt_reg < 16) out.r[w.dt_reg] -= w.dt_off;
+    if (!w.masked_reads) return;
+    for (u32 j = 0; j < w.deriveds[k]; ++j) {
+        const Sh2LoopDerived& d = w.derived[k][j];
+        out.r[d.reg]            = derived_value(d, w.now[d.read], w.read[d.read].size);
+    }
+}
+[[gnu::always_inline]] inline void step_registers(const Sh2LoopWatch& w, u32 k, Sh2LoopState& out) {
+    out = w.trace[k].state;
+    if (w.worked_out) step_registers_worked_out(w, k, out);
+}
+
+[[gnu::always_inline]] inline void exit_registers(const Sh2LoopWatch& w, Sh2LoopState& out) {
+    step_registers(w, w.exit_step, out);
     for (u32 k = 0; k < w.exit_patches; ++k) out.r[w.exit_patch[k].reg] = w.exit_patch[k].value;
 }
 
@@ -755,9 +1089,30 @@ void settle(Sh2CpuContext& c, Sh2LoopWatch& w) {
 // its load and the overwrite of the register (`exit_patch`). `marks_held`: the loop's store
 // marks stand as last taken (a resume checked them), and are taken again only where a store of
 // the count off may have moved them.
-const Sh2LoopEnd& count_off(u32 core, Sh2LoopWatch& w, u32 s, s32 x, bool marks_held) {
+[[gnu::always_inline]] inline const Sh2LoopEnd& end_of(Sh2LoopWatch& w, u32 s, s32 x) {
     Sh2LoopEnd& e = w.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % w.ends.size()];
     if (e.x != x || e.s != s) e = find_end(w, s, x);
+    return e;
+}
+
+// Whether a count off of `dt_run` DTs from step `s` leaves the register counter above zero
+// all the way (it holds, before the next DT, what it holds at `s`).
+[[gnu::noinline]] bool counter_lasts_for(const Sh2LoopWatch& w, u32 s, u64 dt_run) {
+    if (w.dt_reg >= 16) return true;
+    const u32 v = w.trace[s].state.r[w.dt_reg] - w.dt_off;
+    return dt_run <= static_cast<u32>(v - 1);
+}
+[[gnu::noinline]] bool counter_lasts_to(const Sh2LoopWatch& w, u32 s, s32 x) {
+    return counter_lasts_for(w, s, find_end(w, s, x).dt_run);
+}
+[[gnu::always_inline]] inline bool counter_lasts(const Sh2LoopWatch& w, u32 s, s32 x) {
+    return w.dt_reg >= 16 || counter_lasts_to(w, s, x);
+}
+
+const Sh2LoopEnd& count_off(u32 core, Sh2LoopWatch& w, u32 s, s32 x, bool marks_held) {
+    const Sh2LoopEnd& e = end_of(w, s, x);
+    // (The round's registers after its DT hold one less already.)
+    if (w.dt_reg < 16) w.dt_off += e.dt_run + (s > w.dt_step ? 1 : 0) - (e.i > w.dt_step ? 1 : 0);
     // (Held in locals: the stores below may reach any byte, as far as the compiler knows.)
     const u32 i = e.i, full = e.full, counted = e.counted, counters = w.counters;
     w.rounds_counted += e.rounds;
@@ -833,17 +1188,45 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
     return same_at<u16>(a, b, 0);
 }
 
+// Whether reads `pick[0]`..`pick[count - 1]` (or the first `count` where `pick` is null) of a
+// loop with masked reads give what was recorded, in the bits that matter where `masked` (else
+// in every bit); what they give is kept where they do (Sh2LoopWatch::now). Bits a loop never
+// tests may differ only where every step of a round runs within each slice (two rounds fit in
+// its budget: see may_mask), so that the registers following from a read hold what it gave in
+// the slice being counted off.
+[[gnu::noinline]] bool masked_reads_hold(u32 core, Sh2LoopWatch& w, u32 count, const u8* pick,
+                                         bool masked) {
+    std::array<u32, kSh2LoopAccesses> got;
+    for (u32 k = 0; k < count; ++k) {
+        const u32 j            = pick != nullptr ? pick[k] : k;
+        const Sh2LoopAccess& r = w.read[j];
+        got[k]                 = read_now(core, r);
+        if (((got[k] ^ r.value) & (masked ? w.care[j] : ~0u)) != 0) return false;
+    }
+    for (u32 k = 0; k < count; ++k) w.now[pick != nullptr ? pick[k] : k] = got[k];
+    return true;
+}
+
+[[gnu::always_inline]] inline bool may_mask(const Sh2LoopWatch& w, const Sh2CpuContext& c,
+                                            u32 round) {
+    return w.masked_reads && static_cast<s32>(2 * round) <= -c.slice_cycles;
+}
+
 // Whether the loop's code and every location it reads (the heartbeats aside) are as recorded.
-bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
+bool still_holds(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, bool masked) {
     for (u32 k = 0; k < w.code_runs; ++k) {
         const Sh2LoopCodeRun& run = w.code_run[k];
         if (!same_bytes(c.fetch_image + run.cur, &w.code_bytes[run.at], run.bytes)) return false;
     }
+    if (w.masked_reads) return masked_reads_hold(core, w, w.reads, nullptr, masked);
     for (u32 i = 0; i < w.reads; ++i) {
         const Sh2LoopAccess& r = w.read[i];
         if (read_now(core, r) != r.value) return false;
     }
     return true;
+}
+bool still_holds(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    return still_holds(core, c, w, may_mask(w, c, w.round));
 }
 
 // Whether no store has reached the blocks of the loop's code and reads since its last count
@@ -857,7 +1240,12 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
 }
 
 // Whether the reads the store marks do not cover hold.
-[[gnu::always_inline]] inline bool others_hold(u32 core, const Sh2LoopWatch& w) {
+// (`kWorkedOut`: the loop may have masked reads, Sh2LoopWatch::worked_out.)
+template <bool kWorkedOut = true>
+[[gnu::always_inline]] inline bool others_hold(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    if (kWorkedOut && w.masked_reads)
+        return masked_reads_hold(core, w, w.other_reads, w.other_read.data(),
+                                 may_mask(w, c, w.round));
     for (u32 k = 0; k < w.other_reads; ++k) {
         const Sh2LoopAccess& r = w.read[w.other_read[k]];
         if (read_now(core, r) != r.value) return false;
@@ -883,7 +1271,14 @@ bool still_holds(u32 core, const Sh2CpuContext& c, const Sh2LoopWatch& w) {
 u32 step_at(const Sh2LoopWatch& w, u32 cur, const Sh2LoopState& now) {
     u32 found = kSh2LoopSteps;
     for (u32 i = 0; i < w.steps; ++i) {
-        if (w.trace[i].cur != cur || w.trace[i].state != now) continue;
+        if (w.trace[i].cur != cur) continue;
+        if (!w.worked_out) {
+            if (w.trace[i].state != now) continue;
+        } else {
+            Sh2LoopState s;
+            step_registers(w, i, s);
+            if (s != now) continue;
+        }
         if (found != kSh2LoopSteps || w.resumable[i] == 0) return kSh2LoopSteps;
         found = i;
     }
@@ -895,6 +1290,45 @@ bool ran_out(const Sh2LoopWatch& w) {
         if (w.trace[i].cur == w.end) return true;
     }
     return false;
+}
+
+// Whether the recorded round ends as it started but for one register that one DT in the
+// round counted down and nothing else touches: a register counter (Sh2LoopWatch::dt_reg).
+bool counts_down(const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    for (u32 x = 0; x < 16; ++x) {
+        if (c.r[x] != w.start.r[x] - 1) continue;
+        Sh2LoopState s = w.start;
+        s.r[x]         = c.r[x];
+        if (!in_state(c, s)) return false;
+        u32 dts = 0, at = 0;
+        for (u32 i = 0; i < w.steps; ++i) {
+            const u32 ir = w.trace[i].ir;
+            if (ir == (0x4010u | x << 8)) {
+                ++dts;
+                at = i;
+            } else if ((regs_used(ir) >> x & 1) != 0) {
+                return false;
+            }
+        }
+        if (dts != 1) return false;
+        w.dt_reg  = x;
+        w.dt_step = at;
+        return true;
+    }
+    return false;
+}
+
+// At most how many DTs `slices` held slices run: their budgets (and what a delayed branch
+// carries across their ends) in rounds, and the round each may start and end inside.
+u64 held_dt_bound(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 slices) {
+    return (static_cast<u64>(slices) * static_cast<u64>(16 - c.slice_cycles) + 16) / w.round + 2;
+}
+
+// Whether the register counter, if any, lasts through `slices` held slices from the exit step
+// `s`.
+[[gnu::noinline]] bool counter_lasts_held(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 s,
+                                          u32 slices) {
+    return counter_lasts_for(w, s, held_dt_bound(w, c, slices));
 }
 
 }  // namespace
@@ -951,7 +1385,18 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     // stopped where none resumes): at its start with the registers the round started with,
     // and reading what it read, it is the round recorded.
     if (w.mode == Sh2LoopMode::kIdle && w.known && same && counter < 0) {
-        if (in_state(c, w.trace[0].state) && still_holds(core, c, w)) {
+        // (Registers that follow from a read are those the reads give now.)
+        // A register counter holds what it holds.
+        if (w.dt_reg < 16) w.dt_off = w.trace[0].state.r[w.dt_reg] - c.r[w.dt_reg];
+        const auto at_head = [&] {
+            Sh2LoopState head_state;
+            step_registers(w, 0, head_state);
+            return in_state(c, head_state);
+        };
+        const bool as_recorded = !w.worked_out;
+        if ((as_recorded ? in_state(c, w.trace[0].state) && still_holds(core, c, w)
+                         : still_holds(core, c, w) && at_head()) &&
+            counter_lasts(w, 0, counter)) {
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;
             w.spared        = false;
@@ -975,7 +1420,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             w.mode = Sh2LoopMode::kIdle;
             return {0, head};
         }
-        if (!in_state(c, w.start)) {
+        if (!in_state(c, w.start) && !counts_down(c, w)) {
             // Not yet settled (the first round after an SR load, say): record once more.
             if (++w.attempts > 1) {
                 reject(w);
@@ -984,7 +1429,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
         } else if (!qualifies(core, w)) {
             reject(w);
             return {0, head};
-        } else if (still_holds(core, c, w)) {
+        } else if (still_holds(core, c, w, false)) {
             // (What the round read holds unless other units changed it between the slices
             // the round was recorded in: then it is recorded again from here.)
             w.known = true;
@@ -994,6 +1439,12 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             if (!(timing == w.ends_timing)) {
                 for (Sh2LoopEnd& e : w.ends) e.x = 1;
                 w.ends_timing = timing;
+            }
+            // (The round recorded ran one DT of a register counter.)
+            w.dt_off = w.dt_reg < 16 ? 1 : 0;
+            if (!counter_lasts(w, 0, counter)) {
+                w.mode = Sh2LoopMode::kIdle;
+                return {0, head};
             }
             w.mode          = Sh2LoopMode::kAsleep;
             w.asleep_serial = w.serial;
@@ -1013,6 +1464,8 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     w.started_at = counter;
     w.start      = state_of(c);
     w.steps      = 0;
+    w.dt_reg     = 16;
+    w.worked_out = false;
     return {0, head};
 }
 
@@ -1050,9 +1503,9 @@ void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur) {
         w.mode = Sh2LoopMode::kIdle;
         return;
     }
-    w.exit_state   = w.trace[w.exit_step].state;
     w.exit_holds   = 0;
     w.exit_patches = 0;
+    exit_registers(w, w.exit_state);
 }
 
 Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
@@ -1080,8 +1533,8 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
         return {0, cur};
     catch_up_reached(core, w);
     const bool marks_held = marks_stand(w);
-    if (!(marks_held ? others_hold(core, w) : still_holds(core, c, w))) return {0, cur};
-    if (!counts_hold(core, w)) return {0, cur};
+    if (!(marks_held ? others_hold(core, c, w) : still_holds(core, c, w))) return {0, cur};
+    if (!counts_hold(core, w) || !counter_lasts(w, at, counter)) return {0, cur};
     w.mode          = Sh2LoopMode::kAsleep;
     w.asleep_serial = w.serial;
     return advance(core, c, w, at, counter, marks_held);
@@ -1090,15 +1543,20 @@ Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32
 // The held slices counted off: all but the last as one stretch (the slices' ends in between
 // change nothing: each stops at the first instruction that reaches its budget, the budgets
 // adding up), then the last, whose end leaves the carry and the interrupt check.
-void sh2_loop_catch_up(u32 core) {
+static void catch_up(u32 core, bool for_check) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     if (w.held == 0) return;
     Sh2CpuContext& c = core == 0 ? sh2_context : sh2s_context;
     const u32 held   = w.held;
     w.held           = 0;
-    if (w.counters == 0) {
-        w.hold_after = held < kSh2LoopHeldLong ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
-                                               : kSh2LoopHoldAfter;
+    w.held_run += held;
+    if (!for_check) {
+        if (w.counters == 0) {
+            w.hold_after = w.held_run < kSh2LoopHeldLong
+                               ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
+                               : kSh2LoopHoldAfter;
+        }
+        w.held_run = 0;
     }
     sh2_loop_held &= ~(1u << core);
     sh2_loop_held_comm = static_cast<u16>((sh2_loop_held & 1 ? sh2_loop_watch[0].comm_written : 0) |
@@ -1132,6 +1590,9 @@ void sh2_loop_catch_up(u32 core) {
     c.pc   = c.fetch_start + c.cur;
 }
 
+void sh2_loop_catch_up(u32 core) { catch_up(core, false); }
+void sh2_loop_catch_up_for_check(u32 core) { catch_up(core, true); }
+
 // The core's held slices counted off at the start of its next slice, once the slice's budget
 // is in the counter: the carry of the last one held belongs in that budget. Whether the slice
 // is then skipped, a whole slice ahead.
@@ -1142,6 +1603,7 @@ bool caught_up_skips(u32 core, Sh2CpuContext& c) {
     return c.cycle_counter >= 0;
 }
 
+template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     if (w.held != 0) {
@@ -1153,7 +1615,9 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
         if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
             c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
             catch_up_reached(core, w);
-            if (marks_stand(w) && others_hold(core, w) && counts_hold(core, w)) {
+            if (marks_stand(w) && others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w) &&
+                (!kWorkedOut || w.dt_reg >= 16 ||
+                 counter_lasts_held(w, c, w.exit_step, w.held + 1))) {
                 c.irq_check = 0;
                 ++w.serial;
                 w.asleep_serial = w.exit_serial = w.serial;
@@ -1180,7 +1644,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
                         c.fetch_start == w.region && c.fetch_image != nullptr &&
                         c.pc - c.fetch_start == w.trace[at].cur &&
                         (w.stale || in_state(c, w.exit_state)) && marks_stand(w) &&
-                        others_hold(core, w) && counts_hold(core, w);
+                        others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w) &&
+                        (!kWorkedOut || counter_lasts(w, at, c.cycle_counter));
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
@@ -1189,7 +1654,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after)) {
+    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after) &&
+        (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;
@@ -1215,6 +1681,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.pc = c.fetch_start + c.cur;
     return true;
 }
+template bool sh2_loop_sleep_slice<false>(u32 core, Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_sleep_slice<true>(u32 core, Sh2CpuContext& c, bool may_sleep);
 
 void sh2_loop_settle(u32 core) {
     sh2_loop_catch_up(core);

@@ -20,9 +20,11 @@
 // between, such a round is counted off only when what it read still holds. It is counted off
 // only when:
 //   - the core's registers at its end are those at its start (SR, GBR, VBR, MACH, MACL, PR,
-//     the division bits and R0-R15);
+//     the division bits and R0-R15), but for a register only a DT of the round touches, one
+//     less (a time-out: counted off with the rounds, never to zero);
 //   - every read is of a location whose read changes nothing (not the DREQ FIFO, not the
-//     on-chip modules), every store is to plain memory (SDRAM, frame buffers, palette,
+//     on-chip modules) and that holds what the round read in the bits the round tests (see
+//     Sh2LoopDerived), every store is to plain memory (SDRAM, frame buffers, palette,
 //     communication words, cache array), no store reaches the loop's code, and no location
 //     is stored twice with different values;
 //   - a location read before the round stores it holds what the round stores there, except
@@ -56,6 +58,17 @@ struct Sh2LoopAccess {
     u32 step  = 0;
     u8* image = nullptr;  // the location's bytes where it is plain memory (SDRAM, cartridge)
 };
+
+// A register whose value before a step of the round follows from what one read gives: the
+// read's value as loaded (sign-extended), shifted right by `shift` (left where negative) and
+// masked. Where the read gives other bits than recorded, bits the round never tests, the
+// register is worked out from what it gives.
+struct Sh2LoopDerived {
+    u8 reg = 0, read = 0;
+    s8 shift = 0;
+    u32 mask = 0;
+};
+inline constexpr u32 kSh2LoopDerivedRegs = 4;  // registers a step may hold so
 
 // A heartbeat: the location, the step each round adds, and the places in the round of its
 // load and store and of the instruction that overwrites the register it counted in.
@@ -129,6 +142,7 @@ struct Sh2LoopEnd {
     s32 cycles = 0, carry = 0;
     u32 stores_run = 0;  // bit k: store k ran
     u32 counted    = 0;  // bit k: heartbeat k's store ran in the last round
+    u32 dt_run     = 0;  // times the register counter's DT ran
     bool sr_loaded = false;
 };
 
@@ -142,6 +156,7 @@ struct Sh2LoopTiming {
     std::array<u8, kSh2LoopSteps> sr_load{};
     std::array<u32, kSh2LoopAccesses> store_step{};
     std::array<u32, 2> counter_store{};
+    u32 dt_step                                 = kSh2LoopSteps;
     bool operator==(const Sh2LoopTiming&) const = default;
 };
 
@@ -223,12 +238,14 @@ struct Sh2LoopWatch {
     // in a row (`slept`): one woken again within a few slices (an interrupt, a DMA transfer
     // adding its cycles to the counter) costs less slept slice by slice than held and counted
     // off at once. A held stretch shorter than kSh2LoopHeldLong slices doubles `hold_after`
-    // (up to kSh2LoopHoldAfterMost), a longer one sets it back to kSh2LoopHoldAfter.
+    // (up to kSh2LoopHoldAfterMost), a longer one sets it back to kSh2LoopHoldAfter; a check's
+    // catch-up does not end a stretch (`held_run`: the slices held before it).
     bool holdable    = false;
     u16 comm_written = 0, comm_touched = 0;
     u32 slept      = 0;
     u32 hold_after = kSh2LoopHoldAfter;
     u32 held       = 0;
+    u32 held_run   = 0;
     s32 held_last = 0, held_prev = 0;
     u64 slices_held = 0;  // since power-on (tests)
     // Heartbeats the slice ended between the load and the store of: the count their register
@@ -251,6 +268,22 @@ struct Sh2LoopWatch {
     std::array<u32, kSh2LoopMarks> mark_seen{};
     u32 other_reads = 0;
     std::array<u8, kSh2LoopAccesses> other_read{};
+    // Reads whose untested bits may change (a care of fewer bits than the read's, as a
+    // status register's bits that follow the position): what each read gave at the last check
+    // that passed, and the registers that follow from it before each step.
+    // `care`: of each read, the bits of the value the round's course depends on (the others
+    // may change while the loop is counted off).
+    bool masked_reads = false;
+    std::array<u32, kSh2LoopAccesses> care{};
+    // A register counter: register `dt_reg` (16: none), which only a DT at step `dt_step`
+    // touches, one less each round (a time-out around a poll). Before step k it holds the
+    // round's recorded value less `dt_off`. A count off never runs the DT that brings it to
+    // zero (the round that leaves the loop runs plainly).
+    u32 dt_reg = 16, dt_step = 0, dt_off = 0;
+    bool worked_out = false;  // a register counter or masked reads: registers worked out
+    std::array<u32, kSh2LoopAccesses> now{};
+    std::array<u8, kSh2LoopSteps> deriveds{};
+    std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kSh2LoopSteps> derived{};
 };
 extern std::array<Sh2LoopWatch, 2> sh2_loop_watch;  // master, slave
 
@@ -296,6 +329,15 @@ inline void sh2_loop_catch_up_all() {
         sh2_loop_catch_up(1);
     }
 }
+// The same for a check comparing the machine, which leaves how long a loop is held as a run
+// without the check would.
+void sh2_loop_catch_up_for_check(u32 core);
+inline void sh2_loop_catch_up_all_for_check() {
+    if (sh2_loop_held != 0) {
+        sh2_loop_catch_up_for_check(0);
+        sh2_loop_catch_up_for_check(1);
+    }
+}
 // Bytes [o, o + n) of the communication words are about to be read or written.
 inline void sh2_loop_comm_touch(u32 o, u32 n) {
     if ((sh2_loop_held_comm & (((1u << n) - 1) << (o & 15))) != 0) sh2_loop_catch_up_all();
@@ -309,10 +351,15 @@ inline void sh2_loop_comm_touch(u32 o, u32 n) {
 // heartbeat's count is held in one. True when the slice was counted off so; otherwise (and
 // always where `may_sleep` is false: a slice run alone) the registers are written and the
 // slice runs as usual.
+// (`kWorkedOut`: the loop's Sh2LoopWatch::worked_out; a loop without a register counter or
+// masked reads is looked at without their checks.)
+template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
 inline bool sh2_loop_sleeps(u32 core, Sh2CpuContext& c, bool may_sleep) {
-    return sh2_loop_watch[core].mode == Sh2LoopMode::kAsleep &&
-           sh2_loop_sleep_slice(core, c, may_sleep);
+    const Sh2LoopWatch& w = sh2_loop_watch[core];
+    if (w.mode != Sh2LoopMode::kAsleep) return false;
+    return w.worked_out ? sh2_loop_sleep_slice<true>(core, c, may_sleep)
+                        : sh2_loop_sleep_slice<false>(core, c, may_sleep);
 }
 // The core's registers written where sleeping slices left them unwritten: before anything
 // but the core's own slices looks at them or sets them (a reset, the end of a frame).

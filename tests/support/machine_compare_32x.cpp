@@ -118,7 +118,7 @@ void digest_32x(u64* out) {
 bool in_step_32x(u64 slice) {
     if (sh2_loop_held == 0) return true;
     if (((slice * 0x9E3779B97F4A7C15ull) >> 59) != 0) return false;
-    sh2_loop_catch_up_all();
+    sh2_loop_catch_up_all_for_check();
     return true;
 }
 

@@ -48,12 +48,15 @@ const Shape kShapes[] = {
     {"dreq_ctrl_and_comm_cached", Kept::kHeld},
     {"pwm_ctrl_and_comm", Kept::kHeld},
     {"fb_ctrl_and_comm", Kept::kHeld},
-    // (the status byte or word read changes at every line's H blank: each change wakes it)
-    {"vdp_vblank_in_out", Kept::kSlept},
+    // (the bits a loop does not test may change: the V blank wait is held through the lines'
+    // H blanks; the H blank wait's own bit changes twice a line, held only through V blank)
+    {"vdp_vblank_in_out", Kept::kHeld},
     {"vdp_hblank_tst_bf_s", Kept::kSlept},
     {"fb_swap_cmp_bf", Kept::kHeld},
-    {"comm_byte_register_counter", Kept::kPlain},  // no round leaves the core as it was
+    {"comm_byte_register_counter", Kept::kHeld},  // the register counted off with the rounds
     {"pwm_ctrl_tst_bt", Kept::kHeld},
+    {"vdp_vblank_word_cached", Kept::kHeld},
+    {"comm_byte_time_out", Kept::kHeld},  // ends at the round its counter runs out in
 };
 
 // The 68000's part: two frames and more after power-on it sets communication byte 12, then

@@ -31,6 +31,8 @@ table:
         .long   fb_swap_cmp_bf, fb_swap_cmp_bf_done
         .long   comm_byte_register_counter, comm_byte_register_counter_done
         .long   pwm_ctrl_tst_bt, pwm_ctrl_tst_bt_done
+        .long   vdp_vblank_word_cached, vdp_vblank_word_cached_done
+        .long   comm_byte_time_out, comm_byte_time_out_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -318,7 +320,7 @@ fb_swap_cmp_bf_done:
         nop
 
 ! Communication byte 12 with a timeout kept in a register (DT): a register that changes each
-! round.
+! round (counted from 0, it does not run out).
         .balign 4
 comm_byte_register_counter:
         mov     r8,r2
@@ -344,3 +346,44 @@ pwm_ctrl_tst_bt:
 pwm_ctrl_tst_bt_done:
         bra     pwm_ctrl_tst_bt_done
         nop
+
+! The VDP status by word through page 0's cached image, out of the V blank (shifted down,
+! ANDed and compared: BF), then into it (its sign: CMP/PZ and BT); twice, counted by DT. The
+! bits not tested (the H blank's among them) change on the way.
+        .balign 4
+vdp_vblank_word_cached:
+        mov.l   1f,r2
+        mov     #2,r7
+2:
+0:      mov.w   @r2,r0
+        shlr8   r0
+        and     #0x80,r0
+        cmp/eq  #0,r0
+        bf      0b
+3:      mov.w   @r2,r0
+        cmp/pz  r0
+        bt      3b
+        dt      r7
+        bf      2b
+vdp_vblank_word_cached_done:
+        bra     vdp_vblank_word_cached_done
+        nop
+        .balign 4
+1:      .long   0x0000410A
+
+! Communication byte 13, which nothing sets, with a time-out of 32767 rounds kept in a register
+! (DT): the wait ends when the count runs out.
+        .balign 4
+comm_byte_time_out:
+        mov     r8,r2
+        add     #0x2D,r2
+        mov.w   1f,r5
+0:      mov.b   @r2,r0
+        tst     r0,r0
+        bf      comm_byte_time_out_done
+        dt      r5
+        bf      0b
+comm_byte_time_out_done:
+        bra     comm_byte_time_out_done
+        nop
+1:      .word   0x7FFF
