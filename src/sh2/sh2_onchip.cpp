@@ -55,8 +55,9 @@ template <u32 Core>
 void write_byte(u32 a, u32 value) {
     const u32 o = a & 0x1FF;
     const u8 v  = static_cast<u8>(value);
+    // Below 0x100 only the watchdog's words move anything the clock serves (see write_word);
+    // the timer's counter is caught up before it changes.
     sh2_onchip_timers_catch_up(Core, o);
-    sh2_onchip_look_next_tick();
     if (u16* w = sh2_intc_reg(Core, o)) {
         *w = (o & 1) ? static_cast<u16>((*w & 0xFF00) | v)
                      : static_cast<u16>((*w & 0x00FF) | v << 8);
@@ -81,9 +82,9 @@ void write_word(u32 a, u32 value) {
         return;
     }
     sh2_onchip_timers_catch_up(Core, o);
-    sh2_onchip_look_next_tick();
     if (o == 0x80 || o == 0x82) {
         sh2_wdt_write_word(Core, o, v);
+        sh2_wdt_written(Core);
         return;
     }
     write_byte<Core>(a & ~1u, v >> 8);

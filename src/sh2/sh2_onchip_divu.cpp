@@ -65,16 +65,25 @@ u32* sh2_divu_reg(u32 core, u32 o) {
 }
 
 void sh2_divu_write_long(u32 core, u32 o, u32 v) {
-    u32* r = sh2_divu_reg(core, o);
-    if (r == nullptr) return;
-    sh2_onchip_look_next_tick();
+    // The divider finishes within the write and moves nothing the clock serves (transfers,
+    // watchdog overflows): what is due stands as it was.
     auto& m = sh2_onchip[core];
     switch (o) {
+        case 0x100:
+            m.dvsr = v;
+            return;
         case 0x104:  // DVDNT: a 32-bit dividend, sign-extended
             m.dvdnt  = v;
             m.dvdntl = v;
             m.dvdnth = (v & 0x80000000u) ? 0xFFFFFFFFu : 0;
             divide(core);
+            return;
+        case 0x108:
+            m.dvcr = v;
+            return;
+        case 0x10C:
+            m.vcrdiv = v;
+            sh2_intc_derive(core);
             return;
         case 0x110:
         case 0x118:
@@ -86,10 +95,8 @@ void sh2_divu_write_long(u32 core, u32 o, u32 v) {
             divide(core);
             return;
         default:
-            break;
+            return;  // no register there
     }
-    *r = v;
-    if (o == 0x10C) sh2_intc_derive(core);
 }
 
 void sh2_divu_reset(u32 core) {

@@ -67,6 +67,8 @@ void sh2_serial_reset(u32 core);
 // up to the current tick, which is done before a program reads or writes their registers.
 void sh2_frt_catch_up(u32 core);
 void sh2_wdt_catch_up(u32 core);
+// After a write to the watchdog's registers: what is due set by its next overflow.
+void sh2_wdt_written(u32 core);
 inline void sh2_onchip_timers_catch_up(u32 core, u32 o) {
     if (o - 0x10 < 8) sh2_frt_catch_up(core);
     if (o - 0x80 < 4) sh2_wdt_catch_up(core);

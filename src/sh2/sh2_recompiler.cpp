@@ -546,11 +546,14 @@ class Translator {
         e_.setcc(cond, kRcx);
         t_from_cl();
     }
-    // T from cl, which SETcc left 0 or 1.
+    // T from cl, which SETcc left 0 or 1. SR is written as a whole double word: a byte
+    // written into it would stall the double-word reads of T that follow (BT, BF, MOVT), as
+    // the host cannot forward a narrow store to a wider load.
     void t_from_cl() {
         static_assert(kSh2SrT == 1);
+        e_.movzx8(kRcx, kRcx);
         e_.alu(kAnd, kSr, ~kSh2SrT);
-        e_.or8(kSr, kRcx);
+        e_.alu(kOr, kSr, kRcx);
     }
 
     // The instruction's own handler, `cur` and `next` set as the dispatch loop sets them (a

@@ -70,6 +70,19 @@ u64 wdt_ticks_to_overflow(const Sh2OnChip& m) {
 
 }  // namespace
 
+// A watchdog register written: its count and step may have changed. With the counter caught
+// up to this tick, its next overflow is the one to be served by (a serve before it finds
+// nothing due and works it out again); otherwise the next tick looks.
+void sh2_wdt_written(u32 core) {
+    auto& k            = sh2_onchip_clock;
+    const Sh2OnChip& m = sh2_onchip[core];
+    if (k.wdt_at[core] != k.now) {
+        sh2_onchip_look_next_tick();
+    } else if (m.wdt_step != 0) {
+        k.due = std::min(k.due, k.now + wdt_ticks_to_overflow(m));
+    }
+}
+
 void sh2_frt_catch_up(u32 core) { frt_catch_up(core); }
 void sh2_wdt_catch_up(u32 core) { wdt_catch_up(core); }
 

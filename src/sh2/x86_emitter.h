@@ -128,7 +128,6 @@ class Emitter {
             u32le(imm);
         }
     }
-    void or8(Mem m, Reg src) { op(0x08, src, m); }  // src: al, cl, dl, bl
     void test(Reg a, Reg b) { op_rr(0x85, b, a, false); }
     void test(Mem m, Reg r) { op(0x85, r, m); }
     void test(Mem m, u32 imm) {

@@ -249,7 +249,7 @@ TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
         {"cleared, compare value 0", 0, 1, 0, 0x1234, 0, 0, 500, 50},
     };
     struct Look {
-        u32 frc, flags, wdt0, wdt1, irq0, irq1;
+        u32 frc, flags, wdt0, wdt1, irq0, irq1, quotient;
         bool operator==(const Look&) const = default;
     };
     const auto run = [&](const Setup& s, bool counted) {
@@ -279,13 +279,19 @@ TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
                 l.flags = rb(0, 0xFFFFFE11);  // the read clears them
                 l.wdt0  = rw(0, 0xFFFFFE80) << 8 | rb(0, 0xFFFFFE83);
                 l.wdt1  = rw(1, 0xFFFFFE80) << 8 | rb(1, 0xFFFFFE83);
+                // A division between ticks, as a program on the other core makes them.
+                wl(1, kDvsr, t | 1);
+                wl(1, kDvdnt, 0x7FFFFFFF - t);
+                l.quotient = rl(1, kDvdnt);
+                // The second watchdog's count set anew: its next overflow moves.
+                if (s.wdt1 != 0) ww(1, 0xFFFFFE80, 0x5A00 | ((t * 37) & 0xFF));
             }
             looks.push_back(l);
         }
         sh2_onchip_sync();
         const Sh2OnChip& m = sh2_onchip[0];
         looks.push_back({m.frc, u32{m.ocfa} << 2 | u32{m.ocfb} << 1 | m.ovf, sh2_onchip[0].wdt_acc,
-                         sh2_onchip[1].wdt_acc, u32{m.wdt_ovf}, u32{sh2_onchip[1].wdt_wovf}});
+                         sh2_onchip[1].wdt_acc, u32{m.wdt_ovf}, u32{sh2_onchip[1].wdt_wovf}, 0});
         set_speed_paths(true);
         return looks;
     };

@@ -55,7 +55,7 @@ void put_pixels(const u16* pixels, u32 row, bool doubled, u32 width = kLineWidth
 }
 
 // A kept line's pixels: in vector moves where the row fits the surface whole.
-void put_line(const u16* pixels, u32 row, bool doubled) {
+[[gnu::always_inline]] inline void put_line(const u16* pixels, u32 row, bool doubled) {
     u32 count = kLineWidth;
     u16* dst  = surface_row(row, count);
     if (dst == nullptr || count != kLineWidth) {
@@ -274,6 +274,7 @@ class PackedPalette {
         format_ = f;
         prio_   = prio;
         valid_  = true;
+        ++count_;
         for (u32 i = 0; i < 256; ++i) {
             const u16 colour    = load_be16(words_ + 2 * i);
             const bool through  = (colour & 0x8000) != 0;
@@ -315,15 +316,49 @@ class PackedPalette {
         }
     }
 
+    // How many times the colours and where they show were worked out (0: never): lines made
+    // with the same count were made from the same table.
+    u64 count() const { return count_; }
+
   private:
     u8 words_[512]{};
     HostSurfaceFormat format_{};
     bool prio_  = false;
     bool valid_ = false;
+    u64 count_  = 0;
     u16 host_[256]{};
     u8 shows_[256]{};
 };
 PackedPalette packed_palette;
+
+// A packed-pixel line's host pixels as last made, with what they were made from: the 32X
+// line's colour indices, the Genesis line under it, the packed palette's table (by its count)
+// and colour_lut (by its change count). A 32X picture drawn again the same from one frame to
+// the next, over a Genesis picture that holds, gives the same pixels: they are taken as kept.
+class PackedLineRecord {
+  public:
+    const u16* pixels(const u8* line, const u8* gen) {
+        if (palette_ != packed_palette.count() || colours_ != vdp_changes.colours ||
+            !vdp_detail::same_bytes<kLineWidth>(line_, line) ||
+            !vdp_detail::same_bytes<kLineWidth>(gen_, gen)) {
+            packed_palette.line(line, gen, pixels_);
+            vdp_detail::copy_bytes<kLineWidth>(line_, line);
+            vdp_detail::copy_bytes<kLineWidth>(gen_, gen);
+            palette_ = packed_palette.count();
+            colours_ = vdp_changes.colours;
+        }
+        return pixels_;
+    }
+    void forget() { palette_ = 0; }
+
+  private:
+    u64 palette_ = 0;  // never a count the table was worked out with
+    u64 colours_ = 0;
+    u8 line_[kLineWidth]{};
+    u8 gen_[kLineWidth]{};
+    u16 pixels_[kLineWidth]{};
+};
+std::array<PackedLineRecord, 224> packed_line_records;
 
 void composite(u32 y, u32 mode) {
     const bool kept = genesis_line_drawn(y) != nullptr;
@@ -351,7 +386,8 @@ void composite(u32 y, u32 mode) {
             const u8* pal  = reinterpret_cast<const u8*>(src.palette);
             if (kept) {
                 packed_palette.refresh(pal, prio);
-                packed_palette.line(line, gen, out);
+                put_line(packed_line_records[y].pixels(line, gen), doubled ? 2 * y : y, doubled);
+                return;
             } else {
                 for (u32 p = 0; p < kLineWidth; ++p) {
                     packed(p, line[p], load_be16(pal + 2 * line[p]));
@@ -474,6 +510,7 @@ void render_output_reset() {
     overlay_text          = {};
     s32x_composite_source = {};
     for (LineRecord& record : line_records) record.forget();
+    for (PackedLineRecord& record : packed_line_records) record.forget();
 }
 
 void overlay_text_draw() {

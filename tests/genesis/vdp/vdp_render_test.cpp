@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -753,6 +754,53 @@ TEST_F(LineOutputTest, Composite32xPackedRepeatsMatchThePixelRule) {
                 opaque_gen && (colour & 0x8000) == 0 ? gen : s32x_colour_to_host(colour);
             ASSERT_EQ(image_.pixels()[x], want) << "pixel " << x << (fast ? " fast" : " plain");
         }
+    }
+    set_speed_paths(was);
+    s32x_composite_source = {};
+    render_mode           = 0;
+}
+
+// A packed line drawn again comes out as the plain drawing gives it after each of what it is
+// made from changes: the 32X line, its palette, the priority, the Genesis line under it and
+// the Genesis colours (and after nothing at all).
+TEST_F(LineOutputTest, Composite32xPackedLineDrawnAgainFollowsEachInput) {
+    std::vector<u16> fb(0x10000, 0);
+    std::array<u16, 256> palette{};
+    auto be = [](u16 w) { return static_cast<u16>((w >> 8) | (w << 8)); };
+    for (u32 i = 0; i < 256; ++i) palette[i] = be(static_cast<u16>(i * 0x0421 & 0x7FFF));
+    fb[0] = be(0x100);
+    for (u32 x = 0; x < kLineWidth / 2; ++x) fb[0x100 + x] = static_cast<u16>(x & 0x0F0F);
+    s32x_composite_source = {fb.data(), static_cast<u32>(fb.size()), palette.data(), true};
+    put_name(kPlaneB, 64, 2, 0, name(4, 1));
+    image_.attach(320, 224);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"a 32X pixel", [&] { fb[0x100 + 3] = 0x0700; }},
+        {"a 32X colour in use", [&] { palette[7] = be(0x001F); }},
+        {"the priority", [] { render_mode = 0x18; }},
+        {"the Genesis line", [] { vdp_vsram[1] = 8; }},  // plane B scrolled off the cell
+        {"a Genesis colour in use",
+         [] {
+             vdp_cram[0x1F] = 0x0E0E;
+             vdp_update_palette_entry(0x1F);
+         }},
+    };
+    const bool was = speed_paths_enabled();
+    for (const Case& c : cases) {
+        render_mode = 0x10;  // packed, priority 0
+        set_speed_paths(true);
+        render_line_at(0);
+        c.change();
+        render_line_at(0);
+        const std::vector<u16> fast(image_.pixels().begin(), image_.pixels().begin() + kLineWidth);
+        set_speed_paths(false);
+        render_line_at(0);
+        for (u32 x = 0; x < kLineWidth; ++x)
+            ASSERT_EQ(fast[x], image_.pixels()[x]) << c.name << ": pixel " << x;
     }
     set_speed_paths(was);
     s32x_composite_source = {};
