@@ -245,6 +245,24 @@ SH2_INLINE bool enter_position() {
     return enter_region<I>(c.pc);
 }
 
+// The slice's dispatch, once the slice is found to run: out of line, so that a slice skipped
+// or slept (most slices of a core that waits) costs no more than its checks.
+template <class I>
+[[gnu::noinline]] bool run_entered() {
+    auto& c = I::cpu();
+    if (!enter_position<I>()) [[unlikely]] {
+        halt_at<I>(c.pc);
+        return false;
+    }
+    u32 cycles = 0;
+    if (c.irq_check == 1) {
+        cycles = take_interrupt<I>();
+        if (cycles == kSh2Leave) return false;
+    }
+    if (speed_paths_enabled()) return run_loop<I, WatchWaits>(cycles);
+    return run_loop<I, PlainDispatch>(cycles);
+}
+
 template <class I, bool kMaySleep = false>
 bool run_slice() {
     auto& c = I::cpu();
@@ -266,17 +284,7 @@ bool run_slice() {
         return false;
     }
     if (sh2_loop_sleeps(I::kCore, c, kMaySleep)) return true;
-    if (!enter_position<I>()) [[unlikely]] {
-        halt_at<I>(c.pc);
-        return false;
-    }
-    u32 cycles = 0;
-    if (c.irq_check == 1) {
-        cycles = take_interrupt<I>();
-        if (cycles == kSh2Leave) return false;
-    }
-    if (speed_paths_enabled()) return run_loop<I, WatchWaits>(cycles);
-    return run_loop<I, PlainDispatch>(cycles);
+    return run_entered<I>();
 }
 
 // The steps every reset shares, once PC, R15 and VBR are set.

@@ -429,18 +429,17 @@ class Translator {
                 return static_cast<s32>(static_cast<const u8*>(field) -
                                         reinterpret_cast<const u8*>(&w));
             };
+            // (sh2_loop_passes, the place's first entry known here)
+            const u64 key          = sh2_loop_key(c_.fetch_start, to, pos + 2);
+            const Sh2LoopReject& r = w.rejected[sh2_loop_key_home(key)];
             e_.mov64(kRax, &w);
             e_.cmp8(Mem{kRax, at(&w.mode)}, static_cast<u8>(Sh2LoopMode::kIdle));
             exit_if(kCcNe, pos, cycles, dynamic, to);
-            e_.alu(kCmp, Mem{kRax, at(&w.passing.head)}, to);
+            e_.mov64(kRcx, key);
+            e_.cmp64(kRcx, Mem{kRax, at(&r.key)});
             exit_if(kCcNe, pos, cycles, dynamic, to);
-            e_.alu(kCmp, Mem{kRax, at(&w.passing.end)}, pos + 2);
-            exit_if(kCcNe, pos, cycles, dynamic, to);
-            e_.alu(kCmp, Mem{kRax, at(&w.passing.region)}, c_.fetch_start);
-            exit_if(kCcNe, pos, cycles, dynamic, to);
-            e_.mov(kRcx, Mem{kRax, at(&w.passing_until)});
+            e_.mov(kRcx, Mem{kRax, at(&r.until)});
             e_.alu(kSub, kRcx, Mem{kRax, at(&w.serial)});
-            e_.test(kRcx, kRcx);
             exit_if(kCcLe, pos, cycles, dynamic, to);
         }
         if (successor_count_ < successors_.size() && to != start_) {

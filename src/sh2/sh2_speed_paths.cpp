@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "base/bits.h"
 #include "base/endian.h"
@@ -363,40 +364,86 @@ bool overwrites(u32 ir, u32 x) {
     return false;
 }
 
-// The hash of a place that indexes `rejected_hint` and picks its bit of `rejected_bits`: a
-// jump back whose bit is clear is in no entry.
-u32 place_hash(const Sh2LoopPlace& p) { return ((p.head ^ p.end) >> 1) & 63; }
-u64 rejected_bit(const Sh2LoopPlace& p) { return u64{1} << place_hash(p); }
-
-// A loop that did not qualify is left alone for `slices` slices of its core.
-void reject(Sh2LoopWatch& w, u32 slices = kSh2LoopRejectSlices) {
-    w.rejected[w.rejected_next++ % w.rejected.size()] = {{w.region, w.head, w.end},
-                                                         w.serial + slices};
-    w.mode                                            = Sh2LoopMode::kIdle;
-    w.rejected_bits                                   = 0;
-    for (const Sh2LoopReject& r : w.rejected) w.rejected_bits |= rejected_bit(r.place);
-    w.passing_until = w.serial;  // the ring changed: the entry may be gone
+// The entry of place `key` in the table of loops left alone, or null.
+Sh2LoopReject* reject_entry(Sh2LoopWatch& w, u64 key) {
+    const u32 home = sh2_loop_key_home(key);
+    for (u32 k = 0; k < kSh2LoopRejectProbe; ++k) {
+        Sh2LoopReject& r = w.rejected[(home + k) & (kSh2LoopRejects - 1)];
+        if (r.key == key) return &r;
+    }
+    return nullptr;
 }
 
-bool rejected(Sh2LoopWatch& w, const Sh2LoopPlace& p) {
-    const auto active = [&](const Sh2LoopReject& r) {
-        return r.place == p && static_cast<s32>(r.until - w.serial) > 0;
-    };
-    const auto found = [&](const Sh2LoopReject& r) {
-        w.passing       = r.place;
-        w.passing_until = r.until;
-        return true;
-    };
-    if ((w.rejected_bits & rejected_bit(p)) == 0) return false;
-    u8& hint = w.rejected_hint[place_hash(p)];
-    if (active(w.rejected[hint])) return found(w.rejected[hint]);
-    for (u32 k = 0; k < w.rejected.size(); ++k) {
-        if (active(w.rejected[k])) {
-            hint = static_cast<u8>(k);
-            return found(w.rejected[k]);
+bool left_alone(const Sh2LoopWatch& w, const Sh2LoopReject& r) {
+    return static_cast<s32>(r.until - w.serial) > 0;
+}
+
+// The entry of the loop watched, made where it has none. A place is best in its first entry,
+// where a jump back finds it without a look through the table (sh2_loop_passes): a new one
+// takes it, and what stood there, where that is its own first entry too, moves to a free
+// entry of the stretch, or in place of the one whose while ends first (one ended already
+// above all). (An entry is only ever in the stretch of its own first one.)
+Sh2LoopReject& reject_entry_made(Sh2LoopWatch& w) {
+    const u64 key = sh2_loop_key(w.region, w.head, w.end);
+    if (Sh2LoopReject* r = reject_entry(w, key)) return *r;
+    const u32 home    = sh2_loop_key_home(key);
+    Sh2LoopReject* to = nullptr;
+    s32 soonest       = 0;
+    for (u32 k = 1; k < kSh2LoopRejectProbe; ++k) {
+        Sh2LoopReject& r = w.rejected[(home + k) & (kSh2LoopRejects - 1)];
+        const s32 left =
+            r.key == 0 ? std::numeric_limits<s32>::min() : static_cast<s32>(r.until - w.serial);
+        if (to == nullptr || left < soonest) {
+            to      = &r;
+            soonest = left;
         }
     }
-    return false;
+    Sh2LoopReject& first = w.rejected[home];
+    if (first.key != 0 && sh2_loop_key_home(first.key) == home) *to = first;
+    first = {key, w.serial, 0, 0};
+    return first;
+}
+
+// The loop watched did not qualify: left alone for `slices` slices of its core, doubled for
+// each time it was left alone before since it last qualified (see kSh2LoopRejectSlices).
+void reject(Sh2LoopWatch& w, u32 slices = kSh2LoopRejectSlices) {
+    Sh2LoopReject& r = reject_entry_made(w);
+    r.until = w.serial + std::min(slices << std::min<u32>(r.level, 16), kSh2LoopRejectMost);
+    r.level = static_cast<u8>(std::min<u32>(r.level + 1u, 16));
+    r.cuts  = 0;
+    w.mode  = Sh2LoopMode::kIdle;
+    ++w.rejections;
+}
+
+// The record of the loop watched was cut short: it is left alone after kSh2LoopCuts in a row.
+void cut(Sh2LoopWatch& w) {
+    Sh2LoopReject& r = reject_entry_made(w);
+    w.mode           = Sh2LoopMode::kIdle;
+    if (++r.cuts >= kSh2LoopCuts) reject(w);
+}
+
+// The loop watched qualified: its next rejection is again a short one.
+void qualified(Sh2LoopWatch& w) {
+    if (Sh2LoopReject* r = reject_entry(w, sh2_loop_key(w.region, w.head, w.end))) {
+        r->level = 0;
+        r->cuts  = 0;
+    }
+}
+
+// Whether place `p` is left alone. One found beyond its first entry while that entry's place
+// is not moves there (changing places with it where that is its own first entry too).
+bool rejected(Sh2LoopWatch& w, const Sh2LoopPlace& p) {
+    const u64 key    = sh2_loop_key(p.region, p.head, p.end);
+    Sh2LoopReject* r = reject_entry(w, key);
+    if (r == nullptr || !left_alone(w, *r)) return false;
+    const u32 home       = sh2_loop_key_home(key);
+    Sh2LoopReject& first = w.rejected[home];
+    if (r != &first && !left_alone(w, first)) {
+        const Sh2LoopReject was = first;
+        first                   = *r;
+        *r = was.key != 0 && sh2_loop_key_home(was.key) == home ? was : Sh2LoopReject{};
+    }
+    return true;
 }
 
 // Whether the jump back `p` was seen lately; it is remembered if not.
@@ -1389,13 +1436,6 @@ u32 step_at(const Sh2LoopWatch& w, u32 cur, const Sh2LoopState& now) {
     return found;
 }
 
-bool ran_out(const Sh2LoopWatch& w) {
-    for (u32 i = 0; i < w.steps; ++i) {
-        if (w.trace[i].cur == w.end) return true;
-    }
-    return false;
-}
-
 // Whether the recorded round ends as it started but for one register that one DT in the
 // round counted down and nothing else touches: a register counter (Sh2LoopWatch::dt_reg).
 bool counts_down(const Sh2CpuContext& c, Sh2LoopWatch& w) {
@@ -1448,11 +1488,14 @@ static void catch_up_reached(u32 core, const Sh2LoopWatch& w) {
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     complete_last_store(core, w);
-    if (w.steps == kSh2LoopSteps) {
-        // Longer than a record holds. A loop whose record ran on past the branch that closes
-        // it (the record holds the instruction after that branch) ended while recorded: it is
-        // left alone only briefly. Any other for the usual while.
-        reject(w, ran_out(w) ? kSh2LoopRanOutSlices : kSh2LoopRejectSlices);
+    if (cur == w.end) {
+        // Run on past the branch that closes it: the loop ended while recorded. It is left
+        // alone only briefly (a wait that ended), and not recorded on to no purpose.
+        reject(w, kSh2LoopRanOutSlices);
+        return;
+    }
+    if (w.steps == kSh2LoopSteps) {  // longer than a record holds
+        reject(w);
         return;
     }
     const u32 ir    = load_be16(c.fetch_image + cur);
@@ -1521,7 +1564,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
         if (!same) return {0, head};  // a jump within the round (a call's return, an inner loop)
         complete_last_store(core, w);
         if (counter >= 0) {  // the slice ends here: nothing to count off
-            w.mode = Sh2LoopMode::kIdle;
+            cut(w);
             return {0, head};
         }
         if (!in_state(c, w.start) && !counts_down(c, w)) {
@@ -1537,6 +1580,7 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             // (What the round read holds unless other units changed it between the slices
             // the round was recorded in: then it is recorded again from here.)
             w.known = true;
+            qualified(w);
             w.round = static_cast<u32>(counter - w.started_at);
             for (u32 k = 0; k < w.steps; ++k) w.at[k] = w.trace[k].at - w.trace[0].at;
             const Sh2LoopTiming timing = timing_of(w);
@@ -1573,9 +1617,11 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
     return {0, head};
 }
 
-void sh2_loop_left(u32 core) {
+void sh2_loop_region_left(u32 core) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    if (w.mode != Sh2LoopMode::kIdle) w.mode = Sh2LoopMode::kIdle;
+    // A round that leaves its region is never counted off.
+    if (w.mode == Sh2LoopMode::kRecording) reject(w);
+    w.mode = Sh2LoopMode::kIdle;
 }
 
 void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur) {
@@ -1589,7 +1635,7 @@ void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur) {
         const s32 carry = c.branch_carry;
         if (carry != 0) {
             if (w.steps < 2 || !is_delayed_branch(w.trace[w.steps - 2].ir)) {
-                w.mode = Sh2LoopMode::kIdle;
+                cut(w);
                 return;
             }
             w.trace[w.steps - 1].at += carry;
@@ -1612,15 +1658,14 @@ void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur) {
     exit_registers(w, w.exit_state);
 }
 
-Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
+Sh2LoopJump sh2_loop_resume(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    ++w.serial;
     if (w.mode == Sh2LoopMode::kRecording) {
         // A record the last slice's end cut: going on where it stopped, the counter's new
         // budget kept out of the round's cycles.
         if (pending != 0 || c.fetch_start != w.region || cur != w.leave_cur ||
             !in_state(c, w.leave_state)) {
-            w.mode = Sh2LoopMode::kIdle;
+            cut(w);
         } else {
             w.started_at += counter - w.leave_counter;
         }

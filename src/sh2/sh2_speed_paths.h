@@ -104,15 +104,40 @@ struct Sh2LoopPlace {
     bool operator==(const Sh2LoopPlace&) const = default;
 };
 
-inline constexpr u32 kSh2LoopRejectSlices  = 4096;
 inline constexpr u32 kSh2LoopHoldAfter     = 16;  // see Sh2LoopWatch::hold_after
 inline constexpr u32 kSh2LoopHoldAfterMost = 4096;
 inline constexpr u32 kSh2LoopHeldLong      = 256;
-inline constexpr u32 kSh2LoopRanOutSlices  = 512;  // a loop that ended while it was recorded
+
+// Loops left alone. A loop found not to qualify is not recorded again for kSh2LoopRejectSlices
+// slices of its core, one that ended while it was recorded (it ran past the branch that closes
+// it) for kSh2LoopRanOutSlices. Each time the same place is left alone again the while doubles,
+// up to kSh2LoopRejectMost (about twelve frames), so that the drawing and copying loops of a
+// game cost a record now and then rather than every frame, while a place that later holds a
+// real wait is still looked at again within that bound. A record cut short (an interrupt taken
+// between its slices, the slice ending as the round closes) is no verdict on the loop, but
+// kSh2LoopCuts of them in a row without a round that qualifies leave it alone too.
+inline constexpr u32 kSh2LoopRejectSlices = 4096;
+inline constexpr u32 kSh2LoopRanOutSlices = 512;
+inline constexpr u32 kSh2LoopRejectMost   = 32768;
+inline constexpr u32 kSh2LoopCuts         = 4;
+inline constexpr u32 kSh2LoopRejects      = 256;  // places a core remembers (a power of two)
+inline constexpr u32 kSh2LoopRejectProbe  = 8;    // entries from a place's first where it may be
+
+// A place as one number: the offsets of the target and of the end, and the region's top byte
+// (every fetch region starts at a multiple of 16 MB, and no offset reaches 2^28).
+inline u64 sh2_loop_key(u32 fetch_start, u32 head, u32 end) {
+    return u64{head} | u64{end} << 28 | u64{fetch_start >> 24} << 56;
+}
+// The entry of the table a place is looked for at first (then in the next ones, wrapping).
+inline u32 sh2_loop_key_home(u64 key) {
+    return static_cast<u32>((key * 0x9E3779B97F4A7C15ull) >> 56) & (kSh2LoopRejects - 1);
+}
 
 struct Sh2LoopReject {
-    Sh2LoopPlace place;
+    u64 key   = 0;  // sh2_loop_key of the place; 0: a free entry
     u32 until = 0;  // the core's slice serial from which it may be recorded again
+    u8 level  = 0;  // times left alone since it last qualified (the while doubles with each)
+    u8 cuts   = 0;  // records cut short in a row
 };
 
 struct Sh2LoopStep {
@@ -179,17 +204,10 @@ struct Sh2LoopWatch {
     // Jumps back seen lately: a round is recorded only from one that came round again.
     std::array<Sh2LoopPlace, 8> seen{};
     u32 seen_next = 0;
-    // Loops found not to qualify lately, not recorded again before `until`.
-    std::array<Sh2LoopReject, 32> rejected{};
-    u32 rejected_next = 0;
-    // Loops left alone come round often: by a hash of the place (sh2_speed_paths.cpp), the
-    // entry that matched last, and a bit set for every entry's place.
-    std::array<u8, 64> rejected_hint{};
-    u64 rejected_bits = 1;
-    // The entry found last, while it stands in `rejected` (any new rejection ends it): with
-    // nothing watched, a jump back there needs no look (sh2_loop_passes).
-    Sh2LoopPlace passing;
-    u32 passing_until = 0;
+    // Loops left alone (see kSh2LoopRejectSlices), by place: each in the entry of
+    // sh2_loop_key_home or one of the kSh2LoopRejectProbe after it.
+    std::array<Sh2LoopReject, kSh2LoopRejects> rejected{};
+    u64 rejections = 0;  // since power-on (tests)
 
     // What the loop is, to resume it at the next slice or when it comes round again.
     bool known        = false;  // the record below is a qualified round
@@ -298,14 +316,24 @@ void sh2_loop_watch_reset();
 //             `end` the last one run; `counter` includes its cycles
 //   left      the region changed
 //   leave     the slice ended with the core at `cur`
-Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
+// Each slice comes through enter and leave, most with nothing watched: that case is decided
+// inline, the rest out of line (sh2_loop_resume, sh2_loop_leave).
+Sh2LoopJump sh2_loop_resume(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
+inline Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
+    Sh2LoopWatch& w = sh2_loop_watch[core];
+    ++w.serial;
+    if (w.mode == Sh2LoopMode::kIdle) return {0, cur};
+    return sh2_loop_resume(core, c, counter, cur, pending);
+}
 // Whether a jump back to `head` in the region at `fetch_start`, the instruction before `end` the
-// last one run, would find nothing to do in sh2_loop_back: nothing is watched and the place was
-// found left alone lately, as it still is. The dispatch loop then passes it by (which can only
-// leave a loop to plain execution, never change what the core does).
+// last one run, would find nothing to do in sh2_loop_back: nothing is watched and the place is
+// left alone, in the first entry it is looked for at. The dispatch loop then passes it by
+// (which can only leave a loop to plain execution, never change what the core does).
 inline bool sh2_loop_passes(const Sh2LoopWatch& w, u32 fetch_start, u32 head, u32 end) {
-    return w.mode == Sh2LoopMode::kIdle && w.passing.head == head && w.passing.end == end &&
-           w.passing.region == fetch_start && static_cast<s32>(w.passing_until - w.serial) > 0;
+    if (w.mode != Sh2LoopMode::kIdle) return false;
+    const u64 key          = sh2_loop_key(fetch_start, head, end);
+    const Sh2LoopReject& r = w.rejected[sh2_loop_key_home(key)];
+    return r.key == key && static_cast<s32>(r.until - w.serial) > 0;
 }
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 
@@ -369,13 +397,17 @@ void sh2_loop_settle(u32 core);
 // the core's own left as it is.
 void sh2_loop_view(u32 core, Sh2CpuContext& copy);
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter);
-void sh2_loop_left(u32 core);
+void sh2_loop_region_left(u32 core);
+inline void sh2_loop_left(u32 core) {
+    if (sh2_loop_watch[core].mode != Sh2LoopMode::kIdle) sh2_loop_region_left(core);
+}
 void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur);
-// Whether sh2_loop_leave has nothing to do: the slice ended where this slice's count off of
-// an asleep loop left the core.
+// Whether sh2_loop_leave has nothing to do: nothing is watched, or the slice ended where this
+// slice's count off of an asleep loop left the core.
 inline bool sh2_loop_left_as_counted(const Sh2LoopWatch& w, u32 cur) {
-    return w.mode == Sh2LoopMode::kAsleep && w.exit_serial == w.serial &&
-           w.trace[w.exit_step].cur == cur;
+    return w.mode == Sh2LoopMode::kIdle ||
+           (w.mode == Sh2LoopMode::kAsleep && w.exit_serial == w.serial &&
+            w.trace[w.exit_step].cur == cur);
 }
 
 }  // namespace varn

@@ -18,8 +18,6 @@ SmsPortState sms_port_state{};
 std::array<SmsPortIn, 256> sms_port_in_table{};
 std::array<SmsPortOut, 256> sms_port_out_table{};
 
-u8* sms_work_ram() { return m68k_ram.data(); }
-
 namespace {
 
 constexpr u32 kWorkRamMask = kSmsWorkRamSize - 1;

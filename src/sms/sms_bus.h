@@ -17,6 +17,7 @@
 #include <array>
 
 #include "base/types.h"
+#include "memory/memory.h"
 
 namespace varn {
 
@@ -28,7 +29,7 @@ u8 sms_z80_port_in(u32 port);
 void sms_z80_port_out(u32 port, u8 value);
 
 // The work RAM (the first 8 KB of the 68000 work RAM).
-u8* sms_work_ram();
+inline u8* sms_work_ram() { return m68k_ram.data(); }
 
 using SmsReadByte  = u8 (*)(u32 addr);
 using SmsWriteByte = void (*)(u32 addr, u8 value);

@@ -174,8 +174,10 @@ struct Z80Core : Z80Registers {
     }
 
     // Points the code window at a new PC; false (core stopped) when its page holds no code.
-    // Every jump, call, return, RST and interrupt acceptance goes through here.
-    static bool set_pc(C& c, u32 npc) {
+    // Every jump, call, return, RST and interrupt acceptance goes through here: a target in
+    // the current window (or where the bus runs code without one) is taken inline, the
+    // window moves in move_window.
+    [[gnu::always_inline]] static bool set_pc(C& c, u32 npc) {
         npc &= 0xFFFF;
         if constexpr (requires { Bus::code_direct(u32{}); }) {
             if (Bus::code_direct(npc)) [[likely]] {
@@ -183,10 +185,14 @@ struct Z80Core : Z80Registers {
                 return true;
             }
         }
-        if (npc - c.fetch_lo < c.fetch_size) {
-            c.pc = static_cast<u16>(npc);
-            return true;
+        if (npc - c.fetch_lo >= c.fetch_size) [[unlikely]] {
+            if (!move_window(c, npc)) return false;
         }
+        c.pc = static_cast<u16>(npc);
+        return true;
+    }
+    // The code window of `npc`; false, with the core stopped, when its page holds no code.
+    static bool move_window(C& c, u32 npc) {
         Z80FetchWindow w;
         if (!Bus::fetch_window(static_cast<u16>(npc), w)) {
             trap(c);
@@ -195,7 +201,6 @@ struct Z80Core : Z80Registers {
         c.fetch_mem  = w.mem;
         c.fetch_lo   = w.lo;
         c.fetch_size = w.size;
-        c.pc         = static_cast<u16>(npc);
         return true;
     }
 
@@ -286,7 +291,7 @@ struct Z80Core : Z80Registers {
     }
 
     // Taken jump: T-states, or the slice end when the target holds no code.
-    static u32 jump(C& c, u32 target, u32 t) {
+    [[gnu::always_inline]] static u32 jump(C& c, u32 target, u32 t) {
         return set_pc(c, target) ? t : z80_detail::kEndSlice;
     }
 

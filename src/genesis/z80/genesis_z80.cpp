@@ -33,7 +33,9 @@ namespace {
 // YM2612.
 u8 read_byte_ym(u32) { return ym2612_read_status(); }
 u16 read_word_ym(u32) { return ym2612_read_status_word(); }
-void write_byte_ym(u32 a, u8 v) {
+}  // namespace
+
+void z80_ym_write_byte(u32 a, u8 v) {
     switch (a < 0x4004 ? (a & 3) : 7) {
         case 0:
             ym2612_latch_part1(v);
@@ -51,6 +53,8 @@ void write_byte_ym(u32 a, u8 v) {
             break;
     }
 }
+
+namespace {
 // A word lands its low byte at the address and its high byte at the next one: at the latch
 // addresses that is register number then data.
 void write_word_ym(u32 a, u16 v) {
@@ -106,7 +110,7 @@ void z80_map_init() {
             rb = z80_ram_read_byte, rw = z80_ram_read_word, wb = z80_ram_write_byte,
             ww = z80_ram_write_word;
         } else if (p == 4) {
-            rb = read_byte_ym, rw = read_word_ym, wb = write_byte_ym, ww = write_word_ym;
+            rb = read_byte_ym, rw = read_word_ym, wb = z80_ym_write_byte, ww = write_word_ym;
         } else if (p == 6) {
             wb = write_byte_bank, ww = write_word_bank;
         } else if (p == 7) {

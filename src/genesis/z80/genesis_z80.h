@@ -75,6 +75,10 @@ u16 z80_read_word(u32 addr);
 void z80_write_byte(u32 addr, u8 value);
 void z80_write_word(u32 addr, u16 value);
 
+// A byte written into the YM2612's page (0x4000-0x4FFF): 0x4000-0x4003 latch a register
+// number or write data in part I or II, the rest of the page is lost.
+void z80_ym_write_byte(u32 addr, u8 value);
+
 // Called before each access of the Z80 to the 68000's bus through the bank window while set:
 // a speed path that keeps the 68000's record behind brings it up to date there.
 extern void (*z80_window_watch)();

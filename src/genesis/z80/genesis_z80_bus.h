@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "base/endian.h"
+#include "genesis/sound/ym2612.h"
 #include "genesis/z80/genesis_z80.h"
 #include "z80/z80_core.h"
 
@@ -12,12 +13,21 @@ namespace varn {
 struct GenesisZ80Bus {
     // The sound driver's own RAM (0x0000-0x3FFF, the 8 KB twice) is most of what the Z80
     // touches: it is reached directly, everything else through the page handlers.
+    // Next comes the YM2612's page, whose status a driver polls and whose ports it writes
+    // note by note: reached directly too.
     static constexpr u32 kRamEnd = 0x4000;
-    static u8 read_byte(u16 a) { return a < kRamEnd ? z80_ram_read_byte(a) : z80_read_byte(a); }
+    static constexpr bool ym_page(u16 a) { return (a & 0xF000) == 0x4000; }
+    static u8 read_byte(u16 a) {
+        if (a < kRamEnd) return z80_ram_read_byte(a);
+        if (ym_page(a)) return ym2612_read_status();
+        return z80_read_byte(a);
+    }
     static u16 read_word(u16 a) { return a < kRamEnd ? z80_ram_read_word(a) : z80_read_word(a); }
     static void write_byte(u16 a, u8 v) {
         if (a < kRamEnd) {
             z80_ram_write_byte(a, v);
+        } else if (ym_page(a)) {
+            z80_ym_write_byte(a, v);
         } else {
             z80_write_byte(a, v);
         }

@@ -154,6 +154,21 @@ bool differs_only_in_loop_fields(const z80_cpu_context& from, const z80_cpu_cont
     return std::memcmp(&n, &to, sizeof n) == 0;
 }
 
+// The chain of ProvenLoop::last_at a step is in, from its 16-bit registers (a record's or a
+// step's; the alternate set too, where a driver may keep its count): equal registers, equal
+// key. The keys are many times the steps of the loops kept, so that a state the loops never
+// went through seldom finds a chain at all.
+constexpr u32 kKeyBits = 12;
+constexpr u32 kKeys    = 1u << kKeyBits;
+template <class Regs>
+u32 regs_key(const Regs& r) {
+    auto pair   = [](u16 lo, u16 hi) { return lo | u32{hi} << 16; };
+    const u32 h = pair(r.pc, r.af) * 0x9E3779B1u ^ pair(r.bc, r.de) * 0x85EBCA77u ^
+                  pair(r.hl, r.sp) * 0xC2B2AE3Du ^ pair(r.ix, r.iy) * 0x27D4EB2Fu ^
+                  pair(r.af2, r.bc2) * 0x165667B1u ^ pair(r.de2, r.hl2) * 0xD3A2646Cu;
+    return (h * 0xFD7046C5u) >> (32 - kKeyBits);
+}
+
 // A proven loop: the registers at each instruction from where the proof started with the
 // window's bytes as they stood there, the code it ran (four bytes at each PC, so that a
 // changed program is noticed), the bytes it reads outside its window with their values, the
@@ -165,6 +180,12 @@ struct ProvenLoop {
     u32 window_size = 0;
     std::array<Z80LoopRegs, kMaxSteps> regs{};
     std::array<std::array<u8, kZ80WindowBytes>, kMaxSteps> window{};
+    // The steps by their registers, found through a chain per regs_key: `last_at` names the
+    // latest step of a key and `before` each step's previous one (entries are step + 1, 0
+    // ending a chain), so that looking for a state visits only the steps that may equal it
+    // (a delay loop's many rounds at one PC included).
+    std::array<u8, kKeys> last_at{};
+    std::array<u8, kMaxSteps> before{};
     u32 code_count = 0;
     std::array<u16, 2 * kMaxSteps> code_at{};
     std::array<u32, 2 * kMaxSteps> code{};
@@ -179,8 +200,11 @@ constexpr u32 kLoops = 4;
 std::array<ProvenLoop, kLoops> loops;
 std::array<std::array<Z80KeptSlice, 1u << kZ80KeptBits>, kLoops> kept;
 std::array<u32, kLoops> stamps{};  // the last stamp given in each loop's kept slices
-u32 current_loop = 0;              // the loop of the running stretch
-u32 next_loop    = 0;              // the slot the next new proof takes
+// For each regs_key, a bit for each loop with a step of that key (mark_loop_places).
+std::array<u8, kKeys> loop_keys{};
+static_assert(kLoops <= 8, "a bit for each loop in loop_keys");
+u32 current_loop = 0;  // the loop of the running stretch
+u32 next_loop    = 0;  // the slot the next new proof takes
 // The tries that skip a fresh proof after one failed (z80_wait_loop_prove).
 constexpr u32 kMaxFreshBackOff = 63;
 u32 fresh_back_off             = 0;
@@ -214,12 +238,14 @@ std::array<u8, kZ80WindowBytes> window_bytes(u32 at, u32 size) {
     return w;
 }
 
-// The Z80's state is one that the proven loop went through: its future is the loop's.
-bool stands_in(const ProvenLoop& p, const z80_cpu_context& c) {
-    const Z80LoopRegs now = regs_of(c);
-    const auto window     = window_bytes(p.window_at, p.window_size);
-    for (u32 i = 0; i < p.count; ++i) {
-        if (p.regs[i].pc == now.pc && p.regs[i] == now && p.window[i] == window) return true;
+// The Z80's state, with registers `now` of key `key`, is one that the proven loop went
+// through: its future is the loop's. The window's bytes past its length are 0 in every step.
+bool stands_in(const ProvenLoop& p, const Z80LoopRegs& now, u32 key) {
+    for (u32 j1 = p.last_at[key]; j1 != 0; j1 = p.before[j1 - 1]) {
+        const u32 i = j1 - 1;
+        if (p.regs[i] == now &&
+            std::memcmp(p.window[i].data(), z80_ram.data() + p.window_at, p.window_size) == 0)
+            return true;
     }
     return false;
 }
@@ -334,15 +360,17 @@ bool prove_afresh(ProvenLoop& p) {
     z80_cpu_context saved;
     std::memcpy(&saved, &c, sizeof saved);
     ProofBus::clear();
-    // The earlier steps at the same PC are found through a chain per low byte of the PC
-    // (entries are step + 1, 0 ending a chain); each step's first store is noted.
-    std::array<u8, 256> last_at{};
-    std::array<u8, kMaxSteps> before{};
+    // The earlier steps with the same registers are found through the loop's chains;
+    // each step's first store is noted.
+    std::array<u8, kKeys>& last_at    = p.last_at;
+    std::array<u8, kMaxSteps>& before = p.before;
+    last_at                           = {};
     std::array<u8, kMaxSteps> first_store{};
     bool closed = false;
     for (u32 i = 0; i < kMaxSteps && !closed; ++i) {
         const Z80LoopRegs now = regs_of(c);
-        for (u32 j1 = last_at[now.pc & 0xFF]; j1 != 0 && !closed; j1 = before[j1 - 1]) {
+        const u32 key         = regs_key(now);
+        for (u32 j1 = last_at[key]; j1 != 0 && !closed; j1 = before[j1 - 1]) {
             const u32 j = j1 - 1;
             closed      = p.regs[j] == now && stores_came_back(first_store[j]);
         }
@@ -354,12 +382,12 @@ bool prove_afresh(ProvenLoop& p) {
         if ((op & 0xFFFF) == 0x5FED || (op & 0xFFFF) == 0x4FED) break;
         // An EI runs on into the instruction after it within the same step.
         if ((op & 0xFF) == 0xFB && !note_code(p, c.pc + 1u)) break;
-        p.regs[i]              = now;
-        p.count                = i + 1;
-        before[i]              = last_at[now.pc & 0xFF];
-        last_at[now.pc & 0xFF] = static_cast<u8>(i + 1);
-        first_store[i]         = static_cast<u8>(ProofBus::store_count);
-        ProofBus::step         = static_cast<u16>(i);
+        p.regs[i]      = now;
+        p.count        = i + 1;
+        before[i]      = last_at[key];
+        last_at[key]   = static_cast<u8>(i + 1);
+        first_store[i] = static_cast<u8>(ProofBus::store_count);
+        ProofBus::step = static_cast<u16>(i);
         if (!step(c) || c.halted != 0) break;
     }
     const bool fits = closed && finish_proof(p);
@@ -383,19 +411,24 @@ bool z80_free_to_wait(const z80_cpu_context& c) {
 // kLoops.
 u32 known_loop() {
     const z80_cpu_context& c = z80_context;
-    u32 l                    = 0;
-    for (; l < kLoops; ++l) {
+    const u32 key            = regs_key(c);
+    for (u32 l = 0, m = loop_keys[key]; m != 0; ++l, m >>= 1) {
         const ProvenLoop& p = loops[l];
-        if (p.valid && p.budget == c.slice_budget && stands_in(p, c) && reads_and_code_hold(p))
-            break;
+        if ((m & 1) == 0 || p.budget != c.slice_budget) continue;
+        if (stands_in(p, regs_of(c), key) && reads_and_code_hold(p)) return l;
     }
-    return l;
+    return kLoops;
 }
 
 void mark_loop_places() {
     z80_wait_loop_places = {};
-    for (const ProvenLoop& p : loops) {
+    loop_keys            = {};
+    for (u32 l = 0; l < kLoops; ++l) {
+        const ProvenLoop& p = loops[l];
         if (!p.valid) continue;
+        for (u32 key = 0; key < p.last_at.size(); ++key) {
+            if (p.last_at[key] != 0) loop_keys[key] |= static_cast<u8>(1u << l);
+        }
         for (u32 i = 0; i < p.count; ++i) {
             const u32 pc = p.regs[i].pc;
             if (pc < kZ80RamSize) z80_wait_loop_places[pc / 64] |= u64{1} << (pc % 64);
@@ -546,6 +579,7 @@ void z80_wait_loop_reset() {
     z80_wait_port_reads  = {};
     z80_wait_stats       = {};
     z80_wait_loop_places = {};
+    loop_keys            = {};
 }
 
 }  // namespace varn

@@ -305,6 +305,41 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A loop proven once is known again wherever the Z80 stands at one of its steps with the
+// registers it had there, its code unchanged and its reads giving their values, and nowhere
+// else: here at each round of a delay loop at one PC, not at a count the loop never reached,
+// between two instructions or with the command byte changed.
+TEST_F(Z80WaitProofTest, KnowsTheStepsOfALoopProvenBefore) {
+    // LD A,(1F00h); LD B,3; DJNZ $; JP 0000h
+    const std::vector<u8> program = {0x3A, 0x00, 0x1F, 0x06, 0x03, 0x10, 0xFE, 0xC3, 0x00, 0x00};
+    std::copy(program.begin(), program.end(), z80_ram.begin());
+    z80_ram[0x1F00] = 0;
+    z80_context.af  = static_cast<u16>(z80_context.af & 0xFF);  // A as the loop reads it
+    z80_context.bc  = 0;
+    const z80_cpu_context start = z80_context;
+    ASSERT_TRUE(z80_wait_loop_prove());
+    struct Case {
+        const char* what;
+        u16 pc, b;
+        u8 command;
+        bool known;
+    };
+    const Case cases[] = {{"the start", 0x0000, 0, 0, true},
+                          {"the delay's first round", 0x0005, 3, 0, true},
+                          {"the delay's last round", 0x0005, 1, 0, true},
+                          {"after the delay", 0x0007, 0, 0, true},
+                          {"a count the delay never reached", 0x0005, 7, 0, false},
+                          {"between two instructions", 0x0006, 3, 0, false},
+                          {"the command byte changed", 0x0005, 2, 1, false}};
+    for (const Case& k : cases) {
+        z80_context     = start;
+        z80_context.pc  = k.pc;
+        z80_context.bc  = static_cast<u16>(k.b << 8);
+        z80_ram[0x1F00] = k.command;
+        EXPECT_EQ(z80_wait_loop_known(), k.known) << k.what;
+    }
+}
+
 // The idle Z80's counted slices applied at once leave the record where running each slice
 // leaves it: JR $ and JP to itself, slice lengths from one round to the longest, counters the
 // slice before left anywhere below a round, many slices and one.
