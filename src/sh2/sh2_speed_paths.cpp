@@ -1488,9 +1488,11 @@ static void catch_up_reached(u32 core, const Sh2LoopWatch& w) {
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     complete_last_store(core, w);
-    if (cur == w.end) {
+    if (cur == w.end && w.steps != 0 && w.trace[w.steps - 1].cur + 2 == cur) {
         // Run on past the branch that closes it: the loop ended while recorded. It is left
-        // alone only briefly (a wait that ended), and not recorded on to no purpose.
+        // alone only briefly (a wait that ended), and not recorded on to no purpose. (A round
+        // that jumps to its end offset from elsewhere, a call to code placed just after the
+        // loop, goes on being recorded.)
         reject(w, kSh2LoopRanOutSlices);
         return;
     }

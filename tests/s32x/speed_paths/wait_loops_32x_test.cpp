@@ -59,6 +59,7 @@ const Shape kShapes[] = {
     {"comm_byte_time_out", Kept::kHeld},  // ends at the round its counter runs out in
     // (one loop with two masks in turn, and loops alike but for the bit they test)
     {"vdp_same_loop_other_bit", Kept::kHeld},
+    {"comm_byte_called_after", Kept::kHeld},  // its round passes through its own end
 };
 
 // The 68000's part: two frames and more after power-on it sets communication byte 12, then

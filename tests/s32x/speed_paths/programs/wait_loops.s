@@ -34,6 +34,7 @@ table:
         .long   vdp_vblank_word_cached, vdp_vblank_word_cached_done
         .long   comm_byte_time_out, comm_byte_time_out_done
         .long   vdp_same_loop_other_bit, vdp_same_loop_other_bit_done
+        .long   comm_byte_called_after, comm_byte_called_after_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -425,3 +426,21 @@ vdp_same_loop_other_bit_done:
         rts
         nop
 1:      .word   3
+
+! Communication byte 12 read by a call to a subroutine that lies just after the loop's closing
+! BRA (where the loop would run on to), tested with TST, left by BF forward.
+        .balign 4
+comm_byte_called_after:
+        mov     r8,r2
+        add     #0x2C,r2
+0:      bsr     1f
+        nop
+        tst     r0,r0
+        bf      comm_byte_called_after_done
+        bra     0b
+        nop
+1:      rts
+        mov.b   @r2,r0
+comm_byte_called_after_done:
+        bra     comm_byte_called_after_done
+        nop
