@@ -343,14 +343,52 @@ bool shares(const Sh2LoopAccess& x, const Sh2LoopAccess& y) {
     return overlap(location(x.addr), x.size, location(y.addr), y.size);
 }
 
-// Whether instruction `ir` might read or write register `x` (its register fields, and R0
-// where the encoding names it implicitly): a careful over-estimate.
-bool may_touch(u32 ir, u32 x) {
-    if (((ir >> 8) & 15) == x || ((ir >> 4) & 15) == x) return true;
-    if (x != 0) return false;
-    const u32 hi = ir >> 12, lo = ir & 15;
-    return hi == 0x8 || hi == 0xC || (hi == 0 && ((lo >= 4 && lo <= 6) || lo >= 0xC));
+// The general registers instruction `ir` reads or writes (bit x: Rx), as its encoding names
+// them (R0 where it is implied); the fields that are part of an opcode or an immediate left out.
+[[gnu::always_inline]] inline u32 regs_used(u32 ir) {
+    const u32 n = 1u << ((ir >> 8) & 15), m = 1u << ((ir >> 4) & 15), lo = ir & 15;
+    switch (ir >> 12) {
+        case 0x0:
+            if (lo == 2 || lo == 3 || lo == 0xA || (ir & 0xFF) == 0x29) return n;
+            if ((lo >= 4 && lo <= 6) || lo >= 0xC) return n | m | 1u;
+            if (lo == 8 || lo == 9 || lo == 0xB) return (ir & 0xF00) == 0 ? 0 : n | m;
+            return n | m;
+        case 0x4:
+            return lo == 0xF ? n | m : n;
+        case 0x7:
+        case 0x9:
+        case 0xD:
+        case 0xE:
+            return n;
+        case 0x8:
+            switch ((ir >> 8) & 15) {
+                case 0x0:
+                case 0x1:
+                case 0x4:
+                case 0x5:
+                    return m | 1u;
+                case 0x8:
+                    return 1u;
+                case 0x9:
+                case 0xB:
+                case 0xD:
+                case 0xF:
+                    return 0;
+                default:
+                    return n | m | 1u;
+            }
+        case 0xA:
+        case 0xB:
+            return 0;
+        case 0xC:
+            return ((ir >> 8) & 15) == 3 ? 0 : 1u;
+        default:
+            return n | m;
+    }
 }
+
+// Whether instruction `ir` might read or write register `x`.
+bool may_touch(u32 ir, u32 x) { return (regs_used(ir) >> x & 1) != 0; }
 
 // Whether `ir` gives register `x` a value without reading it first.
 bool overwrites(u32 ir, u32 x) {
@@ -596,50 +634,6 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
     w.comm_touched = w.comm_written;
     for (u32 k = 0; k < w.reads; ++k) w.comm_touched |= comm_bits(w.read[k]);
     for (u32 k = 0; k < w.stores; ++k) w.comm_touched |= comm_bits(w.store[k]);
-}
-
-// The general registers instruction `ir` reads or writes (bit x: Rx), as its encoding names
-// them (R0 where it is implied); the fields that are part of an opcode or an immediate left out.
-[[gnu::always_inline]] inline u32 regs_used(u32 ir) {
-    const u32 n = 1u << ((ir >> 8) & 15), m = 1u << ((ir >> 4) & 15), lo = ir & 15;
-    switch (ir >> 12) {
-        case 0x0:
-            if (lo == 2 || lo == 3 || lo == 0xA || (ir & 0xFF) == 0x29) return n;
-            if ((lo >= 4 && lo <= 6) || lo >= 0xC) return n | m | 1u;
-            if (lo == 8 || lo == 9 || lo == 0xB) return (ir & 0xF00) == 0 ? 0 : n | m;
-            return n | m;
-        case 0x4:
-            return lo == 0xF ? n | m : n;
-        case 0x7:
-        case 0x9:
-        case 0xD:
-        case 0xE:
-            return n;
-        case 0x8:
-            switch ((ir >> 8) & 15) {
-                case 0x0:
-                case 0x1:
-                case 0x4:
-                case 0x5:
-                    return m | 1u;
-                case 0x8:
-                    return 1u;
-                case 0x9:
-                case 0xB:
-                case 0xD:
-                case 0xF:
-                    return 0;
-                default:
-                    return n | m | 1u;
-            }
-        case 0xA:
-        case 0xB:
-            return 0;
-        case 0xC:
-            return ((ir >> 8) & 15) == 3 ? 0 : 1u;
-        default:
-            return n | m;
-    }
 }
 
 // A register's value as it follows from a read that gave `v` (Sh2LoopDerived).
