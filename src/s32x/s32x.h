@@ -112,7 +112,12 @@ extern std::array<u32, 256> s32x_palette_host;
 void s32x_palette_refresh();
 void s32x_vdp_fill();
 void s32x_pwm_line();
-u16 s32x_vdp_read(u32 offset);               // offset 0x00-0x0E
+u16 s32x_vdp_read(u32 offset);  // offset 0x00-0x0E
+u16 s32x_vdp_status();          // register 0x0A, the status
+// Slices, from the one running on, that the status's blank bits `bits` (0x8000 V blank,
+// 0x4000 H blank) keep the value they have: they follow the position alone. 0 where `bits`
+// holds neither.
+u32 s32x_vdp_blank_lasts(u32 bits);
 void s32x_vdp_write(u32 offset, u16 value);  // offset 0x00-0x0E, whole word
 void s32x_vdp_write_fb_select(u32 select);   // frame-buffer control bit 0
 u16 s32x_pwm_read(u32 offset);               // offset 0x30-0x38

@@ -274,6 +274,7 @@ void fill_sh2_register_tables(Sh2RegisterTables& t) {
     t.vdpregs.write_byte.fill(&vdp_write_byte);
     t.vdpregs.write_word.fill(&vdp_write_word);
     t.vdpregs.write_long.fill(&vdp_write_long);
+    sh2_vdp_status_way = {&s32x_vdp_status, &s32x_vdp_blank_lasts};
     sh2_onchip_fill_tables(Core, t.onchip);
 }
 

@@ -66,6 +66,35 @@ void s32x_apply_render_mode() {
     render_mode_replace(~4u, mode << 4 | prio);
 }
 
+u16 s32x_vdp_status() {
+    const auto& r   = R();
+    const u32 phase = frame_pos.slice_phase;
+    const bool busy = (r.adapter & 0x80) == 0 || r.fen_busy != 0;
+    return static_cast<u16>((phase == kPhaseVblank ? 0x8000 : 0) |
+                            (phase == kPhaseHblank ? 0x4000 : 0) |
+                            (r.palette_access != 0 ? 0x2000 : 0) | (r.fb_ctrl & 0x1FFC) |
+                            (busy ? 2 : 0) | (s32x_fb_display & 1));
+}
+
+// The blank bits follow the frame's phases: V blank (512 slices, V set), then each visible
+// line's 8 drawing slices and 2 of H blank (H set), the frame ending after the last line's.
+// So the bits asked about keep their value to the end of the running phase, and past it
+// where the phase that follows leaves them as they are: H (clear) through V blank and the
+// first line's drawing, V (clear) through the lines left.
+u32 s32x_vdp_blank_lasts(u32 bits) {
+    bits &= 0xC000;
+    if (bits == 0) return 0;
+    const u32 phase = frame_pos.slice_phase, n = frame_pos.slice_counter;
+    if (phase > kPhaseVblank) return 0;
+    const u32 left = slices_to_phase_end(phase, n);
+    if (phase == kPhaseVblank) return bits == 0x4000 ? left + 8 : left;
+    const u32 line = current_line();
+    if (line >= kVisibleLines) return 0;  // (a position no frame runs through)
+    if (bits != 0x8000) return left;
+    // (V clear: to the end of the line, then the lines after it)
+    return left + (phase == kPhaseDraw ? 2 : 0) + (kVisibleLines - 1 - line) * kSlicesPerLine;
+}
+
 u16 s32x_vdp_read(u32 offset) {
     const auto& r = R();
     switch (offset & 0x0E) {
@@ -79,14 +108,8 @@ u16 s32x_vdp_read(u32 offset) {
             return r.fill_start;
         case 0x08:
             return r.fill_data;
-        case 0x0A: {
-            const u32 phase = frame_pos.slice_phase;
-            const bool busy = (r.adapter & 0x80) == 0 || r.fen_busy != 0;
-            return static_cast<u16>((phase == kPhaseVblank ? 0x8000 : 0) |
-                                    (phase == kPhaseHblank ? 0x4000 : 0) |
-                                    (r.palette_access != 0 ? 0x2000 : 0) | (r.fb_ctrl & 0x1FFC) |
-                                    (busy ? 2 : 0) | (s32x_fb_display & 1));
-        }
+        case 0x0A:
+            return s32x_vdp_status();
         default:
             return 0;
     }

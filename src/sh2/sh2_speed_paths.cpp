@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "base/bits.h"
 #include "base/endian.h"
@@ -18,6 +19,7 @@
 namespace varn {
 
 std::array<Sh2LoopWatch, 2> sh2_loop_watch;
+Sh2VdpStatusWay sh2_vdp_status_way;
 u32 sh2_loop_held      = 0;
 u16 sh2_loop_held_comm = 0;
 
@@ -151,9 +153,27 @@ void touch_now(const Filed& f) {
     const auto o = f.image - sh2_comm_bytes;
     if (f.image != nullptr && o >= 0 && o < 16) sh2_loop_comm_touch(static_cast<u32>(o), f.size);
 }
+// Which read of the 32X VDP status [a, a + size) is, through either address of page 0.
+u8 status_form(u32 a, u32 size) {
+    const u32 at = a & ~0x20000000u;
+    if (at != 0x410A && at != 0x410B) return kSh2StatusNone;
+    if (size == 1) return at == 0x410A ? kSh2StatusHigh : kSh2StatusLow;
+    return size == 2 && at == 0x410A ? kSh2StatusWord : kSh2StatusNone;
+}
+
+// What a read of the status of form `form` gives (as the bus's byte and word reads give it).
+u32 status_now(u8 form) {
+    const u32 v = sh2_vdp_status_way.status();
+    return form == kSh2StatusWord ? v : form == kSh2StatusHigh ? v >> 8 : v & 0xFF;
+}
+
 template <class Filed>
 u32 read_filed(u32 core, const Filed& f) {
-    return f.image != nullptr ? load_sized(f.image, f.size) : bus_read(core, f.addr, f.size);
+    if (f.image != nullptr) return load_sized(f.image, f.size);
+    if constexpr (std::is_same_v<Filed, Sh2LoopAccess>) {
+        if (f.status != kSh2StatusNone) return status_now(f.status);
+    }
+    return bus_read(core, f.addr, f.size);
 }
 template <class Filed>
 u32 read_now(u32 core, const Filed& f) {
@@ -954,6 +974,8 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
 [[gnu::noinline]] void file_derived(u32 core, Sh2LoopWatch& w,
                                     const std::array<bool, kSh2LoopSteps>& in_counter) {
     w.masked_reads = false;
+    w.status_blank = 0;
+    w.status_held  = false;
     bool status    = false;
     for (u32 j = 0; j < w.reads; ++j) {
         w.care[j] = size_mask(w.read[j].size);
@@ -995,6 +1017,21 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
         w.now[j]       = r.value;
         w.masked_reads = w.masked_reads || w.care[j] != size_mask(r.size);
     }
+    // The status bits tested, as bits of the word: where they are blank bits alone, how long
+    // they hold follows from the position.
+    u32 tested = 0;
+    bool timed = sh2_vdp_status_way.blank_lasts != nullptr;
+    for (u32 j = 0; j < w.reads; ++j) {
+        const Sh2LoopAccess& r = w.read[j];
+        const u32 care         = w.care[j];
+        if (r.status == kSh2StatusWord) tested |= care;
+        if (r.status == kSh2StatusHigh) tested |= care << 8;
+        if (r.status == kSh2StatusLow) tested |= care;
+        // (a read reaching the status other than as filed above: its bits are not worked out)
+        if (r.status == kSh2StatusNone && overlap(location(r.addr), r.size, 0x410A, 2))
+            timed = false;
+    }
+    if (timed && w.masked_reads && (tested & ~0xC000u) == 0) w.status_blank = tested;
 }
 
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
@@ -1065,7 +1102,10 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
         }
         if (again) continue;
         if (w.reads == kSh2LoopAccesses) return false;
-        a.image           = read_image_at(core, a.addr, a.size);
+        a.image = read_image_at(core, a.addr, a.size);
+        // (The status straight from the VDP, where the 32X unit gives the way.)
+        if (a.image == nullptr && sh2_vdp_status_way.status != nullptr)
+            a.status = status_form(a.addr, a.size);
         w.read[w.reads++] = a;
     }
     file_derived(core, w, in_counter);
@@ -1456,6 +1496,16 @@ bool counts_down(const Sh2CpuContext& c, Sh2LoopWatch& w) {
     return false;
 }
 
+// Whether a loop that tests only the VDP status's blank bits sees them keep their value for
+// at least kSh2LoopStatusHold slices from this one: held from this slice on, as its stretch is
+// known to last (the check of what it reads at each held slice ends it where they change).
+inline constexpr u32 kSh2LoopStatusHold = 4;
+[[gnu::always_inline]] inline bool status_lasts(Sh2LoopWatch& w) {
+    w.status_held =
+        w.status_blank != 0 && sh2_vdp_status_way.blank_lasts(w.status_blank) >= kSh2LoopStatusHold;
+    return w.status_held;
+}
+
 // At most how many DTs `slices` held slices run: their budgets (and what a delayed branch
 // carries across their ends) in rounds, and the round each may start and end inside.
 u64 held_dt_bound(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 slices) {
@@ -1696,7 +1746,7 @@ static void catch_up(u32 core, bool for_check) {
     w.held           = 0;
     w.held_run += held;
     if (!for_check) {
-        if (w.counters == 0) {
+        if (w.counters == 0 && !w.status_held) {
             w.hold_after = w.held_run < kSh2LoopHeldLong
                                ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
                                : kSh2LoopHoldAfter;
@@ -1799,7 +1849,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after) &&
+    if (w.holdable && c.slice_cycles <= -64 &&
+        (w.counters != 0 || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
         (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;

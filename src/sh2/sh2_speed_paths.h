@@ -57,7 +57,21 @@ struct Sh2LoopAccess {
     u32 value = 0;
     u32 step  = 0;
     u8* image = nullptr;  // the location's bytes where it is plain memory (SDRAM, cartridge)
+    u8 status = 0;        // the 32X VDP status: kSh2StatusWord, kSh2StatusHigh, kSh2StatusLow
 };
+
+// A read of the 32X VDP status (register 0x0A of the 32X VDP, through the uncached or the
+// cache-through address): its word, or one of its bytes.
+enum : u8 { kSh2StatusNone, kSh2StatusWord, kSh2StatusHigh, kSh2StatusLow };
+
+// The 32X VDP status as the SH-2s read it, straight from the VDP rather than through the bus,
+// and the slices, from the one running on, that its blank bits keep their value
+// (s32x_vdp_blank_lasts): set by the 32X unit with its register tables.
+struct Sh2VdpStatusWay {
+    u16 (*status)()         = nullptr;
+    u32 (*blank_lasts)(u32) = nullptr;
+};
+extern Sh2VdpStatusWay sh2_vdp_status_way;
 
 // A register whose value before a step of the round follows from what one read gives: the
 // read's value as loaded (sign-extended), shifted right by `shift` (left where negative) and
@@ -293,6 +307,11 @@ struct Sh2LoopWatch {
     // may change while the loop is counted off).
     bool masked_reads = false;
     std::array<u32, kSh2LoopAccesses> care{};
+    // The bits of the VDP status (as a word) the round tests, where they are blank bits alone
+    // (0 otherwise): they follow the position, so how long they hold is worked out from it,
+    // and a loop whose stretch is seen to last is held from its first slice (`status_held`).
+    u32 status_blank = 0;
+    bool status_held = false;
     // A register counter: register `dt_reg` (16: none), which only a DT at step `dt_step`
     // touches, one less each round (a time-out around a poll). Before step k it holds the
     // round's recorded value less `dt_off`. A count off never runs the DT that brings it to
