@@ -23,8 +23,13 @@ Sh2VdpStatusWay sh2_vdp_status_way;
 u32 sh2_loop_held      = 0;
 u16 sh2_loop_held_comm = 0;
 
+namespace {
+void forget_kept_loops();
+}
+
 void sh2_loop_watch_reset() {
     for (auto& w : sh2_loop_watch) w = Sh2LoopWatch{};
+    forget_kept_loops();
     sh2_loop_held      = 0;
     sh2_loop_held_comm = 0;
 }
@@ -656,6 +661,10 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.stores; ++k) w.comm_touched |= comm_bits(w.store[k]);
 }
 
+// Rounds whose reads were filed (file_derived), by core: a loop kept aside (take_kept) is kept
+// again only where the watch qualified a round since it was taken back.
+std::array<u32, 2> qualifications;
+
 // A register's value as it follows from a read that gave `v` (Sh2LoopDerived).
 u32 derived_value(const Sh2LoopDerived& d, u32 v, u32 size) {
     const u32 loaded = size == 1 ? sign_extend8(v) : size == 2 ? sign_extend16(v) : v;
@@ -973,6 +982,7 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
 
 [[gnu::noinline]] void file_derived(u32 core, Sh2LoopWatch& w,
                                     const std::array<bool, kSh2LoopSteps>& in_counter) {
+    ++qualifications[core];
     w.masked_reads = false;
     w.status_blank = 0;
     w.status_held  = false;
@@ -1519,7 +1529,196 @@ u64 held_dt_bound(const Sh2LoopWatch& w, const Sh2CpuContext& c, u32 slices) {
     return counter_lasts_for(w, s, held_dt_bound(w, c, slices));
 }
 
+// Status waits kept aside. A program that waits for a status bit and then for its other value
+// (out of H blank, then into it, line after line) has its two loops woken in turn, each where
+// the other's bit changes, and each recorded and qualified afresh at every wake. So a
+// qualified wait that tests only the status's blank bits, small and storing nothing, is kept
+// aside when the core leaves it for another loop, and taken back, as if recorded again, when
+// its place comes round: then it is looked at as any loop come round again (its code, what
+// it reads and the registers at its head), and counted off where it holds. The registers the
+// round never names are not part of its course: they are taken as the core holds them (a
+// line count kept in one between the waits, say), as a record made now would hold them.
+inline constexpr u32 kKeptSteps = 8, kKeptReads = 2;
+struct Sh2LoopKept {
+    bool valid = false;
+    u32 region = 0, head = 0, end = 0, round = 0, steps = 0;
+    u32 named = 0;  // bit x: an instruction of the round names Rx
+    std::array<Sh2LoopStep, kKeptSteps> trace{};
+    std::array<s32, kKeptSteps> at{};
+    std::array<u8, kKeptSteps> resumable{}, delayed{}, sr_load{}, deriveds{};
+    std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kKeptSteps> derived{};
+    u32 sr_loads = 0, code_runs = 0;
+    std::array<Sh2LoopCodeRun, kKeptSteps> code_run{};
+    std::array<u8, 2 * kKeptSteps> code_bytes{};
+    u32 reads = 0, other_reads = 0;
+    std::array<Sh2LoopAccess, kKeptReads> read{};
+    std::array<u32, kKeptReads> care{}, now{};
+    std::array<u8, kKeptReads> other_read{};
+    bool marked = false;
+    u32 marks   = 0;
+    std::array<u16, kSh2LoopMarks> mark{};
+    bool holdable = false, masked_reads = false;
+    u16 comm_written = 0, comm_touched = 0;
+    u32 status_blank = 0;
+};
+struct Sh2LoopKeptPair {
+    std::array<Sh2LoopKept, 2> slot{};
+    u32 next = 0;  // the slot a loop is kept in when neither is its own
+    // The slot the watch's loop was taken back from (2: none), while it is as taken back but
+    // for what a new record would change in the slot too (`now`, the registers never named):
+    // `qualified` is the count of qualifications then.
+    u32 taken = 2, qualified = 0;
+};
+std::array<Sh2LoopKeptPair, 2> kept_loops;
+
+void forget_kept_loops() { kept_loops = {}; }
+
+// Whether the loop watched may be kept aside: a qualified status wait (above), not counted off
+// into held or unwritten slices.
+bool keepable(const Sh2LoopWatch& w) {
+    return w.known && w.status_blank != 0 && w.steps <= kKeptSteps && w.reads <= kKeptReads &&
+           w.stores == 0 && w.counters == 0 && w.dt_reg >= 16 && w.held == 0 && !w.stale;
+}
+
+void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
+    const u32 n = w.steps;
+    k.valid     = true;
+    k.region    = w.region;
+    k.head      = w.head;
+    k.end       = w.end;
+    k.round     = w.round;
+    k.steps     = n;
+    k.named     = 0;
+    for (u32 i = 0; i < n; ++i) k.named |= regs_used(w.trace[i].ir);
+    std::copy_n(w.trace.begin(), n, k.trace.begin());
+    std::copy_n(w.at.begin(), n, k.at.begin());
+    std::copy_n(w.resumable.begin(), n, k.resumable.begin());
+    std::copy_n(w.delayed.begin(), n, k.delayed.begin());
+    std::copy_n(w.deriveds.begin(), n, k.deriveds.begin());
+    std::copy_n(w.derived.begin(), n, k.derived.begin());
+    k.sr_loads = w.sr_loads;
+    std::copy_n(w.sr_load.begin(), w.sr_loads, k.sr_load.begin());
+    k.code_runs = w.code_runs;
+    std::copy_n(w.code_run.begin(), w.code_runs, k.code_run.begin());
+    std::copy_n(w.code_bytes.begin(), 2 * n, k.code_bytes.begin());
+    k.reads       = w.reads;
+    k.other_reads = w.other_reads;
+    std::copy_n(w.read.begin(), w.reads, k.read.begin());
+    std::copy_n(w.care.begin(), w.reads, k.care.begin());
+    std::copy_n(w.now.begin(), w.reads, k.now.begin());
+    std::copy_n(w.other_read.begin(), w.other_reads, k.other_read.begin());
+    k.marked = w.marked;
+    k.marks  = w.marks;
+    std::copy_n(w.mark.begin(), w.marks, k.mark.begin());
+    k.holdable     = w.holdable;
+    k.masked_reads = w.masked_reads;
+    k.comm_written = w.comm_written;
+    k.comm_touched = w.comm_touched;
+    k.status_blank = w.status_blank;
+}
+
+// Whether the count offs worked out from `t` hold for the loop watched (timing_of(w) == t), for
+// a loop that stores nothing and counts nothing: the fields timing_of fills, compared over the
+// round's steps (a timing is made from zeros, so the entries past its steps are zeros).
+static_assert(sizeof(Sh2LoopTiming) == 5 * 4 + kSh2LoopSteps * 6 + kSh2LoopAccesses * 4 + 2 * 4 + 4,
+              "same_timing compares every field of Sh2LoopTiming");
+bool same_timing(const Sh2LoopWatch& w, const Sh2LoopTiming& t) {
+    const u32 n = w.steps;
+    if (t.steps != n || t.round != w.round || t.stores != 0 || t.counters != 0 ||
+        t.sr_loads != w.sr_loads || t.dt_step != kSh2LoopSteps)
+        return false;
+    return std::equal(w.at.begin(), w.at.begin() + n, t.at.begin()) &&
+           std::equal(w.delayed.begin(), w.delayed.begin() + n, t.delayed.begin()) &&
+           std::equal(w.sr_load.begin(), w.sr_load.begin() + w.sr_loads, t.sr_load.begin());
+}
+
+// The kept loop `k` in the watch, as a qualified round recorded with the core's registers
+// where the round never names them.
+void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
+    const u32 n = k.steps;
+    w.region    = k.region;
+    w.head      = k.head;
+    w.end       = k.end;
+    w.round     = k.round;
+    w.steps     = n;
+    std::copy_n(k.trace.begin(), n, w.trace.begin());
+    for (u32 left = ~k.named & 0xFFFFu; left != 0; left &= left - 1) {
+        const u32 x = static_cast<u32>(std::countr_zero(left));
+        if (w.trace[0].state.r[x] == c.r[x]) continue;
+        for (u32 i = 0; i < n; ++i) w.trace[i].state.r[x] = c.r[x];
+    }
+    std::copy_n(k.at.begin(), n, w.at.begin());
+    std::copy_n(k.resumable.begin(), n, w.resumable.begin());
+    std::copy_n(k.delayed.begin(), n, w.delayed.begin());
+    std::copy_n(k.deriveds.begin(), n, w.deriveds.begin());
+    std::copy_n(k.derived.begin(), n, w.derived.begin());
+    w.sr_loads = k.sr_loads;
+    std::copy_n(k.sr_load.begin(), k.sr_loads, w.sr_load.begin());
+    w.code_runs = k.code_runs;
+    std::copy_n(k.code_run.begin(), k.code_runs, w.code_run.begin());
+    std::copy_n(k.code_bytes.begin(), 2 * n, w.code_bytes.begin());
+    for (u32 i = 0; i < n; ++i) w.code[i] = k.trace[i].ir;
+    w.reads       = k.reads;
+    w.other_reads = k.other_reads;
+    std::copy_n(k.read.begin(), k.reads, w.read.begin());
+    std::copy_n(k.care.begin(), k.reads, w.care.begin());
+    std::copy_n(k.now.begin(), k.reads, w.now.begin());
+    std::copy_n(k.other_read.begin(), k.other_reads, w.other_read.begin());
+    w.marked = k.marked;
+    w.marks  = k.marks;
+    std::copy_n(k.mark.begin(), k.marks, w.mark.begin());
+    w.stores = w.counters = 0;
+    w.stores_made = w.marked_stores = w.marked_counters = 0;
+    w.holdable                                          = k.holdable;
+    w.masked_reads                                      = k.masked_reads;
+    w.worked_out                                        = k.masked_reads;
+    w.comm_written                                      = k.comm_written;
+    w.comm_touched                                      = k.comm_touched;
+    w.status_blank                                      = k.status_blank;
+    w.status_held                                       = false;
+    w.dt_reg                                            = 16;
+    w.dt_off                                            = 0;
+    w.exit_holds                                        = 0;
+    w.exit_patches                                      = 0;
+    w.known                                             = true;
+    w.spared                                            = false;
+    if (!same_timing(w, w.ends_timing)) {
+        for (Sh2LoopEnd& e : w.ends) e.x = 1;
+        w.ends_timing = timing_of(w);
+    }
+}
+
 }  // namespace
+
+// A jump back to `head` in the region at `fetch_start`, the instruction before `end` the last
+// one run, while the watch holds another loop or none: the status wait it holds is kept aside,
+// and one kept for this place is taken back (then true).
+static bool take_kept(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, u32 head, u32 end) {
+    Sh2LoopKeptPair& kept = kept_loops[core];
+    u32 found             = 2;
+    for (u32 k = 0; k < 2; ++k) {
+        const Sh2LoopKept& s = kept.slot[k];
+        if (s.valid && s.head == head && s.end == end && s.region == c.fetch_start) found = k;
+    }
+    if (keepable(w)) {
+        // (In the slot its place has, else the one not used last; not copied again where it
+        // is as it was taken back from there.)
+        u32 to = kept.next;
+        for (u32 k = 0; k < 2; ++k) {
+            const Sh2LoopKept& s = kept.slot[k];
+            if (s.valid && s.head == w.head && s.end == w.end && s.region == w.region) to = k;
+        }
+        if (to == found) to ^= 1;
+        if (kept.taken != to || kept.qualified != qualifications[core]) keep(w, kept.slot[to]);
+        kept.next = to ^ 1;
+    }
+    kept.taken = 2;
+    if (found == 2) return false;
+    take_back(w, kept.slot[found], c);
+    kept.taken     = found;
+    kept.qualified = qualifications[core];
+    return true;
+}
 
 // The other core's held slices counted off where their heartbeats store bytes this loop
 // reads or stores: its store marks do not show those stores while they are held.
@@ -1569,11 +1768,13 @@ void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
 
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    const bool same = w.head == head && w.end == end && w.region == c.fetch_start;
+    bool same       = w.head == head && w.end == end && w.region == c.fetch_start;
     if (w.mode == Sh2LoopMode::kAsleep) {
         if (same && w.asleep_serial == w.serial) return {0, head};  // the rounds after the count
         w.mode = Sh2LoopMode::kIdle;
     }
+    // A status wait kept aside come round (take_kept).
+    if (w.mode == Sh2LoopMode::kIdle && !same) same = take_kept(core, c, w, head, end);
     // The loop counted off last, come round again (after an interrupt, or a slice that
     // stopped where none resumes): at its start with the registers the round started with,
     // and reading what it read, it is the round recorded.

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "base/endian.h"
 #include "e2e/e2e_machine.h"
+#include "runtime/frame_shape.h"
 #include "s32x/s32x.h"
 #include "s32x/s32x_fuzz_image.h"
 #include "sh2/sh2.h"
@@ -49,9 +51,10 @@ const Shape kShapes[] = {
     {"pwm_ctrl_and_comm", Kept::kHeld},
     {"fb_ctrl_and_comm", Kept::kHeld},
     // (the bits a loop does not test may change: the V blank wait is held through the lines'
-    // H blanks; the H blank wait's own bit changes twice a line, held only through V blank)
+    // H blanks; the H blank wait's own bit changes twice a line, and each stretch the position
+    // shows lasting is held from its first slice)
     {"vdp_vblank_in_out", Kept::kHeld},
-    {"vdp_hblank_tst_bf_s", Kept::kSlept},
+    {"vdp_hblank_tst_bf_s", Kept::kHeld},
     {"fb_swap_cmp_bf", Kept::kHeld},
     {"comm_byte_register_counter", Kept::kHeld},  // the register counted off with the rounds
     {"pwm_ctrl_tst_bt", Kept::kHeld},
@@ -145,6 +148,37 @@ TEST_P(WaitLoops32xTest, PlaysAlikeAndIsKeptAsProven) {
                 break;
         }
     }
+}
+
+// How long the status's blank bits keep their value, as worked out from the position, against
+// the position stepped slice by slice through two frames as the frame loop steps it: at every
+// slice of the first, for V, H and both, the slices up to the first whose bits differ.
+void no_sample() {}
+bool next_phase(u32 phase, u32 n) {
+    if (frame_phase_change(phase, n)) scheduler_reset();  // the next frame's V blank
+    return false;
+}
+
+TEST(VdpBlankTimingTest, LastsAsTheSteppedPositionShows) {
+    scheduler_reset();
+    std::vector<u16> bits;
+    std::vector<std::array<u32, 3>> lasts;
+    constexpr u32 kAsked[3] = {0x8000, 0x4000, 0xC000};
+    u32 phase_left          = slices_to_phase_end(frame_pos.slice_phase, frame_pos.slice_counter);
+    for (u32 k = 0; k < 2 * kSlicesPerFrame; ++k) {
+        bits.push_back(s32x_vdp_status() & 0xC000);
+        lasts.push_back({s32x_vdp_blank_lasts(kAsked[0]), s32x_vdp_blank_lasts(kAsked[1]),
+                         s32x_vdp_blank_lasts(kAsked[2])});
+        slice_clock_tail<no_sample, next_phase>(0, phase_left);
+    }
+    for (u32 k = 0; k < kSlicesPerFrame; ++k) {
+        for (u32 b = 0; b < 3; ++b) {
+            u32 run = 1;
+            while (((bits[k + run] ^ bits[k]) & kAsked[b]) == 0) ++run;
+            ASSERT_EQ(lasts[k][b], run) << "slice " << k << ", bits " << std::hex << kAsked[b];
+        }
+    }
+    EXPECT_EQ(s32x_vdp_blank_lasts(0x2000), 0u);  // a bit that follows writes, not the position
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WaitLoops32xTest, ::testing::Range(0u, u32{std::size(kShapes)}),
