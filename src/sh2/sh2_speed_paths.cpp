@@ -167,14 +167,16 @@ u8 status_form(u32 a, u32 size) {
 }
 
 // What a read of the status of form `form` gives (as the bus's byte and word reads give it).
-u32 status_now(u8 form) {
+[[gnu::noinline]] u32 status_now(u8 form) {
     const u32 v = sh2_vdp_status_way.status();
     return form == kSh2StatusWord ? v : form == kSh2StatusHigh ? v >> 8 : v & 0xFF;
 }
 
+// (Inline: most filed places have their bytes, read at once.)
 template <class Filed>
-u32 read_filed(u32 core, const Filed& f) {
-    if (f.image != nullptr) return load_sized(f.image, f.size);
+[[gnu::always_inline]] inline u32 read_filed(u32 core, const Filed& f) {
+    if (f.image != nullptr) [[likely]]
+        return load_sized(f.image, f.size);
     if constexpr (std::is_same_v<Filed, Sh2LoopAccess>) {
         if (f.status != kSh2StatusNone) return status_now(f.status);
     }
@@ -1632,6 +1634,19 @@ bool same_timing(const Sh2LoopWatch& w, const Sh2LoopTiming& t) {
            std::equal(w.sr_load.begin(), w.sr_load.begin() + w.sr_loads, t.sr_load.begin());
 }
 
+// Whether the core has the registers kept loop `k` had at its head, but for those its round
+// never names and those that follow from a read (else the loop is recorded afresh).
+bool fits_head(const Sh2LoopKept& k, const Sh2CpuContext& c) {
+    const Sh2LoopState& s = k.trace[0].state;
+    u32 free              = ~k.named;
+    for (u32 j = 0; j < k.deriveds[0]; ++j) free |= 1u << k.derived[0][j].reg;
+    u32 d = 0;
+    for (u32 x = 0; x < 16; ++x) d |= (free >> x & 1) != 0 ? 0 : s.r[x] ^ c.r[x];
+    d |= (c.sr ^ s.sr) | (c.gbr ^ s.gbr) | (c.vbr ^ s.vbr) | (c.mach ^ s.mach) | (c.macl ^ s.macl) |
+         (c.pr ^ s.pr) | (c.div_q ^ s.div_q) | (c.div_m ^ s.div_m) | (c.status ^ s.status);
+    return d == 0;
+}
+
 // The kept loop `k` in the watch, as a qualified round recorded with the core's registers
 // where the round never names them.
 void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
@@ -1713,7 +1728,7 @@ static bool take_kept(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, u32 hea
         kept.next = to ^ 1;
     }
     kept.taken = 2;
-    if (found == 2) return false;
+    if (found == 2 || !fits_head(kept.slot[found], c)) return false;
     take_back(w, kept.slot[found], c);
     kept.taken     = found;
     kept.qualified = qualifications[core];
