@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <type_traits>
 
 #include "base/bits.h"
 #include "base/endian.h"
@@ -172,20 +171,20 @@ u8 status_form(u32 a, u32 size) {
     return form == kSh2StatusWord ? v : form == kSh2StatusHigh ? v >> 8 : v & 0xFF;
 }
 
-// (Inline: most filed places have their bytes, read at once.)
 template <class Filed>
-[[gnu::always_inline]] inline u32 read_filed(u32 core, const Filed& f) {
-    if (f.image != nullptr) [[likely]]
-        return load_sized(f.image, f.size);
-    if constexpr (std::is_same_v<Filed, Sh2LoopAccess>) {
-        if (f.status != kSh2StatusNone) return status_now(f.status);
-    }
-    return bus_read(core, f.addr, f.size);
+u32 read_filed(u32 core, const Filed& f) {
+    return f.image != nullptr ? load_sized(f.image, f.size) : bus_read(core, f.addr, f.size);
 }
 template <class Filed>
 u32 read_now(u32 core, const Filed& f) {
     touch_now(f);
     return read_filed(core, f);
+}
+// The same for a read of a loop with masked reads, which may be of the status (read straight
+// from the VDP).
+u32 read_masked_now(u32 core, const Sh2LoopWatch& w, u32 j) {
+    const u8 form = w.status_read[j];
+    return form != kSh2StatusNone ? status_now(form) : read_now(core, w.read[j]);
 }
 template <class Filed>
 void write_now(u32 core, const Filed& f, u32 v) {
@@ -1036,12 +1035,12 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
     for (u32 j = 0; j < w.reads; ++j) {
         const Sh2LoopAccess& r = w.read[j];
         const u32 care         = w.care[j];
-        if (r.status == kSh2StatusWord) tested |= care;
-        if (r.status == kSh2StatusHigh) tested |= care << 8;
-        if (r.status == kSh2StatusLow) tested |= care;
+        const u8 form          = w.status_read[j];
+        if (form == kSh2StatusWord) tested |= care;
+        if (form == kSh2StatusHigh) tested |= care << 8;
+        if (form == kSh2StatusLow) tested |= care;
         // (a read reaching the status other than as filed above: its bits are not worked out)
-        if (r.status == kSh2StatusNone && overlap(location(r.addr), r.size, 0x410A, 2))
-            timed = false;
+        if (form == kSh2StatusNone && overlap(location(r.addr), r.size, 0x410A, 2)) timed = false;
     }
     if (timed && w.masked_reads && (tested & ~0xC000u) == 0) w.status_blank = tested;
 }
@@ -1116,8 +1115,9 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
         if (w.reads == kSh2LoopAccesses) return false;
         a.image = read_image_at(core, a.addr, a.size);
         // (The status straight from the VDP, where the 32X unit gives the way.)
+        w.status_read[w.reads] = kSh2StatusNone;
         if (a.image == nullptr && sh2_vdp_status_way.status != nullptr)
-            a.status = status_form(a.addr, a.size);
+            w.status_read[w.reads] = status_form(a.addr, a.size);
         w.read[w.reads++] = a;
     }
     file_derived(core, w, in_counter);
@@ -1386,7 +1386,7 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
     for (u32 k = 0; k < count; ++k) {
         const u32 j            = pick != nullptr ? pick[k] : k;
         const Sh2LoopAccess& r = w.read[j];
-        got[k]                 = read_now(core, r);
+        got[k]                 = read_masked_now(core, w, j);
         if (((got[k] ^ r.value) & (masked ? w.care[j] : ~0u)) != 0) return false;
     }
     for (u32 k = 0; k < count; ++k) w.now[pick != nullptr ? pick[k] : k] = got[k];
@@ -1398,7 +1398,7 @@ bool same_bytes(const u8* a, const u8* b, u32 n) {
     if (count != 1) return masked_reads_hold_all(core, w, count, pick, masked);
     const u32 j            = pick != nullptr ? pick[0] : 0;
     const Sh2LoopAccess& r = w.read[j];
-    const u32 got          = read_now(core, r);
+    const u32 got          = read_masked_now(core, w, j);
     if (((got ^ r.value) & (masked ? w.care[j] : ~0u)) != 0) return false;
     w.now[j] = got;
     return true;
@@ -1555,6 +1555,7 @@ struct Sh2LoopKept {
     u32 reads = 0, other_reads = 0;
     std::array<Sh2LoopAccess, kKeptReads> read{};
     std::array<u32, kKeptReads> care{}, now{};
+    std::array<u8, kKeptReads> status_read{};
     std::array<u8, kKeptReads> other_read{};
     bool marked = false;
     u32 marks   = 0;
@@ -1607,6 +1608,7 @@ void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
     k.other_reads = w.other_reads;
     std::copy_n(w.read.begin(), w.reads, k.read.begin());
     std::copy_n(w.care.begin(), w.reads, k.care.begin());
+    std::copy_n(w.status_read.begin(), w.reads, k.status_read.begin());
     std::copy_n(w.now.begin(), w.reads, k.now.begin());
     std::copy_n(w.other_read.begin(), w.other_reads, k.other_read.begin());
     k.marked = w.marked;
@@ -1677,6 +1679,7 @@ void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
     w.other_reads = k.other_reads;
     std::copy_n(k.read.begin(), k.reads, w.read.begin());
     std::copy_n(k.care.begin(), k.reads, w.care.begin());
+    std::copy_n(k.status_read.begin(), k.reads, w.status_read.begin());
     std::copy_n(k.now.begin(), k.reads, w.now.begin());
     std::copy_n(k.other_read.begin(), k.other_reads, w.other_read.begin());
     w.marked = k.marked;

@@ -57,7 +57,6 @@ struct Sh2LoopAccess {
     u32 value = 0;
     u32 step  = 0;
     u8* image = nullptr;  // the location's bytes where it is plain memory (SDRAM, cartridge)
-    u8 status = 0;        // the 32X VDP status: kSh2StatusWord, kSh2StatusHigh, kSh2StatusLow
 };
 
 // A read of the 32X VDP status (register 0x0A of the 32X VDP, through the uncached or the
@@ -312,6 +311,7 @@ struct Sh2LoopWatch {
     // and a loop whose stretch is seen to last is held from its first slice (`status_held`).
     u32 status_blank = 0;
     bool status_held = false;
+    std::array<u8, kSh2LoopAccesses> status_read{};  // of each read: kSh2StatusNone, Word, ...
     // A register counter: register `dt_reg` (16: none), which only a DT at step `dt_step`
     // touches, one less each round (a time-out around a poll). Before step k it holds the
     // round's recorded value less `dt_off`. A count off never runs the DT that brings it to
