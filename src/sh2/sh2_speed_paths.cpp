@@ -993,6 +993,13 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
         status    = status || overlap(location(w.read[j].addr), w.read[j].size, 0x410A, 2);
     }
     if (!status) return;
+    // (The status straight from the VDP, where the 32X unit gives the way.)
+    for (u32 j = 0; j < w.reads; ++j) {
+        const Sh2LoopAccess& r = w.read[j];
+        w.status_read[j]       = kSh2StatusNone;
+        if (r.image == nullptr && sh2_vdp_status_way.status != nullptr)
+            w.status_read[j] = status_form(r.addr, r.size);
+    }
     // A loop woken and recorded again is most often one analysed a moment ago.
     Sh2LoopAnalyses& kept    = loop_analyses[core];
     const Sh2LoopAnalysis* a = kept_analysis(kept, w, in_counter);
@@ -1115,9 +1122,6 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
         if (w.reads == kSh2LoopAccesses) return false;
         a.image = read_image_at(core, a.addr, a.size);
         // (The status straight from the VDP, where the 32X unit gives the way.)
-        w.status_read[w.reads] = kSh2StatusNone;
-        if (a.image == nullptr && sh2_vdp_status_way.status != nullptr)
-            w.status_read[w.reads] = status_form(a.addr, a.size);
         w.read[w.reads++] = a;
     }
     file_derived(core, w, in_counter);
@@ -1571,6 +1575,8 @@ struct Sh2LoopKeptPair {
     // for what a new record would change in the slot too (`now`, the registers never named):
     // `qualified` is the count of qualifications then.
     u32 taken = 2, qualified = 0;
+    bool any =
+        false;  // a loop was kept (else a core whose loop is no status wait looks no further)
 };
 std::array<Sh2LoopKeptPair, 2> kept_loops;
 
@@ -1700,9 +1706,11 @@ void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
     w.exit_patches                                      = 0;
     w.known                                             = true;
     w.spared                                            = false;
+    // (Ends worked out for another timing are dropped, and the timing marked as none, so
+    // that those worked out from here on are dropped at the next qualification too.)
     if (!same_timing(w, w.ends_timing)) {
         for (Sh2LoopEnd& e : w.ends) e.x = 1;
-        w.ends_timing = timing_of(w);
+        w.ends_timing.steps = kSh2LoopSteps + 1;
     }
 }
 
@@ -1711,7 +1719,8 @@ void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
 // A jump back to `head` in the region at `fetch_start`, the instruction before `end` the last
 // one run, while the watch holds another loop or none: the status wait it holds is kept aside,
 // and one kept for this place is taken back (then true).
-static bool take_kept(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, u32 head, u32 end) {
+[[gnu::noinline]] static bool take_kept(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, u32 head,
+                                        u32 end) {
     Sh2LoopKeptPair& kept = kept_loops[core];
     u32 found             = 2;
     for (u32 k = 0; k < 2; ++k) {
@@ -1728,6 +1737,7 @@ static bool take_kept(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, u32 hea
         }
         if (to == found) to ^= 1;
         if (kept.taken != to || kept.qualified != qualifications[core]) keep(w, kept.slot[to]);
+        kept.any  = true;
         kept.next = to ^ 1;
     }
     kept.taken = 2;
@@ -1786,13 +1796,11 @@ void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
 
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    bool same       = w.head == head && w.end == end && w.region == c.fetch_start;
+    const bool same = w.head == head && w.end == end && w.region == c.fetch_start;
     if (w.mode == Sh2LoopMode::kAsleep) {
         if (same && w.asleep_serial == w.serial) return {0, head};  // the rounds after the count
         w.mode = Sh2LoopMode::kIdle;
     }
-    // A status wait kept aside come round (take_kept).
-    if (w.mode == Sh2LoopMode::kIdle && !same) same = take_kept(core, c, w, head, end);
     // The loop counted off last, come round again (after an interrupt, or a slice that
     // stopped where none resumes): at its start with the registers the round started with,
     // and reading what it read, it is the round recorded.
@@ -1864,6 +1872,10 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             return advance(core, c, w, 0, counter);
         }
     } else {
+        // A status wait kept aside come round (take_kept): looked at as the loop come round.
+        if (!same && (w.status_blank != 0 || kept_loops[core].any) &&
+            take_kept(core, c, w, head, end))
+            return sh2_loop_back(core, c, head, end, counter);
         const Sh2LoopPlace place{c.fetch_start, head, end};
         if (rejected(w, place) || !seen_before(w, place)) return {0, head};
         w.attempts = 0;
