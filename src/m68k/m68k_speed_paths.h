@@ -624,10 +624,11 @@ u32 resume_poll_loop() {
 // the slot holds it, with both reads steady and both branches going round, the rounds write
 // nothing new: they change the counter, the position, the flags, Dn and, inside the
 // subroutine, the stack pointer. A round is longer than a Genesis slice and such a loop pays
-// only in a stretch in which the whole machine waits (genesis/runtime/wait_stretch.h), so
-// no instruction looks for it: the machine does, between slices, while such a stretch can
-// follow (stop_at_called_poll_loop), and while m68k_wait_call_loops is set a slice that starts
-// where the last one left it runs its rounds at once from there.
+// only in a stretch in which the whole machine waits (genesis/runtime/wait_stretch.h) or,
+// with the 32X, where the 68000 is held across the SH-2s' slices (genesis/runtime/m68k_hold.h),
+// so no instruction looks for it: the machine does, between slices, while such a stretch or
+// hold can follow (stop_at_called_poll_loop), and while m68k_wait_call_loops is set a slice
+// that starts where the last one left it runs its rounds at once from there.
 extern bool m68k_wait_call_loops;
 
 // The BNE.S back to a call of `call_length` bytes before the MOVE (BEQ: bit 8 clear).
@@ -882,15 +883,17 @@ M68K_INLINE bool stop_at_called_poll_loop_at(u32 pos_move) {
     return false;
 }
 
-// Whether the CPU stands in a called poll loop, as above: at its call (either length), its
-// MOVE, BTST or branch, or inside its subroutine (the MOVE is then where the stack slot
-// returns to).
+// Whether the CPU stands in a called poll loop, as above: at its call (the MOVE after it, as
+// long as the call is), its MOVE, BTST or branch, or inside its subroutine (the MOVE is then
+// where the stack slot returns to).
 template <class I>
 bool stop_at_called_poll_loop() {
     const auto& c = I::cpu();
     const u32 pos = c.fetch_pos;
-    for (const u32 pos_move :
-         {pos + 2, pos + 4, pos, pos - kPollBtstOffset, pos - kPollBccOffset}) {
+    const u32 op  = in_jump_window(c, pos) ? load_be16(memory_arena + pos) : 0;
+    if ((op & 0xFF00) == 0x6100 && stop_at_called_poll_loop_at<I>(pos + ((op & 0xFF) == 0 ? 4 : 2)))
+        return true;
+    for (const u32 pos_move : {pos, pos - kPollBtstOffset, pos - kPollBccOffset}) {
         if (stop_at_called_poll_loop_at<I>(pos_move)) return true;
     }
     const u32 slot = c.regs[kM68kA7] & 0xFFFFFF;
