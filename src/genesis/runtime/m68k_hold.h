@@ -27,6 +27,7 @@
 #include "genesis/vdp/vdp.h"
 #include "m68k/m68k.h"
 #include "m68k/m68k_wait_replay.h"
+#include "runtime/frame_shape.h"
 
 namespace varn {
 
@@ -73,16 +74,27 @@ void m68k_hold_slice_slow();
     return !vdp_control_state.second_word_pending && vdp_status_read_is_steady();
 }
 
-// After the rest of the slice (its chain, the SH-2s, the clock tail): the hold goes on while
-// nothing but the loop is due at the 68000's next slice and the loop goes round on what it
-// will read; it ends otherwise. Where the 68000 is not held, a hold is tried (spaced out).
+// Whether the status word may have moved since the last slice, which `phase_changed`: its
+// held bits change at the line and frame events of a phase change (the V interrupt pending,
+// the sprite bits of a line drawn, the field) and by the accesses of the 68000 and the Z80
+// (neither makes any while held), its blanking bits with the phase and at the one slice within
+// a phase that has the V blank bit early (on it and after it).
+[[gnu::always_inline]] inline bool m68k_hold_status_may_move(bool phase_changed) {
+    return phase_changed || frame_pos.slice_counter - kVdpStatusVblankEarlySlice < 2;
+}
+
+// After the rest of the slice (its chain, the SH-2s, the clock tail, which `phase_changed`):
+// the hold goes on while nothing but the loop is due at the 68000's next slice and the loop
+// goes round on what it will read; it ends otherwise. Where the 68000 is not held, a hold is
+// tried (spaced out).
 void m68k_hold_try();
-[[gnu::always_inline]] inline void m68k_hold_after_slice() {
+[[gnu::always_inline]] inline void m68k_hold_after_slice(bool phase_changed) {
     M68kHold& h = m68k_hold;
     if (h.held) {
         if (!h.z80_touched && lightgun_latch.armed == 0 && m68k_wait_only_loop_due() &&
-            (!h.reads_status || (m68k_hold_status_steady() &&
-                                 m68k_wait_value_holds(wait_stretch_status_word())))) [[likely]]
+            (!h.reads_status || !m68k_hold_status_may_move(phase_changed) ||
+             (m68k_hold_status_steady() && m68k_wait_value_holds(wait_stretch_status_word()))))
+            [[likely]]
             return;
         m68k_hold_end();
         return;

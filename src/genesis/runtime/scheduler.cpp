@@ -121,10 +121,10 @@ FrameResult run_frame_loop() {
             call_bound(probe);
         }
         if (kAddons && hold && phase_left == 1) m68k_hold_catch_up();  // the line events look
-        if (slice_clock_tail<make_sample<kAddons>, phase_end<kAddons>>(sample_step, phase_left) ==
-            SliceEnd::kFrameEnded)
-            break;
-        if (kAddons && hold) m68k_hold_after_slice();
+        const SliceEnd end =
+            slice_clock_tail<make_sample<kAddons>, phase_end<kAddons>>(sample_step, phase_left);
+        if (end == SliceEnd::kFrameEnded) break;
+        if (kAddons && hold) m68k_hold_after_slice(end == SliceEnd::kPhaseChanged);
     }
     if (kAddons && hold) m68k_hold_frame_end();
     run_stats.slices += slices;
