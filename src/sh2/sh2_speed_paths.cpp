@@ -1748,49 +1748,75 @@ bool caught_up_skips(u32 core, Sh2CpuContext& c) {
     return c.cycle_counter >= 0;
 }
 
+// Otherwise the held slices are counted off first. The counter is then what plain execution
+// has at this slice's start: at zero or above, the slice is skipped, as plain execution skips
+// it; else the slice may sleep.
+template <u32 kCore, bool kWorkedOut>
+[[gnu::noinline]] bool held_slices_end(Sh2CpuContext& c, bool may_sleep) {
+    if (caught_up_skips(kCore, c)) return true;
+    return sh2_loop_sleep_slice<kWorkedOut>(kCore, c, may_sleep);
+}
+
+// Whether the reads the store marks do not cover and the heartbeats a slice ended inside hold
+// (out of line: most held loops have none).
+template <bool kWorkedOut>
+[[gnu::noinline]] bool reads_hold(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    return others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w);
+}
+
+template <u32 kCore, bool kWorkedOut>
+bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep) {
+    Sh2LoopWatch& w = sh2_loop_watch[kCore];
+    // Held on: nothing but other units ran since the last held slice, which left the core as
+    // it was; the counter took one slice's budget since (not more: the core's DMA transfer
+    // took none), far from its floor (a frame end always comes long before, but a caller
+    // running slices alone may never end one); no interrupt to choose from, and what the loop
+    // reads holds. (Apart from the sleeping slice below, and for one core, so that the check
+    // of every held slice costs few host instructions.)
+    if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
+        c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
+        catch_up_reached(kCore, w);
+        if (marks_stand(w) &&
+            ((w.other_reads == 0 && w.exit_holds == 0 && !(kWorkedOut && w.masked_reads)) ||
+             reads_hold<kWorkedOut>(kCore, c, w)) &&
+            (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, w.exit_step, w.held + 1))) {
+            c.irq_check = 0;
+            ++w.serial;
+            w.asleep_serial = w.exit_serial = w.serial;
+            w.held_prev                     = w.held_last;
+            w.held_last                     = c.cycle_counter;
+            ++w.held;
+            ++w.slices_held;
+            return true;
+        }
+    }
+    return held_slices_end<kCore, kWorkedOut>(c, may_sleep);
+}
+template bool sh2_loop_hold_slice<0, false>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_hold_slice<0, true>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_hold_slice<1, false>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_hold_slice<1, true>(Sh2CpuContext& c, bool may_sleep);
+
 template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    if (w.held != 0) {
-        // Held on: nothing but other units ran since the last held slice, which left the core
-        // as it was; the counter took one slice's budget since (not more: the core's DMA
-        // transfer took none), far from its floor (a frame end always comes long before, but
-        // a caller running slices alone may never end one); no interrupt to choose from, and
-        // what the loop reads holds.
-        if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
-            c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
-            catch_up_reached(core, w);
-            if (marks_stand(w) && others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w) &&
-                (!kWorkedOut || w.dt_reg >= 16 ||
-                 counter_lasts_held(w, c, w.exit_step, w.held + 1))) {
-                c.irq_check = 0;
-                ++w.serial;
-                w.asleep_serial = w.exit_serial = w.serial;
-                w.held_prev                     = w.held_last;
-                w.held_last                     = c.cycle_counter;
-                ++w.held;
-                ++w.slices_held;
-                return true;
-            }
-        }
-        // Otherwise the held slices are counted off first. The counter is then what plain
-        // execution has at this slice's start: at zero or above, the slice is skipped, as
-        // plain execution skips it.
-        if (caught_up_skips(core, c)) return true;
-    }
-    const u32 at = w.exit_step;
+    const u32 at    = w.exit_step;
     catch_up_reached(core, w);
     // The core's last slice counted the loop off to its end, and since then nothing but other
     // units ran: no interrupt to choose from (a choice with nothing pending takes nothing: an
     // SR load of the round asks for one), the core where the count off left it with the
-    // registers it left (not written since, or as written), and what the loop reads holding.
-    const bool sleeps = may_sleep && speed_paths_enabled() && w.exit_serial == w.serial &&
+    // registers it left (not written since, or as written), and what the loop reads holding:
+    // seen from its store marks where they stand, else read again (a store near what the
+    // loop reads, a heartbeat of the other core's in the same block of SDRAM, moves them).
+    const bool placed = may_sleep && speed_paths_enabled() && w.exit_serial == w.serial &&
                         w.asleep_serial == w.serial && (c.irq_check == 0 || c.irq_pending == 0) &&
                         c.fetch_start == w.region && c.fetch_image != nullptr &&
                         c.pc - c.fetch_start == w.trace[at].cur &&
-                        (w.stale || in_state(c, w.exit_state)) && marks_stand(w) &&
-                        others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w) &&
-                        (!kWorkedOut || counter_lasts(w, at, c.cycle_counter));
+                        (w.stale || in_state(c, w.exit_state));
+    const bool marks_held = placed && marks_stand(w);
+    const bool sleeps =
+        placed && (marks_held ? others_hold<kWorkedOut>(core, c, w) : still_holds(core, c, w)) &&
+        counts_hold(core, w) && (!kWorkedOut || counter_lasts(w, at, c.cycle_counter));
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
@@ -1799,8 +1825,12 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    if (w.holdable && c.slice_cycles <= -64 && (w.counters != 0 || ++w.slept > w.hold_after) &&
-        (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
+    // (Held only while the marks stand: each held slice checks them.)
+    if (!marks_held) {
+        w.slept = 0;
+    } else if (w.holdable && c.slice_cycles <= -64 &&
+               (w.counters != 0 || ++w.slept > w.hold_after) &&
+               (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;
@@ -1811,7 +1841,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
         sh2_loop_held_comm = static_cast<u16>(sh2_loop_held_comm | w.comm_written);
         return true;
     }
-    const Sh2LoopEnd& e = count_off(core, w, at, c.cycle_counter, true);
+    ++w.slices_slept;
+    const Sh2LoopEnd& e = count_off(core, w, at, c.cycle_counter, marks_held);
     // Where a heartbeat's count is held in a register, the registers are written at once.
     if (w.exit_patches != 0) {
         settle(c, w);
