@@ -997,9 +997,29 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
     }
 }
 
+// A step as the facts filed from a round's steps depend on it (Sh2LoopWatch::shape_key).
+u64 shape_key(const Sh2LoopStep& st) {
+    return static_cast<u64>(st.addr) << 32 | static_cast<u64>(st.ir) << 16 |
+           static_cast<u64>(st.kind) << 8 | st.size;
+}
+
+// Whether the recorded round's steps are those the watch's code, marks and store facts were
+// filed from.
+bool shaped_as_filed(const Sh2LoopWatch& w) {
+    if (w.shape_steps != w.steps || w.shape_region != w.region) return false;
+    for (u32 i = 0; i < w.steps; ++i) {
+        if (w.shape_key[i] != shape_key(w.trace[i]) || w.shape_cur[i] != w.trace[i].cur)
+            return false;
+    }
+    return true;
+}
+
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
 [[gnu::noinline]] bool qualifies(u32 core, Sh2LoopWatch& w) {
+    // (A wait woken by a changed value and recorded again is most often the same round.)
+    const bool as_filed = shaped_as_filed(w);
+    w.shape_steps       = 0;
     w.reads = w.stores = w.counters = 0;
     std::array<bool, kSh2LoopSteps> in_counter{};
     std::array<u8, kSh2LoopSteps> resumable{};
@@ -1070,6 +1090,14 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
     }
     file_derived(core, w, in_counter);
     w.worked_out = w.masked_reads || w.dt_reg < 16;
+    // The rest follows from the steps alone.
+    w.shape_steps = w.steps;
+    if (as_filed) return true;
+    w.shape_region = w.region;
+    for (u32 i = 0; i < w.steps; ++i) {
+        w.shape_key[i] = shape_key(w.trace[i]);
+        w.shape_cur[i] = w.trace[i].cur;
+    }
     file_marks(core, w);
     file_store_facts(core, w);
     w.sr_loads  = 0;
@@ -1172,6 +1200,29 @@ Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.counters; ++k) t.counter_store[k] = w.counter[k].store;
     if (w.dt_reg < 16) t.dt_step = w.dt_step;
     return t;
+}
+
+// Whether timing_of(w) is the timing the kept ends were worked out from (compared without
+// building it: past their counts both hold zeros).
+bool timing_as_worked_out(const Sh2LoopWatch& w) {
+    const Sh2LoopTiming& t = w.ends_timing;
+    if (t.steps != w.steps || t.round != w.round || t.stores != w.stores ||
+        t.counters != w.counters || t.sr_loads != w.sr_loads ||
+        t.dt_step != (w.dt_reg < 16 ? w.dt_step : kSh2LoopSteps))
+        return false;
+    for (u32 k = 0; k < w.steps; ++k) {
+        if (t.at[k] != w.at[k] || t.delayed[k] != w.delayed[k]) return false;
+    }
+    for (u32 k = 0; k < w.sr_loads; ++k) {
+        if (t.sr_load[k] != w.sr_load[k]) return false;
+    }
+    for (u32 k = 0; k < w.stores; ++k) {
+        if (t.store_step[k] != w.store[k].step) return false;
+    }
+    for (u32 k = 0; k < w.counters; ++k) {
+        if (t.counter_store[k] != w.counter[k].store) return false;
+    }
+    return true;
 }
 
 // The registers the last count off left the core with: the round's registers at its exit
@@ -1579,10 +1630,9 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             qualified(w);
             w.round = static_cast<u32>(counter - w.started_at);
             for (u32 k = 0; k < w.steps; ++k) w.at[k] = w.trace[k].at - w.trace[0].at;
-            const Sh2LoopTiming timing = timing_of(w);
-            if (!(timing == w.ends_timing)) {
+            if (!timing_as_worked_out(w)) {
                 for (Sh2LoopEnd& e : w.ends) e.x = 1;
-                w.ends_timing = timing;
+                w.ends_timing = timing_of(w);
             }
             // (The round recorded ran one DT of a register counter.)
             w.dt_off = w.dt_reg < 16 ? 1 : 0;

@@ -271,6 +271,15 @@ struct Sh2LoopWatch {
     // holds must still be in their place for the loop to be resumed.
     u32 exit_holds = 0;
     std::array<Sh2LoopAccess, 2> exit_hold{};
+    // What each step of the round last qualified was when its code, marks and store facts were
+    // filed (`shape_key`: address, instruction word, kind and size; `shape_cur`: its offset;
+    // `shape_steps` 0: nothing filed since). A round recorded again in the same region whose
+    // steps are these keeps what was filed from them, and has only what depends on the values
+    // it read and the registers it ran with looked at again.
+    u32 shape_steps  = 0;
+    u32 shape_region = 0;
+    std::array<u64, kSh2LoopSteps> shape_key{};
+    std::array<u32, kSh2LoopSteps> shape_cur{};
     std::array<s32, kSh2LoopSteps> at{};  // cycles from the round's start to each step
     std::array<Sh2LoopEnd, 256> ends{};   // count offs worked out lately, by `s` and `x`
     Sh2LoopTiming ends_timing;            // what they were worked out from

@@ -60,6 +60,7 @@ const Shape kShapes[] = {
     // (one loop with two masks in turn, and loops alike but for the bit they test)
     {"vdp_same_loop_other_bit", Kept::kHeld},
     {"comm_byte_called_after", Kept::kHeld},  // its round passes through its own end
+    {"one_loop_two_places", Kept::kHeld},     // recorded again where it reads elsewhere
 };
 
 // The 68000's part: two frames and more after power-on it sets communication byte 12, then
