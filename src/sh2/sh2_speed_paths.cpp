@@ -1798,9 +1798,9 @@ bool caught_up_skips(u32 core, Sh2CpuContext& c) {
     return c.cycle_counter >= 0;
 }
 
-// Otherwise the held slices are counted off first. The counter is then what plain execution
-// has at this slice's start: at zero or above, the slice is skipped, as plain execution skips
-// it; else the slice may sleep.
+// A held stretch that does not go on: the held slices are counted off first. The counter is
+// then what plain execution has at this slice's start: at zero or above, the slice is skipped,
+// as plain execution skips it; else the slice may sleep.
 template <u32 kCore, bool kWorkedOut>
 [[gnu::noinline]] bool held_slices_end(Sh2CpuContext& c, bool may_sleep) {
     if (caught_up_skips(kCore, c)) return true;
