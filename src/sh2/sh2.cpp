@@ -283,7 +283,7 @@ bool run_slice() {
         halt_at<I>(c.pc);
         return false;
     }
-    if (sh2_loop_sleeps(I::kCore, c, kMaySleep)) return true;
+    if (sh2_loop_sleeps<I::kCore>(c, kMaySleep)) return true;
     return run_entered<I>();
 }
 

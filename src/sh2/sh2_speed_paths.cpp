@@ -1052,9 +1052,29 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
     if (timed && w.masked_reads && (tested & ~0xC000u) == 0) w.status_blank = tested;
 }
 
+// A step as the facts filed from a round's steps depend on it (Sh2LoopWatch::shape_key).
+u64 shape_key(const Sh2LoopStep& st) {
+    return static_cast<u64>(st.addr) << 32 | static_cast<u64>(st.ir) << 16 |
+           static_cast<u64>(st.kind) << 8 | st.size;
+}
+
+// Whether the recorded round's steps are those the watch's code, marks and store facts were
+// filed from.
+bool shaped_as_filed(const Sh2LoopWatch& w) {
+    if (w.shape_steps != w.steps || w.shape_region != w.region) return false;
+    for (u32 i = 0; i < w.steps; ++i) {
+        if (w.shape_key[i] != shape_key(w.trace[i]) || w.shape_cur[i] != w.trace[i].cur)
+            return false;
+    }
+    return true;
+}
+
 // The recorded round, whole: whether it qualifies, with what the loop reads, stores and
 // counts filed in the watch.
 [[gnu::noinline]] bool qualifies(u32 core, Sh2LoopWatch& w) {
+    // (A wait woken by a changed value and recorded again is most often the same round.)
+    const bool as_filed = shaped_as_filed(w);
+    w.shape_steps       = 0;
     w.reads = w.stores = w.counters = 0;
     std::array<bool, kSh2LoopSteps> in_counter{};
     std::array<u8, kSh2LoopSteps> resumable{};
@@ -1126,6 +1146,14 @@ const Sh2LoopAnalysis* kept_analysis(const Sh2LoopAnalyses& kept, const Sh2LoopW
     }
     file_derived(core, w, in_counter);
     w.worked_out = w.masked_reads || w.dt_reg < 16;
+    // The rest follows from the steps alone.
+    w.shape_steps = w.steps;
+    if (as_filed) return true;
+    w.shape_region = w.region;
+    for (u32 i = 0; i < w.steps; ++i) {
+        w.shape_key[i] = shape_key(w.trace[i]);
+        w.shape_cur[i] = w.trace[i].cur;
+    }
     file_marks(core, w);
     file_store_facts(core, w);
     w.sr_loads  = 0;
@@ -1228,6 +1256,29 @@ Sh2LoopTiming timing_of(const Sh2LoopWatch& w) {
     for (u32 k = 0; k < w.counters; ++k) t.counter_store[k] = w.counter[k].store;
     if (w.dt_reg < 16) t.dt_step = w.dt_step;
     return t;
+}
+
+// Whether timing_of(w) is the timing the kept ends were worked out from (compared without
+// building it: past their counts both hold zeros).
+bool timing_as_worked_out(const Sh2LoopWatch& w) {
+    const Sh2LoopTiming& t = w.ends_timing;
+    if (t.steps != w.steps || t.round != w.round || t.stores != w.stores ||
+        t.counters != w.counters || t.sr_loads != w.sr_loads ||
+        t.dt_step != (w.dt_reg < 16 ? w.dt_step : kSh2LoopSteps))
+        return false;
+    for (u32 k = 0; k < w.steps; ++k) {
+        if (t.at[k] != w.at[k] || t.delayed[k] != w.delayed[k]) return false;
+    }
+    for (u32 k = 0; k < w.sr_loads; ++k) {
+        if (t.sr_load[k] != w.sr_load[k]) return false;
+    }
+    for (u32 k = 0; k < w.stores; ++k) {
+        if (t.store_step[k] != w.store[k].step) return false;
+    }
+    for (u32 k = 0; k < w.counters; ++k) {
+        if (t.counter_store[k] != w.counter[k].store) return false;
+    }
+    return true;
 }
 
 // The registers the last count off left the core with: the round's registers at its exit
@@ -1856,10 +1907,9 @@ Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 cou
             qualified(w);
             w.round = static_cast<u32>(counter - w.started_at);
             for (u32 k = 0; k < w.steps; ++k) w.at[k] = w.trace[k].at - w.trace[0].at;
-            const Sh2LoopTiming timing = timing_of(w);
-            if (!(timing == w.ends_timing)) {
+            if (!timing_as_worked_out(w)) {
                 for (Sh2LoopEnd& e : w.ends) e.x = 1;
-                w.ends_timing = timing;
+                w.ends_timing = timing_of(w);
             }
             // (The round recorded ran one DT of a register counter.)
             w.dt_off = w.dt_reg < 16 ? 1 : 0;
@@ -2029,49 +2079,75 @@ bool caught_up_skips(u32 core, Sh2CpuContext& c) {
     return c.cycle_counter >= 0;
 }
 
+// A held stretch that does not go on: the held slices are counted off first. The counter is
+// then what plain execution has at this slice's start: at zero or above, the slice is skipped,
+// as plain execution skips it; else the slice may sleep.
+template <u32 kCore, bool kWorkedOut>
+[[gnu::noinline]] bool held_slices_end(Sh2CpuContext& c, bool may_sleep) {
+    if (caught_up_skips(kCore, c)) return true;
+    return sh2_loop_sleep_slice<kWorkedOut>(kCore, c, may_sleep);
+}
+
+// Whether the reads the store marks do not cover and the heartbeats a slice ended inside hold
+// (out of line: most held loops have none).
+template <bool kWorkedOut>
+[[gnu::noinline]] bool reads_hold(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    return others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w);
+}
+
+template <u32 kCore, bool kWorkedOut>
+bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep) {
+    Sh2LoopWatch& w = sh2_loop_watch[kCore];
+    // Held on: nothing but other units ran since the last held slice, which left the core as
+    // it was; the counter took one slice's budget since (not more: the core's DMA transfer
+    // took none), far from its floor (a frame end always comes long before, but a caller
+    // running slices alone may never end one); no interrupt to choose from, and what the loop
+    // reads holds. (Apart from the sleeping slice below, and for one core, so that the check
+    // of every held slice costs few host instructions.)
+    if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
+        c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
+        catch_up_reached(kCore, w);
+        if (marks_stand(w) &&
+            ((w.other_reads == 0 && w.exit_holds == 0 && !(kWorkedOut && w.masked_reads)) ||
+             reads_hold<kWorkedOut>(kCore, c, w)) &&
+            (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, w.exit_step, w.held + 1))) {
+            c.irq_check = 0;
+            ++w.serial;
+            w.asleep_serial = w.exit_serial = w.serial;
+            w.held_prev                     = w.held_last;
+            w.held_last                     = c.cycle_counter;
+            ++w.held;
+            ++w.slices_held;
+            return true;
+        }
+    }
+    return held_slices_end<kCore, kWorkedOut>(c, may_sleep);
+}
+template bool sh2_loop_hold_slice<0, false>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_hold_slice<0, true>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_hold_slice<1, false>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_hold_slice<1, true>(Sh2CpuContext& c, bool may_sleep);
+
 template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
-    if (w.held != 0) {
-        // Held on: nothing but other units ran since the last held slice, which left the core
-        // as it was; the counter took one slice's budget since (not more: the core's DMA
-        // transfer took none), far from its floor (a frame end always comes long before, but
-        // a caller running slices alone may never end one); no interrupt to choose from, and
-        // what the loop reads holds.
-        if (may_sleep && speed_paths_enabled() && c.cycle_counter - w.held_last == c.slice_cycles &&
-            c.cycle_counter >= -0x10000000 && (c.irq_check == 0 || c.irq_pending == 0)) {
-            catch_up_reached(core, w);
-            if (marks_stand(w) && others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w) &&
-                (!kWorkedOut || w.dt_reg >= 16 ||
-                 counter_lasts_held(w, c, w.exit_step, w.held + 1))) {
-                c.irq_check = 0;
-                ++w.serial;
-                w.asleep_serial = w.exit_serial = w.serial;
-                w.held_prev                     = w.held_last;
-                w.held_last                     = c.cycle_counter;
-                ++w.held;
-                ++w.slices_held;
-                return true;
-            }
-        }
-        // Otherwise the held slices are counted off first. The counter is then what plain
-        // execution has at this slice's start: at zero or above, the slice is skipped, as
-        // plain execution skips it.
-        if (caught_up_skips(core, c)) return true;
-    }
-    const u32 at = w.exit_step;
+    const u32 at    = w.exit_step;
     catch_up_reached(core, w);
     // The core's last slice counted the loop off to its end, and since then nothing but other
     // units ran: no interrupt to choose from (a choice with nothing pending takes nothing: an
     // SR load of the round asks for one), the core where the count off left it with the
-    // registers it left (not written since, or as written), and what the loop reads holding.
-    const bool sleeps = may_sleep && speed_paths_enabled() && w.exit_serial == w.serial &&
+    // registers it left (not written since, or as written), and what the loop reads holding:
+    // seen from its store marks where they stand, else read again (a store near what the
+    // loop reads, a heartbeat of the other core's in the same block of SDRAM, moves them).
+    const bool placed = may_sleep && speed_paths_enabled() && w.exit_serial == w.serial &&
                         w.asleep_serial == w.serial && (c.irq_check == 0 || c.irq_pending == 0) &&
                         c.fetch_start == w.region && c.fetch_image != nullptr &&
                         c.pc - c.fetch_start == w.trace[at].cur &&
-                        (w.stale || in_state(c, w.exit_state)) && marks_stand(w) &&
-                        others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w) &&
-                        (!kWorkedOut || counter_lasts(w, at, c.cycle_counter));
+                        (w.stale || in_state(c, w.exit_state));
+    const bool marks_held = placed && marks_stand(w);
+    const bool sleeps =
+        placed && (marks_held ? others_hold<kWorkedOut>(core, c, w) : still_holds(core, c, w)) &&
+        counts_hold(core, w) && (!kWorkedOut || counter_lasts(w, at, c.cycle_counter));
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
@@ -2080,9 +2156,12 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    if (w.holdable && c.slice_cycles <= -64 &&
-        (w.counters != 0 || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
-        (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
+    // (Held only while the marks stand: each held slice checks them.)
+    if (!marks_held) {
+        w.slept = 0;
+    } else if (w.holdable && c.slice_cycles <= -64 &&
+               (w.counters != 0 || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
+               (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;
@@ -2093,7 +2172,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
         sh2_loop_held_comm = static_cast<u16>(sh2_loop_held_comm | w.comm_written);
         return true;
     }
-    const Sh2LoopEnd& e = count_off(core, w, at, c.cycle_counter, true);
+    ++w.slices_slept;
+    const Sh2LoopEnd& e = count_off(core, w, at, c.cycle_counter, marks_held);
     // Where a heartbeat's count is held in a register, the registers are written at once.
     if (w.exit_patches != 0) {
         settle(c, w);

@@ -278,11 +278,21 @@ struct Sh2LoopWatch {
     u32 held       = 0;
     u32 held_run   = 0;
     s32 held_last = 0, held_prev = 0;
-    u64 slices_held = 0;  // since power-on (tests)
+    u64 slices_held  = 0;  // since power-on (tests)
+    u64 slices_slept = 0;  // slices counted off before their dispatch, held ones aside (tests)
     // Heartbeats the slice ended between the load and the store of: the count their register
     // holds must still be in their place for the loop to be resumed.
     u32 exit_holds = 0;
     std::array<Sh2LoopAccess, 2> exit_hold{};
+    // What each step of the round last qualified was when its code, marks and store facts were
+    // filed (`shape_key`: address, instruction word, kind and size; `shape_cur`: its offset;
+    // `shape_steps` 0: nothing filed since). A round recorded again in the same region whose
+    // steps are these keeps what was filed from them, and has only what depends on the values
+    // it read and the registers it ran with looked at again.
+    u32 shape_steps  = 0;
+    u32 shape_region = 0;
+    std::array<u64, kSh2LoopSteps> shape_key{};
+    std::array<u32, kSh2LoopSteps> shape_cur{};
     std::array<s32, kSh2LoopSteps> at{};  // cycles from the round's start to each step
     std::array<Sh2LoopEnd, 256> ends{};   // count offs worked out lately, by `s` and `x`
     Sh2LoopTiming ends_timing;            // what they were worked out from
@@ -392,21 +402,30 @@ inline void sh2_loop_comm_touch(u32 o, u32 n) {
 
 // A sleeping slice: a core whose last slice counted its loop off to the slice's end, found at
 // the next one where that left it, with no interrupt choice due and nothing the loop reads
-// changed (its store marks standing), has the slice counted off at once, before the slice's
-// dispatch: the counter, the position and the loop's stores and heartbeats as a count off in
-// sh2_loop_enter leaves them, but the registers left unwritten (Sh2LoopWatch::stale) where no
-// heartbeat's count is held in one. True when the slice was counted off so; otherwise (and
-// always where `may_sleep` is false: a slice run alone) the registers are written and the
-// slice runs as usual.
+// changed (its store marks standing, or what it reads read again where they moved), has the
+// slice counted off at once, before the slice's dispatch: the counter, the position and the loop's
+// stores and heartbeats as a count off in sh2_loop_enter leaves them, but the registers left
+// unwritten (Sh2LoopWatch::stale) where no heartbeat's count is held in one. True when the slice
+// was counted off so; otherwise (and always where `may_sleep` is false: a slice run alone) the
+// registers are written and the slice runs as usual.
 // (`kWorkedOut`: the loop's Sh2LoopWatch::worked_out; a loop without a register counter or
 // masked reads is looked at without their checks.)
+// (sh2_loop_hold_slice: the same for a core that holds slices, one held on at the cost of a
+// few checks.)
 template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
-inline bool sh2_loop_sleeps(u32 core, Sh2CpuContext& c, bool may_sleep) {
-    const Sh2LoopWatch& w = sh2_loop_watch[core];
+template <u32 kCore, bool kWorkedOut>
+bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep);
+template <u32 kCore>
+inline bool sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
+    const Sh2LoopWatch& w = sh2_loop_watch[kCore];
     if (w.mode != Sh2LoopMode::kAsleep) return false;
-    return w.worked_out ? sh2_loop_sleep_slice<true>(core, c, may_sleep)
-                        : sh2_loop_sleep_slice<false>(core, c, may_sleep);
+    if (w.held != 0) {
+        return w.worked_out ? sh2_loop_hold_slice<kCore, true>(c, may_sleep)
+                            : sh2_loop_hold_slice<kCore, false>(c, may_sleep);
+    }
+    return w.worked_out ? sh2_loop_sleep_slice<true>(kCore, c, may_sleep)
+                        : sh2_loop_sleep_slice<false>(kCore, c, may_sleep);
 }
 // The core's registers written where sleeping slices left them unwritten: before anything
 // but the core's own slices looks at them or sets them (a reset, the end of a frame).

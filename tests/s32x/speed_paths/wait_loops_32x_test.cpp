@@ -63,6 +63,7 @@ const Shape kShapes[] = {
     // (one loop with two masks in turn, and loops alike but for the bit they test)
     {"vdp_same_loop_other_bit", Kept::kHeld},
     {"comm_byte_called_after", Kept::kHeld},  // its round passes through its own end
+    {"one_loop_two_places", Kept::kHeld},     // recorded again where it reads elsewhere
 };
 
 // The 68000's part: two frames and more after power-on it sets communication byte 12, then
@@ -120,12 +121,13 @@ TEST_P(WaitLoops32xTest, PlaysAlikeAndIsKeptAsProven) {
     const Shape& shape = kShapes[GetParam()];
     const Program p    = cartridge(program, GetParam());
     // The rounds counted off and slices held in the first two frames, while both still wait.
-    u64 counted[2] = {}, held[2] = {};
+    u64 counted[2] = {}, held[2] = {}, slept[2] = {};
     const auto watch = [&](u64 frame) {
         if (frame > 2) return;
         for (u32 core = 0; core < 2; ++core) {
             counted[core] = std::max(counted[core], sh2_loop_watch[core].rounds_counted);
             held[core]    = std::max(held[core], sh2_loop_watch[core].slices_held);
+            slept[core]   = std::max(slept[core], sh2_loop_watch[core].slices_slept);
         }
     };
     const SpeedPathComparison r =
@@ -141,7 +143,9 @@ TEST_P(WaitLoops32xTest, PlaysAlikeAndIsKeptAsProven) {
                 EXPECT_GT(held[core], 1000u) << "core " << core;
                 break;
             case Kept::kSlept:
+                // (counted off before the slice's dispatch, not slice by slice through it)
                 EXPECT_GT(counted[core], 1000u) << "core " << core;
+                EXPECT_GT(slept[core], 1000u) << "core " << core;
                 break;
             case Kept::kPlain:
                 EXPECT_EQ(counted[core], 0u) << "core " << core;

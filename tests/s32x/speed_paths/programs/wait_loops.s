@@ -35,6 +35,7 @@ table:
         .long   comm_byte_time_out, comm_byte_time_out_done
         .long   vdp_same_loop_other_bit, vdp_same_loop_other_bit_done
         .long   comm_byte_called_after, comm_byte_called_after_done
+        .long   one_loop_two_places, one_loop_two_places_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -444,3 +445,26 @@ comm_byte_called_after:
 comm_byte_called_after_done:
         bra     comm_byte_called_after_done
         nop
+
+! One loop polling two places in turn, by byte, TST and BT: communication byte 12, then the low
+! byte of the SDRAM word at 0x1000. The same instructions at the same place, the second time
+! reading elsewhere.
+        .balign 4
+one_loop_two_places:
+        mov     r8,r2
+        add     #0x2C,r2
+        mov     #0,r5
+0:      mov.b   @r2,r0
+        tst     r0,r0
+        bt      0b
+        tst     r5,r5
+        bf      one_loop_two_places_done
+        mov     #1,r5
+        mov     r14,r2
+        mov.w   1f,r0
+        bra     0b
+        add     r0,r2
+one_loop_two_places_done:
+        bra     one_loop_two_places_done
+        nop
+1:      .word   0x1001
