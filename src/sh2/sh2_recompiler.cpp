@@ -131,6 +131,33 @@ bool block_remark(Sh2Block* b, const u8* image) {
     return true;
 }
 
+// Where a block whose branch went through its handler goes on (`to`, what the handler set as
+// `next`, the branch's slot ending before `from`): the record of the block there when the
+// dispatch loop would do no more than run that block, as run_on asks of a fixed place (`to`
+// inside the region, a jump back one the waiting-loop watch passes by, no round being
+// recorded, the block written and its code holding); null otherwise, the block handing back.
+template <class I>
+const Sh2Block* chain_target(u32 to, u32 from) {
+    const Sh2CpuContext& c = I::cpu();
+    const Sh2LoopWatch& w  = sh2_loop_watch[I::kCore];
+    if (to >= c.fetch_size || w.mode == Sh2LoopMode::kRecording) return nullptr;
+    if (to < from && !sh2_loop_passes(w, c.fetch_start, to, from)) return nullptr;
+    const Sh2Block& b = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c.fetch_start, to)];
+    if (b.cur != to || b.start != c.fetch_start || b.fn == nullptr || b.body == nullptr)
+        return nullptr;
+    Sh2Block* o = b.owner;
+    if (o->fn != b.owner_fn) return nullptr;
+    if (o->marked) {
+        const bool held =
+            s32x_store_marks[o->mark0] == o->seen0 && s32x_store_marks[o->mark1] == o->seen1;
+        if (!held && !block_remark(o, c.fetch_image)) return nullptr;
+    } else if (o->checked != sh2_recompiler[I::kCore].epoch &&
+               !block_recheck<I>(o, c.fetch_image)) {
+        return nullptr;
+    }
+    return &b;
+}
+
 template <class I>
 Sh2PageTables& page_tables() {
     return I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
@@ -332,6 +359,8 @@ class Translator {
 
     void to_epilogue() { epilogue_jumps_[epilogue_count_++] = e_.jmp(); }
 
+    static constexpr u32 kNextAsSet = 0xFFFFFFFFu;  // `next` as a handler set it
+
     // Hands back the instruction at `pos` and its cycles, execution going on at `next`;
     // `undo`: the counter holds the cycles and gives them back; `adjust` is added to it.
     void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo, s32 adjust = 0) {
@@ -345,7 +374,7 @@ class Translator {
             e_.mov(kRunCycles, cycles);
         }
         e_.mov(kRunCur, pos);
-        e_.mov(kNext, next);
+        if (next != kNextAsSet) e_.mov(kNext, next);
         to_epilogue();
     }
 
@@ -620,14 +649,29 @@ class Translator {
         e_.alu(kAdd, kR12, kRax);
         carry_past_the_end();
         plain(slot, slot_ir, slot_h, true);
-        e_.mov(kRunCur, slot);
+        run_on_to_next(slot);
+    }
+
+    // After a branch whose handler set `next` (JMP, JSR, RTS, RTE, BRAF, BSRF) and its slot:
+    // the slot's cycles counted, execution goes on straight into the block at `next` where
+    // chain_target finds the dispatch loop would do no more than run it; the block hands back
+    // otherwise, `next` as the handler left it.
+    void run_on_to_next(u32 slot) {
         if (slot_dynamic_) {
-            e_.mov(kRax, kCyclesSlot);
-            e_.mov(kRunCycles, kRax);
+            e_.alu(kAdd, kR12, kCyclesSlot);
         } else {
-            e_.mov(kRunCycles, slot_cycles_);
+            e_.alu(kAdd, kR12, slot_cycles_);
         }
-        to_epilogue();
+        exit_if(kCcNs, slot, slot_cycles_, slot_dynamic_, kNextAsSet);
+        e_.mov(kRdi, kNext);
+        e_.mov(kRsi, slot + 2);
+        e_.mov64(kRax, reinterpret_cast<const void*>(&chain_target<I>));
+        e_.call(kRax);
+        e_.test64(kRax, kRax);
+        exit_if(kCcE, slot, slot_cycles_, slot_dynamic_, kNextAsSet);
+        e_.mov64(kR14, Mem{kRax, field(offsetof(Sh2Block, owner))});
+        e_.mov64(kRax, Mem{kRax, field(offsetof(Sh2Block, body))});
+        e_.jmp(kRax);
     }
 
     // BT and BF run on into the block where they lead; TRAPA runs its handler and hands back.
