@@ -211,6 +211,7 @@ class Translator {
             fast_body(cur);
             emit_stubs();
             b_.body = fast;
+            fast_entries(cur);
         } else {
             b_.body = checked;
         }
@@ -218,7 +219,8 @@ class Translator {
         for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
         epilogue();
         for (u32 i = 0; i < kSh2BlockInstructions; ++i) {
-            const std::ptrdiff_t at = starts_[i] != nullptr ? starts_[i] - code_ : 0;
+            u8* in                  = entry_at_[i] != nullptr ? entry_at_[i] : starts_[i];
+            const std::ptrdiff_t at = in != nullptr ? in - code_ : 0;
             b_.entries[i]           = at > 0 && at <= 0xFFFF ? static_cast<u16>(at) : 0;
         }
         return end;
@@ -242,15 +244,17 @@ class Translator {
                 if (count + 2 > kSh2BlockInstructions || slot >= c_.fetch_size) break;
                 const u32 slot_ir = load_be16(c_.fetch_image + slot);
                 if (role_of<I>(t[slot_ir]) != Role::kPlain) break;
-                starts_[count] = e_.here();
-                tail_          = pos;
+                starts_[count]      = e_.here();
+                need_before_[count] = need_;
+                tail_               = pos;
                 delayed(pos, ir, h, slot, slot_ir, t[slot_ir]);
                 pos = slot + 2;
                 count += 2;
                 open = false;
                 break;
             }
-            starts_[count] = e_.here();
+            starts_[count]      = e_.here();
+            need_before_[count] = need_;
             if (role == Role::kBranch && skips_ahead(pos, ir, h, count)) {
                 skip(pos, ir, h);
                 pos += 2;
@@ -312,7 +316,9 @@ class Translator {
                     if (skips_[i].to == pos) e_.bind(fast_taken[i]);
                 }
             }
-            const u32 k = skip_at(pos);
+            fast_starts_[(pos - cur) / 2]  = e_.here();
+            fast_pending_[(pos - cur) / 2] = pending_;
+            const u32 k                    = skip_at(pos);
             if (k < skip_count_) {
                 flush();
                 e_.bt(kSr, 0);
@@ -331,6 +337,23 @@ class Translator {
         }
         flush();
         e_.bind(e_.jmp(), starts_[(tail_ - cur) / 2]);
+    }
+
+    // The ways in for an entry at each instruction before the last step: into the body that
+    // counts at the end where the rest of the block's cost (at most) fits in what is left of
+    // the slice, the counter first set back by the cycles that body has noted before the
+    // instruction and adds at its next count; into the body that counts after every
+    // instruction otherwise.
+    void fast_entries(u32 cur) {
+        for (u32 k = 1; k < (tail_ - cur) / 2; ++k) {
+            if (starts_[k] == nullptr || fast_starts_[k] == nullptr) continue;
+            entry_at_[k] = e_.here();
+            e_.lea(kRax, Mem{kR12, static_cast<s32>(need_ - need_before_[k])});
+            e_.test(kRax, kRax);
+            e_.bind(e_.jcc(kCcNs), starts_[k]);
+            if (fast_pending_[k] != 0) e_.alu(kSub, kR12, fast_pending_[k]);
+            e_.bind(e_.jmp(), fast_starts_[k]);
+        }
     }
 
   private:
@@ -626,22 +649,18 @@ class Translator {
         }
         if (bts || bfs) {
             const u32 to = pos + 4 + sign_extend8(ir) * 2;
+            // Each way has its own copy of the slot.
             e_.bt(kSr, 0);
             u8* not_taken = e_.jcc(bts ? kCcAe : kCcB);
-            e_.mov(kNext, to);
-            e_.alu(kAdd, kR12, 2u);
-            u8* join = e_.jmp();
-            e_.bind(not_taken);
-            e_.mov(kNext, pos + 4);
-            e_.alu(kAdd, kR12, 1u);
-            e_.bind(join);
-            carry_past_the_end();
-            plain(slot, slot_ir, slot_h, true);
-            e_.alu(kCmp, kNext, to);
-            u8* went_on = e_.jcc(kCcNe);
-            run_on(to, slot, slot_cycles_, slot_dynamic_, false);
-            e_.bind(went_on);
-            run_on(pos + 4, slot, slot_cycles_, slot_dynamic_, false);
+            for (const bool taken : {true, false}) {
+                if (!taken) e_.bind(not_taken);
+                const u32 next = taken ? to : pos + 4;
+                e_.mov(kNext, next);
+                e_.alu(kAdd, kR12, taken ? 2u : 1u);
+                carry_past_the_end();
+                plain(slot, slot_ir, slot_h, true);
+                run_on(next, slot, slot_cycles_, slot_dynamic_, false);
+            }
             return;
         }
         call_handler(pos, ir, h, false);
@@ -1141,7 +1160,13 @@ class Translator {
     u32 successor_count_ = 0;
 
   private:
-    std::array<u8*, kSh2BlockInstructions> starts_{};  // each instruction's code
+    std::array<u8*, kSh2BlockInstructions> starts_{};       // each instruction's code
+    std::array<u32, kSh2BlockInstructions> need_before_{};  // `need_` where it starts
+    // Where each instruction starts in the body that counts at the end, and the cycles that
+    // body has noted there and not yet added.
+    std::array<u8*, kSh2BlockInstructions> fast_starts_{};
+    std::array<u32, kSh2BlockInstructions> fast_pending_{};
+    std::array<u8*, kSh2BlockInstructions> entry_at_{};  // the way in of an entry there
     u32 epilogue_count_ = 0;
     u32 start_          = 0;
     u32 last_           = 0;
