@@ -73,7 +73,7 @@ inline constexpr u32 kSh2BlockInstructions = 48;  // the longest block
 inline constexpr u32 kSh2BlockBytes        = 2 * kSh2BlockInstructions + 2;
 inline constexpr u32 kSh2BlockSlots        = 4096;  // blocks each core's table holds
 
-struct Sh2Block {
+struct alignas(64) Sh2Block {
     u32 start = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
     u32 cur   = 0;            // the first instruction's offset in it
     // The block whose code runs from here and whose bytes are checked: this one, or, for an
