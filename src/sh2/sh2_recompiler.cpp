@@ -948,6 +948,11 @@ class Translator {
             e_.mov(kMach, kRax);
             cycles = 3;
         } else if (ctl_move(h, n, mem, cycles)) {
+        } else if (ctl_memory(h, pos, n, mem, cycles, stores)) {
+        } else if (is(&op_clrmac<I>)) {
+            e_.mov(kMach, 0u);
+            e_.mov(kMacl, 0u);
+            cycles = mem;
         } else if (!slot && is(&op_mov_w_pc<I>) && pos + 4 + (ir & 0xFF) * 2 + 2 <= c_.fetch_size) {
             e_.mov64(kRdx, c_.fetch_image + pos + 4 + (ir & 0xFF) * 2);
             e_.movzx16(kRax, Mem{kRdx});
@@ -1034,6 +1039,45 @@ class Translator {
                 e_.mov(kRax, reg(n));
                 e_.mov(ctl_reg<I>(r), kRax);
                 cycles = c;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // STC.L/STS.L to @-Rn and LDC.L/LDS.L from @Rm+ (a new SR goes to its handler, as above).
+    bool ctl_memory(Sh2Handler h, u32 pos, u32 n, u32 mem, u32& cycles, bool& stores) {
+        using enum Ctl;
+        for (Ctl r : {kGbr, kVbr, kMach, kMacl, kPr, kSr}) {
+            const Sh2Handler st = r == kSr     ? &op_st_predec<I, kSr>
+                                  : r == kGbr  ? &op_st_predec<I, kGbr>
+                                  : r == kVbr  ? &op_st_predec<I, kVbr>
+                                  : r == kMach ? &op_st_predec<I, kMach>
+                                  : r == kMacl ? &op_st_predec<I, kMacl>
+                                               : &op_st_predec<I, kPr>;
+            const Sh2Handler ld = r == kSr     ? nullptr
+                                  : r == kGbr  ? &op_ld_postinc<I, kGbr>
+                                  : r == kVbr  ? &op_ld_postinc<I, kVbr>
+                                  : r == kMach ? &op_ld_postinc<I, kMach>
+                                  : r == kMacl ? &op_ld_postinc<I, kMacl>
+                                               : &op_ld_postinc<I, kPr>;
+            const bool system   = r == kSr || r == kGbr || r == kVbr;
+            if (h == st) {
+                e_.mov(kRdi, reg(n));
+                e_.alu(kSub, kRdi, 4u);
+                e_.mov(kRsi, ctl_reg<I>(r));
+                store(pos, 4);
+                e_.alu(kSub, reg(n), 4u);
+                cycles = system ? 4 - mem : mem;
+                stores = true;
+                return true;
+            }
+            if (ld != nullptr && h == ld) {
+                e_.mov(kRdi, reg(n));
+                load(pos, 4);
+                e_.alu(kAdd, reg(n), 4u);
+                e_.mov(ctl_reg<I>(r), kRax);
+                cycles = system ? 3 : mem;
                 return true;
             }
         }

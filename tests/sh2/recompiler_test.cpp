@@ -302,6 +302,46 @@ TEST_F(Sh2RecompilerTest, EverySliceEndInABlockAndAtItsDelayedBranch) {
     EXPECT_GT(sh2_recompiler[0].entered, entered) << "no slice ended inside a block";
 }
 
+// The system and MAC registers and PR pushed and popped through the stack (STS.L, STC.L,
+// LDS.L, LDC.L but to SR) with CLRMAC and a multiply between, at every slice length from 1
+// to 24 cycles, in SDRAM and the cache array: each pops into another register than it
+// pushed, so the values move round the registers from round to round.
+TEST_F(Sh2RecompilerTest, ControlRegistersThroughTheStackRunAlike) {
+    const std::vector<u16> code = {
+        0x4F22, 0x4F12, 0x4F02,  // sts.l pr, macl, mach,@-r15
+        0x4F13, 0x4F23, 0x4F03,  // stc.l gbr, vbr, sr,@-r15
+        0x0028,                  // clrmac
+        0x312D,                  // dmuls.l r2,r1
+        0x4F06, 0x4F16,          // lds.l @r15+,mach; macl
+        0x4F17, 0x4F27,          // ldc.l @r15+,gbr; vbr
+        0x4F26,                  // lds.l @r15+,pr
+        0x63F6,                  // mov.l @r15+,r3
+        0x7105, 0x7203,          // add #5,r1; add #3,r2
+        0xAFEE, 0x0009,          // bra to the start
+    };
+    for (const u32 origin : {kSdram, kCache}) {
+        const auto load = [&] {
+            put_words(origin == kSdram ? std::span<u8>(s32x_sdram) : std::span<u8>(sh2_cache_array),
+                      0, code);
+        };
+        const auto setup = [](Sh2CpuContext& c) {
+            c.r[1] = 0x12345;
+            c.r[2] = 0xFFFF0007;
+            c.mach = 0x11;
+            c.macl = 0x22;
+            c.gbr  = kSdram + 0x30000;
+            c.vbr  = kSdram + 0x30100;
+            c.pr   = 0x33;
+        };
+        for (s32 length = 1; length <= 24; ++length) {
+            const std::vector<s32> b(120, length);
+            EXPECT_EQ(first_difference(load, origin, setup, b), "")
+                << std::hex << origin << std::dec << ", slices of " << length;
+        }
+        EXPECT_NE(sh2_context.pr, 0x33u) << std::hex << origin;
+    }
+}
+
 // BT and BF a short way forward inside a block, at every slice length from 1 to 24 cycles
 // (slices end on the branch either way, on the instructions passed over and on the one
 // landed on) and in SDRAM and the cache array:
