@@ -663,12 +663,40 @@ class Translator {
             }
             return;
         }
-        call_handler(pos, ir, h, false);
-        e_.alu(kSub, kRax, kSh2Delayed);
-        e_.alu(kAdd, kR12, kRax);
+        if (!register_branch(pos, ir, h)) {
+            call_handler(pos, ir, h, false);
+            e_.alu(kSub, kRax, kSh2Delayed);
+            e_.alu(kAdd, kR12, kRax);
+        }
         carry_past_the_end();
         plain(slot, slot_ir, slot_h, true);
         run_on_to_next(slot);
+    }
+
+    // JMP, JSR, RTS, BRAF and BSRF as their handlers run them: PR set (JSR, BSRF), `next`
+    // set to the target's offset in the region and their 2 cycles added. False for the
+    // others (RTE).
+    bool register_branch(u32 pos, u32 ir, Sh2Handler h) {
+        const u32 n    = (ir >> 8) & 15;
+        const Mem kPr  = {kRbx, field(offsetof(Sh2CpuContext, pr))};
+        const u32 back = c_.fetch_start + pos + 4;  // where a call returns to
+        if (h == &op_jmp<I> || h == &op_jsr<I>) {
+            e_.mov(kRax, reg(n));
+            if (h == &op_jsr<I>) e_.mov(kPr, back);
+            e_.alu(kSub, kRax, c_.fetch_start);
+        } else if (h == &op_rts<I>) {
+            e_.mov(kRax, kPr);
+            e_.alu(kSub, kRax, c_.fetch_start);
+        } else if (h == &op_braf<I> || h == &op_bsrf<I>) {
+            e_.mov(kRax, reg(n));
+            if (h == &op_bsrf<I>) e_.mov(kPr, back);
+            e_.alu(kAdd, kRax, pos + 4);
+        } else {
+            return false;
+        }
+        e_.mov(kNext, kRax);
+        e_.alu(kAdd, kR12, 2u);
+        return true;
     }
 
     // After a branch whose handler set `next` (JMP, JSR, RTS, RTE, BRAF, BSRF) and its slot:
