@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "base/code_cache.h"
 #include "base/endian.h"
@@ -484,14 +485,15 @@ class Translator {
             // (sh2_loop_passes, the place's first entry known here)
             const u64 key          = sh2_loop_key(c_.fetch_start, to, pos + 2);
             const Sh2LoopReject& r = w.rejected[sh2_loop_key_home(key)];
-            e_.mov64(kRax, &w);
-            e_.cmp8(Mem{kRax, at(&w.mode)}, static_cast<u8>(Sh2LoopMode::kIdle));
+            const Mem watch        = global(&w, kRax);
+            const auto in = [&watch](s32 off) { return Mem{watch.base, watch.disp + off}; };
+            e_.cmp8(in(at(&w.mode)), static_cast<u8>(Sh2LoopMode::kIdle));
             exit_if(kCcNe, pos, cycles, dynamic, to);
             e_.mov64(kRcx, key);
-            e_.cmp64(kRcx, Mem{kRax, at(&r.key)});
+            e_.cmp64(kRcx, in(at(&r.key)));
             exit_if(kCcNe, pos, cycles, dynamic, to);
-            e_.mov(kRcx, Mem{kRax, at(&r.until)});
-            e_.alu(kSub, kRcx, Mem{kRax, at(&w.serial)});
+            e_.mov(kRcx, in(at(&r.until)));
+            e_.alu(kSub, kRcx, in(at(&w.serial)));
             exit_if(kCcLe, pos, cycles, dynamic, to);
         }
         if (successor_count_ < successors_.size() && to != start_) {
@@ -556,6 +558,17 @@ class Translator {
         e_.jmp(kRax);
     }
 
+    // A variable of the program's own data: reached from r15 (the core's page tables, in the
+    // same image) where it lies within a 32-bit displacement of them, else through `scratch`
+    // loaded with its address.
+    Mem global(const void* p, Reg scratch) {
+        const s64 d = static_cast<s64>(reinterpret_cast<std::uintptr_t>(p) -
+                                       reinterpret_cast<std::uintptr_t>(&page_tables<I>()));
+        if (d >= -0x40000000 && d <= 0x40000000) return Mem{kR15, static_cast<s32>(d)};
+        e_.mov64(scratch, p);
+        return Mem{scratch, 0};
+    }
+
     // After a store (or a handler that may store): leave when it may have reached the
     // block's own code, in SDRAM or the cache array (a store mark of its bytes moved and
     // they changed). Code elsewhere is not stored into.
@@ -567,8 +580,7 @@ class Translator {
         const u16 m[]   = {b_.mark0, b_.mark1};
         const u32 marks = m[1] != m[0] ? 2u : 1u;
         for (u32 k = 0; k < marks; ++k) {
-            e_.mov64(kRax, &s32x_store_marks[m[k]]);
-            e_.mov(kRax, Mem{kRax});
+            e_.mov(kRax, global(&s32x_store_marks[m[k]], kRax));
             e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
             if (k + 1 < marks) {
                 moved = e_.jcc(kCcNe);
