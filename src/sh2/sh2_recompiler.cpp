@@ -522,13 +522,13 @@ class Translator {
         exit_if(kCcNe, pos, cycles, dynamic, to);
         if (area_ != Area::kFixed) {
             // The owner's marks, wherever its bytes lie.
-            e_.mov64(kRcx, &s32x_store_marks[0]);
+            const Mem marks = global(&s32x_store_marks[0], kRcx);
             e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark0))});
-            e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
+            e_.mov(kRax, Mem{marks.base, marks.disp, kRax, 2});
             e_.alu(kCmp, kRax, kSeen0);
             u8* moved = e_.jcc(kCcNe);
             e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark1))});
-            e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
+            e_.mov(kRax, Mem{marks.base, marks.disp, kRax, 2});
             e_.alu(kCmp, kRax, kSeen1);
             u8* held = e_.jcc(kCcE);
             e_.bind(moved);
@@ -538,8 +538,7 @@ class Translator {
         } else {
             // Bytes checked since the last entry from the dispatch loop hold; else they are
             // compared now.
-            e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
-            e_.mov(kRax, Mem{kRax});
+            e_.mov(kRax, global(&sh2_recompiler[I::kCore].epoch, kRax));
             e_.alu(kCmp, kRax, Mem{kR14, field(offsetof(Sh2Block, checked))});
             u8* held = e_.jcc(kCcE);
             e_.mov64(kRdi, kR14);
@@ -551,8 +550,7 @@ class Translator {
             exit_if(kCcE, pos, cycles, dynamic, to);
             e_.bind(held);
         }
-        e_.mov64(kRax, &next.body);
-        e_.mov64(kRax, Mem{kRax});
+        e_.mov64(kRax, global(&next.body, kRax));
         e_.test64(kRax, kRax);
         exit_if(kCcE, pos, cycles, dynamic, to);
         e_.jmp(kRax);
