@@ -206,9 +206,7 @@ class Translator {
         emit_stubs();
         if (fast_ok_ && tail_ != cur) {
             u8* fast = e_.here();
-            e_.lea(kRax, Mem{kR12, static_cast<s32>(need_)});
-            e_.test(kRax, kRax);
-            e_.bind(e_.jcc(kCcNs), checked);
+            fits_or(need_, checked);
             fast_body(cur);
             emit_stubs();
             b_.body = fast;
@@ -340,6 +338,13 @@ class Translator {
         e_.bind(e_.jmp(), starts_[(tail_ - cur) / 2]);
     }
 
+    // On to `otherwise` unless `cycles` fit in what is left of the slice (the counter would
+    // stay below zero; it is held within +-2^30, so the sum cannot overflow).
+    void fits_or(u32 cycles, u8* otherwise) {
+        e_.alu(kCmp, kR12, static_cast<u32>(-static_cast<s32>(cycles)));
+        e_.bind(e_.jcc(kCcGe), otherwise);
+    }
+
     // The ways in for an entry at each instruction before the last step: into the body that
     // counts at the end where the rest of the block's cost (at most) fits in what is left of
     // the slice, the counter first set back by the cycles that body has noted before the
@@ -349,9 +354,7 @@ class Translator {
         for (u32 k = 1; k < (tail_ - cur) / 2; ++k) {
             if (starts_[k] == nullptr || fast_starts_[k] == nullptr) continue;
             entry_at_[k] = e_.here();
-            e_.lea(kRax, Mem{kR12, static_cast<s32>(need_ - need_before_[k])});
-            e_.test(kRax, kRax);
-            e_.bind(e_.jcc(kCcNs), starts_[k]);
+            fits_or(need_ - need_before_[k], starts_[k]);
             if (fast_pending_[k] != 0) e_.alu(kSub, kR12, fast_pending_[k]);
             e_.bind(e_.jmp(), fast_starts_[k]);
         }
