@@ -513,14 +513,17 @@ class Translator {
         // The record in the table where `to` leads: it must be that place's, and its owner
         // (itself, or the block an entry goes into) the code it names and unchanged; then
         // its `body` is where to go.
-        Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
-        e_.mov64(kR14, &next);
-        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, cur))}, to);
+        Sh2Block& next   = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
+        const Mem record = global(&next, kR14);
+        const auto in    = [&record](std::size_t off) {
+            return Mem{record.base, record.disp + field(off)};
+        };
+        e_.alu(kCmp, in(offsetof(Sh2Block, cur)), to);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, start))}, c_.fetch_start);
+        e_.alu(kCmp, in(offsetof(Sh2Block, start)), c_.fetch_start);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, owner_fn))});
-        e_.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
+        e_.mov64(kRax, in(offsetof(Sh2Block, owner_fn)));
+        e_.mov64(kR14, in(offsetof(Sh2Block, owner)));
         e_.cmp64(kRax, Mem{kR14, field(offsetof(Sh2Block, fn))});
         exit_if(kCcNe, pos, cycles, dynamic, to);
         if (area_ != Area::kFixed) {
