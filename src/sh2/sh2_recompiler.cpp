@@ -5,7 +5,9 @@
 //   rbx  the core's context          r12d  the cycle counter
 //   r13  the Sh2BlockRun handed back  r14   the block's record
 //   r15  the core's bus page tables   rbp   the 32X SDRAM's bytes (sh2_memory)
-// [rsp] holds the cycles of the last instruction its handler ran.
+// [rsp] holds the cycles of the last instruction its handler ran. The program's own data
+// (store marks, the waiting-loop watch, the block table) is reached from r15 with a
+// displacement where it lies close enough (Translator::global).
 // rax, rcx, rdx, rsi and rdi are scratch; edi and esi carry a bus access's address and
 // value into the handler.
 
