@@ -134,6 +134,16 @@ bool block_remark(Sh2Block* b, const u8* image) {
     return true;
 }
 
+// The block at `b` once its owner's bytes are compared (its marks moved, or it was not
+// checked since the last entry from the dispatch loop): null when they changed. Apart, so
+// that the usual way through chain_target saves no registers.
+template <class I>
+[[gnu::noinline]] const Sh2Block* chain_target_compared(const Sh2Block& b, const u8* image) {
+    Sh2Block* o     = b.owner;
+    const bool held = o->marked ? block_remark(o, image) : block_recheck<I>(o, image);
+    return held ? &b : nullptr;
+}
+
 // Where a block whose branch went through its handler goes on (`to`, what the handler set as
 // `next`, the branch's slot ending before `from`): the record of the block there when the
 // dispatch loop would do no more than run that block, as run_on asks of a fixed place (`to`
@@ -150,15 +160,11 @@ const Sh2Block* chain_target(u32 to, u32 from) {
         return nullptr;
     Sh2Block* o = b.owner;
     if (o->fn != b.owner_fn) return nullptr;
-    if (o->marked) {
-        const bool held =
-            s32x_store_marks[o->mark0] == o->seen0 && s32x_store_marks[o->mark1] == o->seen1;
-        if (!held && !block_remark(o, c.fetch_image)) return nullptr;
-    } else if (o->checked != sh2_recompiler[I::kCore].epoch &&
-               !block_recheck<I>(o, c.fetch_image)) {
-        return nullptr;
+    if (o->marked ? s32x_store_marks[o->mark0] == o->seen0 && s32x_store_marks[o->mark1] == o->seen1
+                  : o->checked == sh2_recompiler[I::kCore].epoch) {
+        return &b;
     }
-    return &b;
+    return chain_target_compared<I>(b, c.fetch_image);
 }
 
 template <class I>
