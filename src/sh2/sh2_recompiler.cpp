@@ -5,7 +5,9 @@
 //   rbx  the core's context          r12d  the cycle counter
 //   r13  the Sh2BlockRun handed back  r14   the block's record
 //   r15  the core's bus page tables   rbp   the 32X SDRAM's bytes (sh2_memory)
-// [rsp] holds the cycles of the last instruction its handler ran.
+// [rsp] holds the cycles of the last instruction its handler ran. The program's own data
+// (store marks, the waiting-loop watch, the block table) is reached from r15 with a
+// displacement where it lies close enough (Translator::global).
 // rax, rcx, rdx, rsi and rdi are scratch; edi and esi carry a bus access's address and
 // value into the handler.
 
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "base/code_cache.h"
 #include "base/endian.h"
@@ -131,6 +134,39 @@ bool block_remark(Sh2Block* b, const u8* image) {
     return true;
 }
 
+// The block at `b` once its owner's bytes are compared (its marks moved, or it was not
+// checked since the last entry from the dispatch loop): null when they changed. Apart, so
+// that the usual way through chain_target saves no registers.
+template <class I>
+[[gnu::noinline]] const Sh2Block* chain_target_compared(const Sh2Block& b, const u8* image) {
+    Sh2Block* o     = b.owner;
+    const bool held = o->marked ? block_remark(o, image) : block_recheck<I>(o, image);
+    return held ? &b : nullptr;
+}
+
+// Where a block whose branch went through its handler goes on (`to`, what the handler set as
+// `next`, the branch's slot ending before `from`): the record of the block there when the
+// dispatch loop would do no more than run that block, as run_on asks of a fixed place (`to`
+// inside the region, a jump back one the waiting-loop watch passes by, no round being
+// recorded, the block written and its code holding); null otherwise, the block handing back.
+template <class I>
+const Sh2Block* chain_target(u32 to, u32 from) {
+    const Sh2CpuContext& c = I::cpu();
+    const Sh2LoopWatch& w  = sh2_loop_watch[I::kCore];
+    if (to >= c.fetch_size || w.mode == Sh2LoopMode::kRecording) return nullptr;
+    if (to < from && !sh2_loop_passes(w, c.fetch_start, to, from)) return nullptr;
+    const Sh2Block& b = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c.fetch_start, to)];
+    if (b.cur != to || b.start != c.fetch_start || b.fn == nullptr || b.body == nullptr)
+        return nullptr;
+    Sh2Block* o = b.owner;
+    if (o->fn != b.owner_fn) return nullptr;
+    if (o->marked ? s32x_store_marks[o->mark0] == o->seen0 && s32x_store_marks[o->mark1] == o->seen1
+                  : o->checked == sh2_recompiler[I::kCore].epoch) {
+        return &b;
+    }
+    return chain_target_compared<I>(b, c.fetch_image);
+}
+
 template <class I>
 Sh2PageTables& page_tables() {
     return I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
@@ -178,12 +214,11 @@ class Translator {
         emit_stubs();
         if (fast_ok_ && tail_ != cur) {
             u8* fast = e_.here();
-            e_.lea(kRax, Mem{kR12, static_cast<s32>(need_)});
-            e_.test(kRax, kRax);
-            e_.bind(e_.jcc(kCcNs), checked);
+            fits_or(need_, checked);
             fast_body(cur);
             emit_stubs();
             b_.body = fast;
+            fast_entries(cur);
         } else {
             b_.body = checked;
         }
@@ -191,7 +226,8 @@ class Translator {
         for (u32 i = 0; i < loop_count_; ++i) e_.bind(loop_jumps_[i], b_.body);
         epilogue();
         for (u32 i = 0; i < kSh2BlockInstructions; ++i) {
-            const std::ptrdiff_t at = starts_[i] != nullptr ? starts_[i] - code_ : 0;
+            u8* in                  = entry_at_[i] != nullptr ? entry_at_[i] : starts_[i];
+            const std::ptrdiff_t at = in != nullptr ? in - code_ : 0;
             b_.entries[i]           = at > 0 && at <= 0xFFFF ? static_cast<u16>(at) : 0;
         }
         return end;
@@ -215,15 +251,17 @@ class Translator {
                 if (count + 2 > kSh2BlockInstructions || slot >= c_.fetch_size) break;
                 const u32 slot_ir = load_be16(c_.fetch_image + slot);
                 if (role_of<I>(t[slot_ir]) != Role::kPlain) break;
-                starts_[count] = e_.here();
-                tail_          = pos;
+                starts_[count]      = e_.here();
+                need_before_[count] = need_;
+                tail_               = pos;
                 delayed(pos, ir, h, slot, slot_ir, t[slot_ir]);
                 pos = slot + 2;
                 count += 2;
                 open = false;
                 break;
             }
-            starts_[count] = e_.here();
+            starts_[count]      = e_.here();
+            need_before_[count] = need_;
             if (role == Role::kBranch && skips_ahead(pos, ir, h, count)) {
                 skip(pos, ir, h);
                 pos += 2;
@@ -285,7 +323,9 @@ class Translator {
                     if (skips_[i].to == pos) e_.bind(fast_taken[i]);
                 }
             }
-            const u32 k = skip_at(pos);
+            fast_starts_[(pos - cur) / 2]  = e_.here();
+            fast_pending_[(pos - cur) / 2] = pending_;
+            const u32 k                    = skip_at(pos);
             if (k < skip_count_) {
                 flush();
                 e_.bt(kSr, 0);
@@ -304,6 +344,28 @@ class Translator {
         }
         flush();
         e_.bind(e_.jmp(), starts_[(tail_ - cur) / 2]);
+    }
+
+    // On to `otherwise` unless `cycles` fit in what is left of the slice (the counter would
+    // stay below zero; it is held within +-2^30, so the sum cannot overflow).
+    void fits_or(u32 cycles, u8* otherwise) {
+        e_.alu(kCmp, kR12, static_cast<u32>(-static_cast<s32>(cycles)));
+        e_.bind(e_.jcc(kCcGe), otherwise);
+    }
+
+    // The ways in for an entry at each instruction before the last step: into the body that
+    // counts at the end where the rest of the block's cost (at most) fits in what is left of
+    // the slice, the counter first set back by the cycles that body has noted before the
+    // instruction and adds at its next count; into the body that counts after every
+    // instruction otherwise.
+    void fast_entries(u32 cur) {
+        for (u32 k = 1; k < (tail_ - cur) / 2; ++k) {
+            if (starts_[k] == nullptr || fast_starts_[k] == nullptr) continue;
+            entry_at_[k] = e_.here();
+            fits_or(need_ - need_before_[k], starts_[k]);
+            if (fast_pending_[k] != 0) e_.alu(kSub, kR12, fast_pending_[k]);
+            e_.bind(e_.jmp(), fast_starts_[k]);
+        }
     }
 
   private:
@@ -332,6 +394,8 @@ class Translator {
 
     void to_epilogue() { epilogue_jumps_[epilogue_count_++] = e_.jmp(); }
 
+    static constexpr u32 kNextAsSet = 0xFFFFFFFFu;  // `next` as a handler set it
+
     // Hands back the instruction at `pos` and its cycles, execution going on at `next`;
     // `undo`: the counter holds the cycles and gives them back; `adjust` is added to it.
     void hand_back(u32 pos, u32 cycles, bool dynamic, u32 next, bool undo, s32 adjust = 0) {
@@ -345,7 +409,7 @@ class Translator {
             e_.mov(kRunCycles, cycles);
         }
         e_.mov(kRunCur, pos);
-        e_.mov(kNext, next);
+        if (next != kNextAsSet) e_.mov(kNext, next);
         to_epilogue();
     }
 
@@ -432,14 +496,15 @@ class Translator {
             // (sh2_loop_passes, the place's first entry known here)
             const u64 key          = sh2_loop_key(c_.fetch_start, to, pos + 2);
             const Sh2LoopReject& r = w.rejected[sh2_loop_key_home(key)];
-            e_.mov64(kRax, &w);
-            e_.cmp8(Mem{kRax, at(&w.mode)}, static_cast<u8>(Sh2LoopMode::kIdle));
+            const Mem watch        = global(&w, kRax);
+            const auto in = [&watch](s32 off) { return Mem{watch.base, watch.disp + off}; };
+            e_.cmp8(in(at(&w.mode)), static_cast<u8>(Sh2LoopMode::kIdle));
             exit_if(kCcNe, pos, cycles, dynamic, to);
             e_.mov64(kRcx, key);
-            e_.cmp64(kRcx, Mem{kRax, at(&r.key)});
+            e_.cmp64(kRcx, in(at(&r.key)));
             exit_if(kCcNe, pos, cycles, dynamic, to);
-            e_.mov(kRcx, Mem{kRax, at(&r.until)});
-            e_.alu(kSub, kRcx, Mem{kRax, at(&w.serial)});
+            e_.mov(kRcx, in(at(&r.until)));
+            e_.alu(kSub, kRcx, in(at(&w.serial)));
             exit_if(kCcLe, pos, cycles, dynamic, to);
         }
         if (successor_count_ < successors_.size() && to != start_) {
@@ -456,25 +521,28 @@ class Translator {
         // The record in the table where `to` leads: it must be that place's, and its owner
         // (itself, or the block an entry goes into) the code it names and unchanged; then
         // its `body` is where to go.
-        Sh2Block& next = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
-        e_.mov64(kR14, &next);
-        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, cur))}, to);
+        Sh2Block& next   = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
+        const Mem record = global(&next, kR14);
+        const auto in    = [&record](std::size_t off) {
+            return Mem{record.base, record.disp + field(off)};
+        };
+        e_.alu(kCmp, in(offsetof(Sh2Block, cur)), to);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.alu(kCmp, Mem{kR14, field(offsetof(Sh2Block, start))}, c_.fetch_start);
+        e_.alu(kCmp, in(offsetof(Sh2Block, start)), c_.fetch_start);
         exit_if(kCcNe, pos, cycles, dynamic, to);
-        e_.mov64(kRax, Mem{kR14, field(offsetof(Sh2Block, owner_fn))});
-        e_.mov64(kR14, Mem{kR14, field(offsetof(Sh2Block, owner))});
+        e_.mov64(kRax, in(offsetof(Sh2Block, owner_fn)));
+        e_.mov64(kR14, in(offsetof(Sh2Block, owner)));
         e_.cmp64(kRax, Mem{kR14, field(offsetof(Sh2Block, fn))});
         exit_if(kCcNe, pos, cycles, dynamic, to);
         if (area_ != Area::kFixed) {
             // The owner's marks, wherever its bytes lie.
-            e_.mov64(kRcx, &s32x_store_marks[0]);
+            const Mem marks = global(&s32x_store_marks[0], kRcx);
             e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark0))});
-            e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
+            e_.mov(kRax, Mem{marks.base, marks.disp, kRax, 2});
             e_.alu(kCmp, kRax, kSeen0);
             u8* moved = e_.jcc(kCcNe);
             e_.movzx16(kRax, Mem{kR14, field(offsetof(Sh2Block, mark1))});
-            e_.mov(kRax, Mem{kRcx, 0, kRax, 2});
+            e_.mov(kRax, Mem{marks.base, marks.disp, kRax, 2});
             e_.alu(kCmp, kRax, kSeen1);
             u8* held = e_.jcc(kCcE);
             e_.bind(moved);
@@ -484,8 +552,7 @@ class Translator {
         } else {
             // Bytes checked since the last entry from the dispatch loop hold; else they are
             // compared now.
-            e_.mov64(kRax, &sh2_recompiler[I::kCore].epoch);
-            e_.mov(kRax, Mem{kRax});
+            e_.mov(kRax, global(&sh2_recompiler[I::kCore].epoch, kRax));
             e_.alu(kCmp, kRax, Mem{kR14, field(offsetof(Sh2Block, checked))});
             u8* held = e_.jcc(kCcE);
             e_.mov64(kRdi, kR14);
@@ -497,11 +564,21 @@ class Translator {
             exit_if(kCcE, pos, cycles, dynamic, to);
             e_.bind(held);
         }
-        e_.mov64(kRax, &next.body);
-        e_.mov64(kRax, Mem{kRax});
+        e_.mov64(kRax, global(&next.body, kRax));
         e_.test64(kRax, kRax);
         exit_if(kCcE, pos, cycles, dynamic, to);
         e_.jmp(kRax);
+    }
+
+    // A variable of the program's own data: reached from r15 (the core's page tables, in the
+    // same image) where it lies within a 32-bit displacement of them, else through `scratch`
+    // loaded with its address.
+    Mem global(const void* p, Reg scratch) {
+        const s64 d = static_cast<s64>(reinterpret_cast<std::uintptr_t>(p) -
+                                       reinterpret_cast<std::uintptr_t>(&page_tables<I>()));
+        if (d >= -0x40000000 && d <= 0x40000000) return Mem{kR15, static_cast<s32>(d)};
+        e_.mov64(scratch, p);
+        return Mem{scratch, 0};
     }
 
     // After a store (or a handler that may store): leave when it may have reached the
@@ -515,8 +592,7 @@ class Translator {
         const u16 m[]   = {b_.mark0, b_.mark1};
         const u32 marks = m[1] != m[0] ? 2u : 1u;
         for (u32 k = 0; k < marks; ++k) {
-            e_.mov64(kRax, &s32x_store_marks[m[k]]);
-            e_.mov(kRax, Mem{kRax});
+            e_.mov(kRax, global(&s32x_store_marks[m[k]], kRax));
             e_.alu(kCmp, kRax, k == 0 ? kSeen0 : kSeen1);
             if (k + 1 < marks) {
                 moved = e_.jcc(kCcNe);
@@ -597,37 +673,76 @@ class Translator {
         }
         if (bts || bfs) {
             const u32 to = pos + 4 + sign_extend8(ir) * 2;
+            // Each way has its own copy of the slot.
             e_.bt(kSr, 0);
             u8* not_taken = e_.jcc(bts ? kCcAe : kCcB);
-            e_.mov(kNext, to);
-            e_.alu(kAdd, kR12, 2u);
-            u8* join = e_.jmp();
-            e_.bind(not_taken);
-            e_.mov(kNext, pos + 4);
-            e_.alu(kAdd, kR12, 1u);
-            e_.bind(join);
-            carry_past_the_end();
-            plain(slot, slot_ir, slot_h, true);
-            e_.alu(kCmp, kNext, to);
-            u8* went_on = e_.jcc(kCcNe);
-            run_on(to, slot, slot_cycles_, slot_dynamic_, false);
-            e_.bind(went_on);
-            run_on(pos + 4, slot, slot_cycles_, slot_dynamic_, false);
+            for (const bool taken : {true, false}) {
+                if (!taken) e_.bind(not_taken);
+                const u32 next = taken ? to : pos + 4;
+                e_.mov(kNext, next);
+                e_.alu(kAdd, kR12, taken ? 2u : 1u);
+                carry_past_the_end();
+                plain(slot, slot_ir, slot_h, true);
+                run_on(next, slot, slot_cycles_, slot_dynamic_, false);
+            }
             return;
         }
-        call_handler(pos, ir, h, false);
-        e_.alu(kSub, kRax, kSh2Delayed);
-        e_.alu(kAdd, kR12, kRax);
+        if (!register_branch(pos, ir, h)) {
+            call_handler(pos, ir, h, false);
+            e_.alu(kSub, kRax, kSh2Delayed);
+            e_.alu(kAdd, kR12, kRax);
+        }
         carry_past_the_end();
         plain(slot, slot_ir, slot_h, true);
-        e_.mov(kRunCur, slot);
-        if (slot_dynamic_) {
-            e_.mov(kRax, kCyclesSlot);
-            e_.mov(kRunCycles, kRax);
+        run_on_to_next(slot);
+    }
+
+    // JMP, JSR, RTS, BRAF and BSRF as their handlers run them: PR set (JSR, BSRF), `next`
+    // set to the target's offset in the region and their 2 cycles added. False for the
+    // others (RTE).
+    bool register_branch(u32 pos, u32 ir, Sh2Handler h) {
+        const u32 n    = (ir >> 8) & 15;
+        const Mem kPr  = {kRbx, field(offsetof(Sh2CpuContext, pr))};
+        const u32 back = c_.fetch_start + pos + 4;  // where a call returns to
+        if (h == &op_jmp<I> || h == &op_jsr<I>) {
+            e_.mov(kRax, reg(n));
+            if (h == &op_jsr<I>) e_.mov(kPr, back);
+            e_.alu(kSub, kRax, c_.fetch_start);
+        } else if (h == &op_rts<I>) {
+            e_.mov(kRax, kPr);
+            e_.alu(kSub, kRax, c_.fetch_start);
+        } else if (h == &op_braf<I> || h == &op_bsrf<I>) {
+            e_.mov(kRax, reg(n));
+            if (h == &op_bsrf<I>) e_.mov(kPr, back);
+            e_.alu(kAdd, kRax, pos + 4);
         } else {
-            e_.mov(kRunCycles, slot_cycles_);
+            return false;
         }
-        to_epilogue();
+        e_.mov(kNext, kRax);
+        e_.alu(kAdd, kR12, 2u);
+        return true;
+    }
+
+    // After a branch whose handler set `next` (JMP, JSR, RTS, RTE, BRAF, BSRF) and its slot:
+    // the slot's cycles counted, execution goes on straight into the block at `next` where
+    // chain_target finds the dispatch loop would do no more than run it; the block hands back
+    // otherwise, `next` as the handler left it.
+    void run_on_to_next(u32 slot) {
+        if (slot_dynamic_) {
+            e_.alu(kAdd, kR12, kCyclesSlot);
+        } else {
+            e_.alu(kAdd, kR12, slot_cycles_);
+        }
+        exit_if(kCcNs, slot, slot_cycles_, slot_dynamic_, kNextAsSet);
+        e_.mov(kRdi, kNext);
+        e_.mov(kRsi, slot + 2);
+        e_.mov64(kRax, reinterpret_cast<const void*>(&chain_target<I>));
+        e_.call(kRax);
+        e_.test64(kRax, kRax);
+        exit_if(kCcE, slot, slot_cycles_, slot_dynamic_, kNextAsSet);
+        e_.mov64(kR14, Mem{kRax, field(offsetof(Sh2Block, owner))});
+        e_.mov64(kRax, Mem{kRax, field(offsetof(Sh2Block, body))});
+        e_.jmp(kRax);
     }
 
     // BT and BF run on into the block where they lead; TRAPA runs its handler and hands back.
@@ -885,6 +1000,11 @@ class Translator {
             e_.mov(kMach, kRax);
             cycles = 3;
         } else if (ctl_move(h, n, mem, cycles)) {
+        } else if (ctl_memory(h, pos, n, mem, cycles, stores)) {
+        } else if (is(&op_clrmac<I>)) {
+            e_.mov(kMach, 0u);
+            e_.mov(kMacl, 0u);
+            cycles = mem;
         } else if (!slot && is(&op_mov_w_pc<I>) && pos + 4 + (ir & 0xFF) * 2 + 2 <= c_.fetch_size) {
             e_.mov64(kRdx, c_.fetch_image + pos + 4 + (ir & 0xFF) * 2);
             e_.movzx16(kRax, Mem{kRdx});
@@ -971,6 +1091,45 @@ class Translator {
                 e_.mov(kRax, reg(n));
                 e_.mov(ctl_reg<I>(r), kRax);
                 cycles = c;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // STC.L/STS.L to @-Rn and LDC.L/LDS.L from @Rm+ (a new SR goes to its handler, as above).
+    bool ctl_memory(Sh2Handler h, u32 pos, u32 n, u32 mem, u32& cycles, bool& stores) {
+        using enum Ctl;
+        for (Ctl r : {kGbr, kVbr, kMach, kMacl, kPr, kSr}) {
+            const Sh2Handler st = r == kSr     ? &op_st_predec<I, kSr>
+                                  : r == kGbr  ? &op_st_predec<I, kGbr>
+                                  : r == kVbr  ? &op_st_predec<I, kVbr>
+                                  : r == kMach ? &op_st_predec<I, kMach>
+                                  : r == kMacl ? &op_st_predec<I, kMacl>
+                                               : &op_st_predec<I, kPr>;
+            const Sh2Handler ld = r == kSr     ? nullptr
+                                  : r == kGbr  ? &op_ld_postinc<I, kGbr>
+                                  : r == kVbr  ? &op_ld_postinc<I, kVbr>
+                                  : r == kMach ? &op_ld_postinc<I, kMach>
+                                  : r == kMacl ? &op_ld_postinc<I, kMacl>
+                                               : &op_ld_postinc<I, kPr>;
+            const bool system   = r == kSr || r == kGbr || r == kVbr;
+            if (h == st) {
+                e_.mov(kRdi, reg(n));
+                e_.alu(kSub, kRdi, 4u);
+                e_.mov(kRsi, ctl_reg<I>(r));
+                store(pos, 4);
+                e_.alu(kSub, reg(n), 4u);
+                cycles = system ? 4 - mem : mem;
+                stores = true;
+                return true;
+            }
+            if (ld != nullptr && h == ld) {
+                e_.mov(kRdi, reg(n));
+                load(pos, 4);
+                e_.alu(kAdd, reg(n), 4u);
+                e_.mov(ctl_reg<I>(r), kRax);
+                cycles = system ? 3 : mem;
                 return true;
             }
         }
@@ -1097,7 +1256,13 @@ class Translator {
     u32 successor_count_ = 0;
 
   private:
-    std::array<u8*, kSh2BlockInstructions> starts_{};  // each instruction's code
+    std::array<u8*, kSh2BlockInstructions> starts_{};       // each instruction's code
+    std::array<u32, kSh2BlockInstructions> need_before_{};  // `need_` where it starts
+    // Where each instruction starts in the body that counts at the end, and the cycles that
+    // body has noted there and not yet added.
+    std::array<u8*, kSh2BlockInstructions> fast_starts_{};
+    std::array<u32, kSh2BlockInstructions> fast_pending_{};
+    std::array<u8*, kSh2BlockInstructions> entry_at_{};  // the way in of an entry there
     u32 epilogue_count_ = 0;
     u32 start_          = 0;
     u32 last_           = 0;

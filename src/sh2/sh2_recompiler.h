@@ -25,7 +25,8 @@
 //
 // A branch to a fixed place in the region runs straight on into the block there when the
 // dispatch loop would do no more than run that block: the slice goes on, a jump back is one
-// the waiting-loop watch would pass by, and the block's code holds.
+// the waiting-loop watch would pass by, and the block's code holds. A branch its handler
+// takes (JMP, JSR, RTS, RTE, BRAF, BSRF) does the same where it leads, found when it runs.
 //
 // Code changes. A block keeps the bytes it was made from. Before it runs, a block in SDRAM or
 // in the cache array checks the store marks (memory/store_marks.h) of the one or two blocks
@@ -36,8 +37,9 @@
 //
 // An instruction inside a block written before (where a slice ended, or a store into the
 // block's pages made it hand back) needs no code of its own: its entry in the table goes
-// into that block's code where the instruction's code starts, and holds while that block
-// holds (its place in the table, its code and its bytes: the checks above are that block's).
+// into that block's code where the instruction's code starts (in the body that counts at the
+// end when the rest of the block fits in the slice), and holds while that block holds (its
+// place in the table, its code and its bytes: the checks above are that block's).
 //
 // The cache is switched writable only while blocks are written, a batch at a time (the
 // block asked for and the blocks its branches lead to), and only the pages written: from
@@ -48,6 +50,7 @@
 // With the speed paths off, or no code cache mapped, none of this runs.
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "base/code_cache.h"
@@ -73,7 +76,8 @@ inline constexpr u32 kSh2BlockInstructions = 48;  // the longest block
 inline constexpr u32 kSh2BlockBytes        = 2 * kSh2BlockInstructions + 2;
 inline constexpr u32 kSh2BlockSlots        = 4096;  // blocks each core's table holds
 
-struct Sh2Block {
+// Aligned to a cache line: the fields a lookup reads (up to `seen1`) share one line.
+struct alignas(64) Sh2Block {
     u32 start = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
     u32 cur   = 0;            // the first instruction's offset in it
     // The block whose code runs from here and whose bytes are checked: this one, or, for an
@@ -95,6 +99,8 @@ struct Sh2Block {
     // from `fn` (0: none, a delay slot or past the end): where an entry goes in.
     std::array<u16, kSh2BlockInstructions> entries{};
 };
+
+static_assert(offsetof(Sh2Block, seen1) + sizeof(u32) <= 64);
 
 struct Sh2Recompiler {
     std::array<Sh2Block, kSh2BlockSlots> blocks{};

@@ -302,6 +302,46 @@ TEST_F(Sh2RecompilerTest, EverySliceEndInABlockAndAtItsDelayedBranch) {
     EXPECT_GT(sh2_recompiler[0].entered, entered) << "no slice ended inside a block";
 }
 
+// The system and MAC registers and PR pushed and popped through the stack (STS.L, STC.L,
+// LDS.L, LDC.L but to SR) with CLRMAC and a multiply between, at every slice length from 1
+// to 24 cycles, in SDRAM and the cache array: each pops into another register than it
+// pushed, so the values move round the registers from round to round.
+TEST_F(Sh2RecompilerTest, ControlRegistersThroughTheStackRunAlike) {
+    const std::vector<u16> code = {
+        0x4F22, 0x4F12, 0x4F02,  // sts.l pr, macl, mach,@-r15
+        0x4F13, 0x4F23, 0x4F03,  // stc.l gbr, vbr, sr,@-r15
+        0x0028,                  // clrmac
+        0x312D,                  // dmuls.l r2,r1
+        0x4F06, 0x4F16,          // lds.l @r15+,mach; macl
+        0x4F17, 0x4F27,          // ldc.l @r15+,gbr; vbr
+        0x4F26,                  // lds.l @r15+,pr
+        0x63F6,                  // mov.l @r15+,r3
+        0x7105, 0x7203,          // add #5,r1; add #3,r2
+        0xAFEE, 0x0009,          // bra to the start
+    };
+    for (const u32 origin : {kSdram, kCache}) {
+        const auto load = [&] {
+            put_words(origin == kSdram ? std::span<u8>(s32x_sdram) : std::span<u8>(sh2_cache_array),
+                      0, code);
+        };
+        const auto setup = [](Sh2CpuContext& c) {
+            c.r[1] = 0x12345;
+            c.r[2] = 0xFFFF0007;
+            c.mach = 0x11;
+            c.macl = 0x22;
+            c.gbr  = kSdram + 0x30000;
+            c.vbr  = kSdram + 0x30100;
+            c.pr   = 0x33;
+        };
+        for (s32 length = 1; length <= 24; ++length) {
+            const std::vector<s32> b(120, length);
+            EXPECT_EQ(first_difference(load, origin, setup, b), "")
+                << std::hex << origin << std::dec << ", slices of " << length;
+        }
+        EXPECT_NE(sh2_context.pr, 0x33u) << std::hex << origin;
+    }
+}
+
 // BT and BF a short way forward inside a block, at every slice length from 1 to 24 cycles
 // (slices end on the branch either way, on the instructions passed over and on the one
 // landed on) and in SDRAM and the cache array:
@@ -456,6 +496,67 @@ TEST_F(Sh2RecompilerTest, AnEntryIntoABlockThatLostItsSlotRunsNoStaleCode) {
         EXPECT_EQ(first_difference(load, origin, setup, b), "") << std::hex << origin;
         EXPECT_GT(sh2_recompiler[0].entered, entered) << "no entry was made";
         EXPECT_GT(sh2_context.r[4], 8u + 16u) << std::hex << origin;
+    }
+}
+
+// Calls, returns and jumps through registers (JSR, BSRF, RTS, JMP, BRAF), forward and back,
+// nested (PR kept on the stack), into a routine in the other memory and back, where a block
+// runs on into the block the handler's branch leads to; the routine that jumps away rewrites
+// an instruction a return lands on, so a block run on into must be found changed. At every
+// slice length from 1 to 24 cycles, in SDRAM and in the cache array.
+TEST_F(Sh2RecompilerTest, CallsReturnsAndJumpsThroughRegistersRunAlike) {
+    const std::vector<u16> code = {
+        0xE608,          // 0x00: mov #8,r6
+        0x480B, 0x7101,  // 0x02: loop: jsr @r8 (0x40); add #1,r1
+        0x7201,          // 0x06: add #1,r2 (rewritten to add #16,r2)
+        0x0923, 0x7301,  // 0x08: braf r9 (0x10); add #1,r3
+        0x7310, 0x0009,  // 0x0C: passed over
+        0x4610,          // 0x10: dt r6
+        0x8BF6,          // 0x12: bf loop
+        0x4A2B, 0x7401,  // 0x14: jmp @r10 (0x60); add #1,r4
+    };
+    const std::vector<u16> routine = {
+        0x4F22,          // 0x40: sts.l pr,@-r15
+        0x7501,          // 0x42: add #1,r5
+        0x0B03, 0x0009,  // 0x44: bsrf r11 (0x58)
+        0x4F26,          // 0x48: lds.l @r15+,pr
+        0x000B, 0x0009,  // 0x4A: rts
+    };
+    const std::vector<u16> inner = {0x7701, 0x000B, 0x0009};  // 0x58: add #1,r7; rts
+    const std::vector<u16> away  = {
+         0x4C0B, 0x0009,  // 0x60: jsr @r12 (the other memory)
+         0x2DE1,          // 0x64: mov.w r14,@r13
+         0xAFCB, 0x0009,  // 0x66: bra to the start
+    };
+    const std::vector<u16> other = {0x7001, 0x000B, 0x0009};  // add #1,r0; rts
+    for (const u32 origin : {kSdram, kCache}) {
+        const u32 elsewhere = origin == kSdram ? kCache + 0x700 : kSdram + 0x1000;
+        const auto image    = [](u32 at) {
+            return at >= kCache ? std::span<u8>(sh2_cache_array) : std::span<u8>(s32x_sdram);
+        };
+        const auto load = [&] {
+            put_words(image(origin), 0, code);
+            put_words(image(origin), 0x40, routine);
+            put_words(image(origin), 0x58, inner);
+            put_words(image(origin), 0x60, away);
+            put_words(image(elsewhere), elsewhere & 0xFFFF, other);
+        };
+        const auto setup = [&](Sh2CpuContext& c) {
+            c.r[8]  = origin + 0x40;
+            c.r[9]  = 4;
+            c.r[10] = origin + 0x60;
+            c.r[11] = 0x10;
+            c.r[12] = elsewhere;
+            c.r[13] = origin + 6;
+            c.r[14] = 0x7210;
+        };
+        for (s32 length = 1; length <= 24; ++length) {
+            const std::vector<s32> b(150, length);
+            EXPECT_EQ(first_difference(load, origin, setup, b), "")
+                << std::hex << origin << std::dec << ", slices of " << length;
+        }
+        EXPECT_GT(sh2_context.r[2], 8u + 16u) << "the rewritten instruction never ran";
+        EXPECT_GT(sh2_context.r[0], 1u) << "the other memory's routine never ran";
     }
 }
 
