@@ -178,8 +178,10 @@ class LineRecord {
     u8 window_side_    = 0;
     u32 width_ = 0, sprite_limit_ = 0;
     u16 vsram_[kVsramWords]{};
-    u8 rendered_[kLineWidth]{};
-    u16 pixels_[kLineWidth]{};
+    // On cache-line boundaries: the groups of eight compared, copied and converted in take()
+    // never straddle two lines.
+    alignas(64) u8 rendered_[kLineWidth]{};
+    alignas(64) u16 pixels_[kLineWidth]{};
 };
 std::array<LineRecord, 224> line_records;
 
@@ -309,10 +311,17 @@ class PackedPalette {
                 continue;
             }
             taken = false;
-            for (u32 k = p; k < p + 8; ++k) {
-                const u32 over = genesis_clear(gen[k]) ? 1 : 2;
-                out[k] = (shows_[line[k]] & over) != 0 ? host_[line[k]] : colour_lut[gen[k]];
-            }
+            mixed_group(line + p, gen + p, out + p);
+        }
+    }
+
+    // The eight host pixels of eight 32X colours `line` over eight Genesis pixels `gen`.
+    void group(const u8* line, const u8* gen, u16* out) const {
+        if (!prio_ && (load_group(gen) & 0x3F3F3F3F3F3F3F3Full) == 0) {
+#pragma GCC unroll 8
+            for (u32 k = 0; k < 8; ++k) out[k] = host_[line[k]];
+        } else {
+            mixed_group(line, gen, out);
         }
     }
 
@@ -321,6 +330,13 @@ class PackedPalette {
     u64 count() const { return count_; }
 
   private:
+    void mixed_group(const u8* line, const u8* gen, u16* out) const {
+        for (u32 k = 0; k < 8; ++k) {
+            const u32 over = genesis_clear(gen[k]) ? 1 : 2;
+            out[k]         = (shows_[line[k]] & over) != 0 ? host_[line[k]] : colour_lut[gen[k]];
+        }
+    }
+
     u8 words_[512]{};
     HostSurfaceFormat format_{};
     bool prio_  = false;
@@ -335,18 +351,28 @@ PackedPalette packed_palette;
 // line's colour indices, the Genesis line under it, the packed palette's table (by its count)
 // and colour_lut (by its change count). A 32X picture drawn again the same from one frame to
 // the next, over a Genesis picture that holds, gives the same pixels: they are taken as kept.
+// With the same table and colours, only the groups of eight whose 32X colours or Genesis
+// pixels differ are made again (a moving sprite or a changed text leaves most of a line).
 class PackedLineRecord {
   public:
     const u16* pixels(const u8* line, const u8* gen) {
-        if (palette_ != packed_palette.count() || colours_ != vdp_changes.colours ||
-            !vdp_detail::same_bytes<kLineWidth>(line_, line) ||
-            !vdp_detail::same_bytes<kLineWidth>(gen_, gen)) {
+        if (palette_ != packed_palette.count() || colours_ != vdp_changes.colours) {
             packed_palette.line(line, gen, pixels_);
-            vdp_detail::copy_bytes<kLineWidth>(line_, line);
-            vdp_detail::copy_bytes<kLineWidth>(gen_, gen);
             palette_ = packed_palette.count();
             colours_ = vdp_changes.colours;
+        } else if (!vdp_detail::same_bytes<kLineWidth>(line_, line) ||
+                   !vdp_detail::same_bytes<kLineWidth>(gen_, gen)) {
+            for (u32 p = 0; p < kLineWidth; p += 8) {
+                if (load_group(line + p) == load_group(line_ + p) &&
+                    load_group(gen + p) == load_group(gen_ + p))
+                    continue;
+                packed_palette.group(line + p, gen + p, pixels_ + p);
+            }
+        } else {
+            return pixels_;
         }
+        vdp_detail::copy_bytes<kLineWidth>(line_, line);
+        vdp_detail::copy_bytes<kLineWidth>(gen_, gen);
         return pixels_;
     }
     void forget() { palette_ = 0; }
