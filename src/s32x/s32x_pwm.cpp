@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/config.h"
+#include "base/speed_paths.h"
 #include "s32x/s32x.h"
 #include "s32x/s32x_internal.h"
 #include "sh2/sh2.h"
@@ -127,6 +128,16 @@ s32 pwm_level(u16 width, u32 cycle) {
     return (2 * w - static_cast<s32>(cycle)) * 0x2000 / static_cast<s32>(cycle);
 }
 
+// Where the output stage last came to rest (speed path): the widths and the cycle with the
+// filter's level that a sample left as it was, adding nothing. A sample is a function of
+// those four alone, so while they hold (a driver idling, no PWM at all) every sample does the
+// same: nothing, which is taken without the divisions.
+struct PwmRest {
+    u32 left = ~0u, right = ~0u, cycle = ~0u;  // never a width or a cycle: none yet
+    s32 dc = 0;
+};
+PwmRest pwm_rest;
+
 }  // namespace
 
 // The output stage passes no constant level: a one-pole high-pass (about 7 Hz at 44.1 kHz)
@@ -135,10 +146,17 @@ s32 pwm_level(u16 width, u32 cycle) {
 void s32x_pwm_sample(s16* slot) {
     auto& r         = R();
     const u32 cycle = r.pwm_cycle & 0xFFF;
+    PwmRest& rest   = pwm_rest;
+    if (speed_paths_enabled() && rest.left == r.pwm_out_left && rest.right == r.pwm_out_right &&
+        rest.cycle == cycle && rest.dc == r.pwm_dc)
+        return;
     const s32 mix   = (pwm_level(r.pwm_out_left, cycle) + pwm_level(r.pwm_out_right, cycle)) / 2;
     const s32 level = mix * 65536;
-    r.pwm_dc += (level - r.pwm_dc) / 1024;
+    const s32 step  = (level - r.pwm_dc) / 1024;
+    r.pwm_dc += step;
     const s32 out = (level - r.pwm_dc) / 65536;
+    // A filter that no longer moves is within 1024 of the level: its output is 0.
+    if (step == 0) rest = {r.pwm_out_left, r.pwm_out_right, cycle, r.pwm_dc};
     // Sound > Enable > All silences the PWM as every other source; the filter runs on so
     // that the output comes back without a step.
     if (out == 0 || cfg(sound_output_mask) == 0) return;

@@ -144,9 +144,11 @@ void sh2_onchip_reset_all() {
 
 void sh2_onchip_step_all() {
     // Ticks a speed-path stretch still owes (the switch was just turned off) come first; the
-    // next speed-path tick looks again at what is due.
+    // next speed-path tick looks again at what is due, the watchdogs' next overflows with it
+    // (the steps below move their counts on).
     sh2_onchip_sync();
     sh2_onchip_look_next_tick();
+    sh2_onchip_clock.wdt_due = {};
     sh2_dmac_service(0);
     sh2_dmac_service(1);
     sh2_frt_advance(0);

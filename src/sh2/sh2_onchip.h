@@ -68,12 +68,14 @@ extern std::array<Sh2OnChip, 2> sh2_onchip;  // master, slave
 
 // The ticks of the on-chip units (speed path): the count since power-on, the tick at which
 // something is next due (a DMA service, a watchdog overflow, or a look after a register
-// write), and the tick each core's timer and watchdog counters were last brought up to.
+// write), the tick each core's timer and watchdog counters were last brought up to, and the
+// tick of each watchdog's next overflow (~0: it does not count; 0: to be worked out).
 struct Sh2OnChipClock {
     u64 now = 0;
     u64 due = 0;
     std::array<u64, 2> frt_at{};
     std::array<u64, 2> wdt_at{};
+    std::array<u64, 2> wdt_due{};
 };
 extern Sh2OnChipClock sh2_onchip_clock;
 

@@ -1,6 +1,8 @@
 // The division unit: 64-by-32 and 32-by-32 signed division started by a write of the
 // dividend's low word.
 
+#include <cstdint>
+
 #include "sh2/sh2_onchip_units.h"
 
 namespace varn {
@@ -8,32 +10,22 @@ namespace varn {
 namespace {
 
 void divide(u32 core) {
-    auto& m = sh2_onchip[core];
-    if (m.dvsr == 0) {
-        m.dvcr |= 1;
-        return;
-    }
+    auto& m            = sh2_onchip[core];
     const s64 dividend = static_cast<s64>(u64{m.dvdnth} << 32 | m.dvdntl);
-    const s32 divisor  = static_cast<s32>(m.dvsr);
-    // Magnitudes, so that no signed division can overflow; the quotient must fit 32 bits
-    // before it is taken.
-    const bool dividend_neg = dividend < 0;
-    const bool quotient_neg = dividend_neg != (divisor < 0);
-    const u64 ud = dividend_neg ? 0 - static_cast<u64>(dividend) : static_cast<u64>(dividend);
-    const u64 uv =
-        divisor < 0 ? 0 - static_cast<u64>(static_cast<s64>(divisor)) : static_cast<u64>(divisor);
-    const u64 uq    = ud / uv;
-    const u64 limit = quotient_neg ? 0x80000000ull : 0x7FFFFFFFull;
-    if (uq > limit) {
+    const s64 divisor  = static_cast<s32>(m.dvsr);
+    // The quotient must fit 32 bits before it is taken; the one 64-bit quotient that does not
+    // fit 64 bits either (the lowest dividend by -1) is an overflow too.
+    const bool overflow = divisor == 0 || (divisor == -1 && dividend == INT64_MIN);
+    const s64 q         = overflow ? 0 : dividend / divisor;
+    if (overflow || q != static_cast<s32>(q)) {
         m.dvcr |= 1;
-        if ((m.dvcr & 2) == 0) {
+        if (divisor != 0 && (m.dvcr & 2) == 0) {
             m.dvdntl = ((m.dvsr ^ m.dvdnth) & 0x80000000u) == 0 ? 0x7FFFFFFFu : 0x80000000u;
         }
         return;
     }
-    const u64 ur    = ud % uv;
-    m.dvdntl        = static_cast<u32>(quotient_neg ? 0 - uq : uq);
-    m.dvdnth        = static_cast<u32>(dividend_neg ? 0 - ur : ur);
+    m.dvdntl        = static_cast<u32>(q);
+    m.dvdnth        = static_cast<u32>(dividend - q * divisor);
     m.dvdntl_mirror = m.dvdntl;
     m.dvdnth_mirror = m.dvdnth;
 }

@@ -228,18 +228,22 @@ u32* sh2_dmac_reg(u32 core, u32 o) {
 void sh2_dmac_write_long(u32 core, u32 o, u32 v) {
     u32* r = sh2_dmac_reg(core, o);
     if (r == nullptr) return;
-    sh2_onchip_look_next_tick();
     auto& m = sh2_onchip[core];
+    // Only a channel's control and the operation register start or stop a transfer: what is
+    // due is looked at again after them. The addresses and counts are read as it runs.
     switch (o) {
         case 0x18C:
+            sh2_onchip_look_next_tick();
             m.dma[0].chcr = v;
             channel_derive(core, 0);
             return;
         case 0x19C:
+            sh2_onchip_look_next_tick();
             m.dma[1].chcr = v;
             channel_derive(core, 1);
             return;
         case 0x1B0:
+            sh2_onchip_look_next_tick();
             m.dmaor = v;
             for (u32 n = 0; n < 2; ++n) {
                 if (m.dma[n].active && (v & 1) != 0) channel_start(core, n);

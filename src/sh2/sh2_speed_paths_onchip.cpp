@@ -68,18 +68,26 @@ u64 wdt_ticks_to_overflow(const Sh2OnChip& m) {
     return ((u64{1} << 32) - m.wdt_acc + m.wdt_step - 1) / m.wdt_step;
 }
 
+// The tick of the watchdog's next overflow, its counter caught up to now (~0: it does not
+// count).
+u64 wdt_next_overflow(u32 core) {
+    const Sh2OnChip& m = sh2_onchip[core];
+    return m.wdt_step != 0 ? sh2_onchip_clock.now + wdt_ticks_to_overflow(m) : ~u64{0};
+}
+
 }  // namespace
 
 // A watchdog register written: its count and step may have changed. With the counter caught
 // up to this tick, its next overflow is the one to be served by (a serve before it finds
-// nothing due and works it out again); otherwise the next tick looks.
+// nothing due for it); otherwise the next tick looks.
 void sh2_wdt_written(u32 core) {
-    auto& k            = sh2_onchip_clock;
-    const Sh2OnChip& m = sh2_onchip[core];
+    auto& k = sh2_onchip_clock;
     if (k.wdt_at[core] != k.now) {
+        k.wdt_due[core] = 0;
         sh2_onchip_look_next_tick();
-    } else if (m.wdt_step != 0) {
-        k.due = std::min(k.due, k.now + wdt_ticks_to_overflow(m));
+    } else {
+        k.wdt_due[core] = wdt_next_overflow(core);
+        k.due           = std::min(k.due, k.wdt_due[core]);
     }
 }
 
@@ -93,10 +101,11 @@ void sh2_onchip_sync() {
     }
 }
 
-// A tick at which something is due: the running transfers served, the watchdogs caught up
-// (an overflow on this tick flagged and its interrupt raised), and the next tick at which
-// anything is due worked out: the next one while a transfer runs, else the nearest overflow.
-// The timers raise nothing; they are caught up when read.
+// A tick at which something is due: the running transfers served, a watchdog whose overflow
+// falls on this tick (or whose next overflow is to be worked out) caught up, its overflow
+// flagged and its interrupt raised, and the next tick at which anything is due worked out: the
+// next one while a transfer runs, else the nearest overflow. A watchdog not due is left owing
+// its ticks. The timers raise nothing; they are caught up when read.
 void sh2_onchip_serve_due() {
     auto& k = sh2_onchip_clock;
     for (u32 core = 0; core < 2; ++core) {
@@ -104,10 +113,12 @@ void sh2_onchip_serve_due() {
     }
     u64 due = ~u64{0};
     for (u32 core = 0; core < 2; ++core) {
-        wdt_catch_up(core);
-        const Sh2OnChip& m = sh2_onchip[core];
-        if (sh2_dmac_live(m)) due = k.now + 1;
-        if (m.wdt_step != 0) due = std::min(due, k.now + wdt_ticks_to_overflow(m));
+        if (k.wdt_due[core] <= k.now) {
+            wdt_catch_up(core);
+            k.wdt_due[core] = wdt_next_overflow(core);
+        }
+        if (sh2_dmac_live(sh2_onchip[core])) due = k.now + 1;
+        due = std::min(due, k.wdt_due[core]);
     }
     k.due = due;
 }

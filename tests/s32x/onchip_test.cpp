@@ -51,6 +51,9 @@ TEST_F(OnChipTest, DivisionUnitQuotientsRemaindersAndOverflow) {
         {static_cast<u32>(-1), 0x7FFFFFFF, 0, false, 0, 0x80000000u, 0x7FFFFFFF, true},
         {1, 0x7FFFFFFF, 0x1234, false, 2, 0x1234, 0x7FFFFFFF, true},  // OVFIE: left alone
         {static_cast<u32>(-1), 0x80000000u, 0, false, 0, 0x7FFFFFFF, 0x80000000u, true},
+        {2, 0xFFFFFFFF, 0, false, 0, 0x80000000u, 0, false},  // the lowest quotient there is
+        {2, 1, 0, false, 0, 0x7FFFFFFF, 1, true},             // one past the highest
+        {static_cast<u32>(-3), 0xFFFFFFFF, 0xFFFFFFF9, false, 0, 2, static_cast<u32>(-1), false},
     };
     for (const auto& c : cases) {
         wl(0, kDvcr, c.dvcr);
@@ -169,6 +172,48 @@ TEST_F(OnChipTest, StoresIntoACacheArrayMoveItsStoreMarks) {
     }
 }
 
+// A transfer started by either write that starts one (the channel's control with the
+// controller on, or the controller with the channel set) runs from the next tick with the
+// ticks counted as with every tick stepped; writes of the addresses and the count look at
+// nothing.
+TEST_F(OnChipTest, TransfersStartOnTheTickAfterEitherStartingWrite) {
+    for (const bool control_last : {false, true}) {
+        std::vector<u32> counts[2];
+        for (const bool counted : {false, true}) {
+            s32x_reset();
+            set_speed_paths(counted);
+            const auto ticks = [&](u32 n) {
+                for (u32 t = 0; t < n; ++t) {
+                    if (counted) {
+                        sh2_onchip_tick();
+                    } else {
+                        sh2_onchip_step_all();
+                    }
+                    counts[counted].push_back(tcr(0, 0));
+                }
+            };
+            ticks(3);
+            if (control_last) {
+                wl(0, 0xFFFFFFB0, 1);
+                ticks(2);
+                wl(0, 0xFFFFFF80, 0x06000000);
+                wl(0, 0xFFFFFF84, 0x06001000);
+                wl(0, 0xFFFFFF88, 200);
+                ticks(2);
+                wl(0, 0xFFFFFF8C, 0x5401);
+            } else {
+                dma(0, 0, 0x06000000, 0x06001000, 200, 0x5401, 0);
+                ticks(2);
+                wl(0, 0xFFFFFFB0, 1);
+            }
+            ticks(5);
+            set_speed_paths(true);
+        }
+        EXPECT_EQ(counts[0], counts[1]) << (control_last ? "control last" : "controller last");
+        EXPECT_LT(counts[1].back(), 200u);
+    }
+}
+
 TEST_F(OnChipTest, DmaUnitsPerRunFollowTheCycleBudget) {
     dma(1, 0, 0x06000000, 0x06010000, 1000, 0x5409);  // TA = 1: a unit costs 1
     sh2_dmac_service(1);
@@ -231,7 +276,8 @@ TEST_F(OnChipTest, FreeRunningTimerStepsAndCompareMatch) {
 // The units' ticks counted (the speed path: the timers caught up when their registers are
 // read, the watchdog served on its overflow's tick) against every tick stepped (the plain
 // path), from the same set-up: what a program reads and every request raised agree at every
-// tick, and the records agree at the end.
+// tick, and the records agree at the end; so do they with the switch turned off for the middle
+// third of the ticks (stepped ticks between counted ones).
 TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
     struct Setup {
         const char* name;
@@ -252,9 +298,10 @@ TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
         u32 frc, flags, wdt0, wdt1, irq0, irq1, quotient;
         bool operator==(const Look&) const = default;
     };
-    const auto run = [&](const Setup& s, bool counted) {
+    enum class Ticks { stepped, counted, switched };
+    const auto run = [&](const Setup& s, Ticks ticks) {
         s32x_reset();
-        set_speed_paths(counted);
+        set_speed_paths(ticks != Ticks::stepped);
         wb(0, 0xFFFFFE16, s.tcr);
         wb(0, 0xFFFFFE17, 0);  // OCRA selected
         wb(0, 0xFFFFFE14, s.ocra >> 8);
@@ -266,6 +313,10 @@ TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
         if (s.wdt1 != 0) ww(1, 0xFFFFFE80, 0xA500 | s.wdt1);
         std::vector<Look> looks;
         for (u32 t = 1; t <= s.ticks; ++t) {
+            const bool counted =
+                ticks == Ticks::counted ||
+                (ticks == Ticks::switched && (t <= s.ticks / 3 || t > 2 * s.ticks / 3));
+            if (ticks == Ticks::switched) set_speed_paths(counted);
             if (counted) {
                 sh2_onchip_tick();
             } else {
@@ -296,17 +347,20 @@ TEST_F(OnChipTest, CountedTicksAgreeWithEveryTickStepped) {
         return looks;
     };
     for (const Setup& s : setups) {
-        const std::vector<Look> stepped = run(s, false);
-        const std::vector<Look> counted = run(s, true);
-        ASSERT_EQ(stepped.size(), counted.size());
-        for (std::size_t t = 0; t < stepped.size(); ++t) {
-            const Look& a = stepped[t];
-            const Look& b = counted[t];
-            ASSERT_EQ(a, b) << s.name << ": tick " << t + 1 << std::hex << " (stepped/counted)"
-                            << " frc " << a.frc << "/" << b.frc << " flags " << a.flags << "/"
-                            << b.flags << " watchdogs " << a.wdt0 << "," << a.wdt1 << "/" << b.wdt0
-                            << "," << b.wdt1 << " requests " << a.irq0 << "," << a.irq1 << "/"
-                            << b.irq0 << "," << b.irq1;
+        const std::vector<Look> stepped = run(s, Ticks::stepped);
+        for (const Ticks ticks : {Ticks::counted, Ticks::switched}) {
+            const std::vector<Look> counted = run(s, ticks);
+            ASSERT_EQ(stepped.size(), counted.size());
+            for (std::size_t t = 0; t < stepped.size(); ++t) {
+                const Look& a = stepped[t];
+                const Look& b = counted[t];
+                ASSERT_EQ(a, b) << s.name << (ticks == Ticks::switched ? ", switched" : "")
+                                << ": tick " << t + 1 << std::hex << " (stepped/counted)"
+                                << " frc " << a.frc << "/" << b.frc << " flags " << a.flags << "/"
+                                << b.flags << " watchdogs " << a.wdt0 << "," << a.wdt1 << "/"
+                                << b.wdt0 << "," << b.wdt1 << " requests " << a.irq0 << ","
+                                << a.irq1 << "/" << b.irq0 << "," << b.irq1;
+            }
         }
     }
 }

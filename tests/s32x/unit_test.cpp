@@ -2,6 +2,7 @@
 // from the cartridge header, the VDP, palette, frame buffers and the PWM timer.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/config.h"
@@ -183,6 +184,57 @@ TEST_F(UnitTest, PwmTimerInterruptCadenceAndQueues) {
         s32x_pwm_sample(&sample);
     }
     EXPECT_EQ(sample, 0);
+}
+
+// The output stage's samples with the speed paths on (a step taken from the same widths,
+// cycle and filter level as the one before takes its result as kept) against each made
+// afresh: every sample and the filter's level agree, through a width held while the filter
+// moves and settles and through each of its inputs changed alone once it has settled.
+TEST_F(UnitTest, PwmSamplesAgreeWithEachMadeAfresh) {
+    struct Step {
+        const char* what;
+        u16 cycle, left, right;
+        u32 samples;
+    };
+    const Step steps[] = {
+        {"a width held: the filter moves, then settles", 100, 80, 80, 30000},
+        {"the right width alone", 100, 80, 20, 20000},
+        {"the left width alone", 100, 35, 20, 20000},
+        {"the cycle alone", 160, 35, 20, 20000},
+        {"no cycle", 0, 35, 20, 20000},
+        {"a pulse and silence by turns", 100, 100, 0, 1},
+        {"a pulse and silence by turns", 100, 0, 0, 1},
+        {"a pulse and silence by turns", 100, 100, 0, 1},
+        {"back where it came to rest, the filter moved meanwhile", 0, 35, 20, 2000},
+    };
+    std::vector<const char*> where;
+    const auto run = [&](bool on) {
+        s32x_pwm_regs_clear();
+        set_speed_paths(on);
+        where.clear();
+        std::vector<std::pair<s16, s32>> out;
+        for (u32 round = 0; round < 2; ++round) {
+            for (const Step& st : steps) {
+                s32x_regs.pwm_cycle     = st.cycle;
+                s32x_regs.pwm_out_left  = st.left;
+                s32x_regs.pwm_out_right = st.right;
+                for (u32 i = 0; i < st.samples; ++i) {
+                    s16 sample = 0x7F00;  // near the top: the clamp is reached
+                    s32x_pwm_sample(&sample);
+                    out.emplace_back(sample, s32x_regs.pwm_dc);
+                    where.push_back(st.what);
+                }
+            }
+        }
+        set_speed_paths(true);
+        return out;
+    };
+    const auto plain = run(false);
+    const auto kept  = run(true);
+    ASSERT_EQ(plain.size(), kept.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(plain[i], kept[i]) << where[i] << ": sample " << i;
+    }
 }
 
 TEST_F(UnitTest, FillWrapsInItsBlockAndFrameBufferSwapsAtOnce) {

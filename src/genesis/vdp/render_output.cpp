@@ -138,17 +138,18 @@ class LineRecord {
     // the groups of eight pixels that differ from the kept line are converted again (a
     // moving sprite or a changed text leaves most of a line as it was).
     void take(const u8* row) {
-        if (std::memcmp(rendered_, row, kLineWidth) == 0) {
-            // the same bytes: the pixels stand as they are
-        } else if (pixel_colours_ == vdp_changes.colours) {
-            for (u32 p = 0; p < kLineWidth; p += 8) {
-                if (load_group(row + p) == load_group(rendered_ + p)) continue;
-                std::memcpy(rendered_ + p, row + p, 8);
-                convert_group(row + p, pixels_ + p);
+        if (std::memcmp(rendered_, row, kLineWidth) != 0) {  // the same bytes: all stands
+            ++changes_;
+            if (pixel_colours_ == vdp_changes.colours) {
+                for (u32 p = 0; p < kLineWidth; p += 8) {
+                    if (load_group(row + p) == load_group(rendered_ + p)) continue;
+                    std::memcpy(rendered_ + p, row + p, 8);
+                    convert_group(row + p, pixels_ + p);
+                }
+            } else {
+                std::memcpy(rendered_, row, kLineWidth);
+                pixel_colours_ = kNotConverted;
             }
-        } else {
-            std::memcpy(rendered_, row, kLineWidth);
-            pixel_colours_ = kNotConverted;
         }
         inputs_.take(vdp_line_vram_reads());
         window_side_  = vdp_registers[17];
@@ -167,6 +168,8 @@ class LineRecord {
     }
 
     const u8* rendered() const { return rendered_; }
+    // How many times the kept bytes changed: the same count, the same bytes.
+    u64 changes() const { return changes_; }
     void forget() {
         inputs_.forget();
         pixel_colours_ = kNotConverted;
@@ -175,11 +178,14 @@ class LineRecord {
   private:
     vdp_detail::DrawnInputs inputs_;
     u64 pixel_colours_ = kNotConverted;  // colour_lut's count when pixels_ were converted
+    u64 changes_       = 0;
     u8 window_side_    = 0;
     u32 width_ = 0, sprite_limit_ = 0;
     u16 vsram_[kVsramWords]{};
-    u8 rendered_[kLineWidth]{};
-    u16 pixels_[kLineWidth]{};
+    // On cache-line boundaries: the groups of eight compared, copied and converted in take()
+    // never straddle two lines.
+    alignas(64) u8 rendered_[kLineWidth]{};
+    alignas(64) u16 pixels_[kLineWidth]{};
 };
 std::array<LineRecord, 224> line_records;
 
@@ -309,10 +315,17 @@ class PackedPalette {
                 continue;
             }
             taken = false;
-            for (u32 k = p; k < p + 8; ++k) {
-                const u32 over = genesis_clear(gen[k]) ? 1 : 2;
-                out[k] = (shows_[line[k]] & over) != 0 ? host_[line[k]] : colour_lut[gen[k]];
-            }
+            mixed_group(line + p, gen + p, out + p);
+        }
+    }
+
+    // The eight host pixels of eight 32X colours `line` over eight Genesis pixels `gen`.
+    void group(const u8* line, const u8* gen, u16* out) const {
+        if (!prio_ && (load_group(gen) & 0x3F3F3F3F3F3F3F3Full) == 0) {
+#pragma GCC unroll 8
+            for (u32 k = 0; k < 8; ++k) out[k] = host_[line[k]];
+        } else {
+            mixed_group(line, gen, out);
         }
     }
 
@@ -321,6 +334,13 @@ class PackedPalette {
     u64 count() const { return count_; }
 
   private:
+    void mixed_group(const u8* line, const u8* gen, u16* out) const {
+        for (u32 k = 0; k < 8; ++k) {
+            const u32 over = genesis_clear(gen[k]) ? 1 : 2;
+            out[k]         = (shows_[line[k]] & over) != 0 ? host_[line[k]] : colour_lut[gen[k]];
+        }
+    }
+
     u8 words_[512]{};
     HostSurfaceFormat format_{};
     bool prio_  = false;
@@ -332,28 +352,43 @@ class PackedPalette {
 PackedPalette packed_palette;
 
 // A packed-pixel line's host pixels as last made, with what they were made from: the 32X
-// line's colour indices, the Genesis line under it, the packed palette's table (by its count)
-// and colour_lut (by its change count). A 32X picture drawn again the same from one frame to
+// line's colour indices, the Genesis line under it (the bytes kept in its line record, whose
+// change count tells when they can differ), the packed palette's table (by its count) and
+// colour_lut (by its change count). A 32X picture drawn again the same from one frame to
 // the next, over a Genesis picture that holds, gives the same pixels: they are taken as kept.
+// With the same table and colours, only the groups of eight whose 32X colours or Genesis
+// pixels differ are made again (a moving sprite or a changed text leaves most of a line).
 class PackedLineRecord {
   public:
-    const u16* pixels(const u8* line, const u8* gen) {
-        if (palette_ != packed_palette.count() || colours_ != vdp_changes.colours ||
-            !vdp_detail::same_bytes<kLineWidth>(line_, line) ||
-            !vdp_detail::same_bytes<kLineWidth>(gen_, gen)) {
+    const u16* pixels(const u8* line, const LineRecord& genesis) {
+        const u8* gen = genesis.rendered();
+        if (palette_ != packed_palette.count() || colours_ != vdp_changes.colours) {
             packed_palette.line(line, gen, pixels_);
-            vdp_detail::copy_bytes<kLineWidth>(line_, line);
-            vdp_detail::copy_bytes<kLineWidth>(gen_, gen);
             palette_ = packed_palette.count();
             colours_ = vdp_changes.colours;
+        } else if (!vdp_detail::same_bytes<kLineWidth>(line_, line) ||
+                   (gen_changes_ != genesis.changes() &&
+                    !vdp_detail::same_bytes<kLineWidth>(gen_, gen))) {
+            for (u32 p = 0; p < kLineWidth; p += 8) {
+                if (load_group(line + p) == load_group(line_ + p) &&
+                    load_group(gen + p) == load_group(gen_ + p))
+                    continue;
+                packed_palette.group(line + p, gen + p, pixels_ + p);
+            }
+        } else {
+            return pixels_;
         }
+        vdp_detail::copy_bytes<kLineWidth>(line_, line);
+        vdp_detail::copy_bytes<kLineWidth>(gen_, gen);
+        gen_changes_ = genesis.changes();
         return pixels_;
     }
     void forget() { palette_ = 0; }
 
   private:
-    u64 palette_ = 0;  // never a count the table was worked out with
-    u64 colours_ = 0;
+    u64 palette_     = 0;  // never a count the table was worked out with
+    u64 colours_     = 0;
+    u64 gen_changes_ = 0;  // the Genesis line record's change count when gen_ was taken
     u8 line_[kLineWidth]{};
     u8 gen_[kLineWidth]{};
     u16 pixels_[kLineWidth]{};
@@ -361,7 +396,7 @@ class PackedLineRecord {
 std::array<PackedLineRecord, 224> packed_line_records;
 
 void composite(u32 y, u32 mode) {
-    const bool kept = genesis_line_drawn(y) != nullptr;
+    const LineRecord* kept = genesis_line_drawn(y);
     if (render_surface.pixels == nullptr) return;
     const u8* gen      = vdp_line_buffer.data() + y * kLineBufferPitch;
     const bool doubled = (mode & 4) != 0;
@@ -386,7 +421,7 @@ void composite(u32 y, u32 mode) {
             const u8* pal  = reinterpret_cast<const u8*>(src.palette);
             if (kept) {
                 packed_palette.refresh(pal, prio);
-                put_line(packed_line_records[y].pixels(line, gen), doubled ? 2 * y : y, doubled);
+                put_line(packed_line_records[y].pixels(line, *kept), doubled ? 2 * y : y, doubled);
                 return;
             } else {
                 for (u32 p = 0; p < kLineWidth; ++p) {
