@@ -168,10 +168,11 @@ void s32x_vdp_fill() {
 void s32x_chain_tail() {
     if (speed_paths_enabled()) {
         sh2_onchip_tick();
+        s32x_pwm_tick();
     } else {
         sh2_onchip_step_all();
+        s32x_pwm_line();
     }
-    s32x_pwm_line();
 }
 
 }  // namespace varn
