@@ -117,7 +117,7 @@ void s32x_vdp_fill();
 void s32x_pwm_line();
 // The speed path's step: the steps that only count on are counted, and the timer is stepped
 // in full only at the one that reaches the cycle (s32x_pwm_due). The counter is brought up to
-// date by s32x_pwm_sync before anything looks at it (a register write, the checks that
+// date by s32x_pwm_sync before anything looks at it (a cycle write, the checks that
 // compare machines).
 struct S32xPwmSkip {
     u32 left = 1;  // steps until the one run in full
