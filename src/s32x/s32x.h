@@ -107,9 +107,6 @@ void s32x_vint_frame();
 void s32x_command_irq();
 
 // 32X VDP and PWM (s32x_vdp.cpp).
-// Host colours of the 256 palette entries, converted at the start of every frame.
-extern std::array<u32, 256> s32x_palette_host;
-void s32x_palette_refresh();
 void s32x_vdp_fill();
 // One step of the PWM timer: its counter by 0x8B, and on a carry past the cycle a period (the
 // interrupt count, the queues' oldest words to the outputs). The plain path's step, and what

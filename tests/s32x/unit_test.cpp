@@ -271,9 +271,6 @@ TEST_F(UnitTest, BitmapModeSetsTheRenderModeAndPaletteIsShared) {
     EXPECT_EQ(rw(1, 0x4202), 0x801Fu);
     ww(0, 0x4204, 0x03E0);
     EXPECT_EQ(m68k_rw(0xA15204), 0x03E0u);
-    s32x_palette_refresh();
-    EXPECT_EQ(s32x_palette_host[1], s32x_colour_to_host(0x001F));
-    EXPECT_EQ(s32x_palette_host[2], s32x_colour_to_host(0x03E0));
 }
 
 // ---- boot from the cartridge header ----
