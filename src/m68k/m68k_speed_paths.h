@@ -112,12 +112,14 @@ consteval M68kHandler run_off_entry() {
 // ---------------------------------------------------------------------------------------
 
 // The subroutine at the head of a called poll loop (below), as found in its code: the call's
-// target and the hops on from there (BRA.S or BRA.W, at most kCallHopsMax), `at[hops]` being
-// the flag's test, the test's length (0: no such subroutine), the flag's address and size and
-// the RTS the branch after the test goes to. Positions are arena positions.
+// length (BSR.S 2, BSR.W 4), its target and the hops on from there (BRA.S or BRA.W, at most
+// kCallHopsMax), `at[hops]` being the flag's test, the test's length (0: no such subroutine), the
+// flag's address and size and the RTS the branch after the test goes to. Positions are arena
+// positions.
 inline constexpr u32 kCallHopsMax = 2;
 struct CallSub {
-    u32 hops = 0;
+    u32 call_length = 0;
+    u32 hops        = 0;
     std::array<u32, kCallHopsMax + 1> at{};
     u32 test_length = 0;
     u32 flag        = 0;
@@ -609,7 +611,7 @@ u32 resume_poll_loop() {
 // The poll loop with a call at its head to a subroutine that returns at once while a flag in
 // work RAM says so (the call is where a game would do its work once the flag is set):
 //
-//     loop:  BSR.S  sub
+//     loop:  BSR.S  sub            (or BSR.W)
 //            MOVE.W (xxx).L,Dn
 //            BTST   #k,Dn
 //            BEQ.S  loop           (or BNE.S)
@@ -622,31 +624,39 @@ u32 resume_poll_loop() {
 // the slot holds it, with both reads steady and both branches going round, the rounds write
 // nothing new: they change the counter, the position, the flags, Dn and, inside the
 // subroutine, the stack pointer. A round is longer than a Genesis slice and such a loop pays
-// only in a stretch in which the whole machine waits (genesis/runtime/wait_stretch.h), so
-// no instruction looks for it: the machine does, between slices, while such a stretch can
-// follow (stop_at_called_poll_loop), and while m68k_wait_call_loops is set a slice that starts
-// where the last one left it runs its rounds at once from there.
-inline constexpr u32 kCallPollBranch = 0x66F2;  // BNE.S back to the call before the MOVE
-inline constexpr u32 kCallLength     = 2;       // BSR.S
+// only in a stretch in which the whole machine waits (genesis/runtime/wait_stretch.h) or,
+// with the 32X, where the 68000 is held across the SH-2s' slices (genesis/runtime/m68k_hold.h),
+// so no instruction looks for it: the machine does, between slices, while such a stretch or
+// hold can follow (stop_at_called_poll_loop), and while m68k_wait_call_loops is set a slice
+// that starts where the last one left it runs its rounds at once from there.
 extern bool m68k_wait_call_loops;
+
+// The BNE.S back to a call of `call_length` bytes before the MOVE (BEQ: bit 8 clear).
+M68K_INLINE constexpr u32 call_poll_branch(u32 call_length) {
+    return 0x6600u | ((0u - (call_length + kPollBccOffset + 2)) & 0xFF);
+}
 
 template <class I>
 M68K_INLINE u32 read_flag(const CallSub& s) {
     return s.flag_size == 1 ? bus_read<I, Size::kByte>(s.flag) : bus_read<I, Size::kWord>(s.flag);
 }
 
-// The subroutine the BSR.S at arena position `pos_call` calls, when it is one that tests a
-// flag in work RAM and branches to an RTS (test_length 0 otherwise). Every position looked at
-// lies in the jump window, so that the words read lie in a fetch region or the guard bytes
-// behind it.
+// The subroutine the call of `call_length` bytes at arena position `pos_call` calls (BSR.S
+// for 2, BSR.W for 4), when it is one that tests a flag in work RAM and branches to an RTS
+// (test_length 0 otherwise). Every position looked at lies in the jump window, so that the
+// words read lie in a fetch region or the guard bytes behind it.
 template <class I>
-M68K_INLINE CallSub call_sub(u32 pos_call) {
+M68K_INLINE CallSub call_sub(u32 pos_call, u32 call_length) {
     const auto& c = I::cpu();
     const u8* m   = memory_arena;
     const u32 bsr = load_be16(m + pos_call);
-    if ((bsr & 0xFF00) != 0x6100 || (bsr & 0xFF) == 0 || (bsr & 0xFF) == 0xFF) return {};
+    if ((bsr & 0xFF00) != 0x6100 || (bsr & 0xFF) == 0xFF) return {};
+    if (((bsr & 0xFF) == 0) != (call_length == 4) || !in_jump_window(c, pos_call + 2)) return {};
     CallSub s;
-    u32 pos = pos_call + 2 + sign_extend8(bsr & 0xFF);
+    s.call_length = call_length;
+    u32 pos =
+        pos_call + 2 +
+        (call_length == 4 ? sign_extend16(load_be16(m + pos_call + 2)) : sign_extend8(bsr & 0xFF));
     for (;;) {
         if (!in_jump_window(c, pos)) return {};
         s.at[s.hops] = pos;
@@ -711,10 +721,11 @@ template <class I>
 bool call_poll_loop_holds() {
     const auto& w      = m68k_wait_stop;
     const u32 pos      = I::cpu().fetch_pos;
-    const u32 pos_call = w.start - kCallLength;
+    const u32 pos_call = w.start - w.call.call_length;
     const bool outside = pos == pos_call || pos == w.start || pos == w.start + kPollBtstOffset ||
                          pos == w.start + kPollBccOffset;
-    if (!in_jump_window(I::cpu(), pos_call) || !(call_sub<I>(pos_call) == w.call) ||
+    if (!in_jump_window(I::cpu(), pos_call) ||
+        !(call_sub<I>(pos_call, w.call.call_length) == w.call) ||
         !m68k_read_is_steady(w.call.flag, w.call.flag_size))
         return false;
     return read_flag<I>(w.call) == w.call_flag &&
@@ -746,7 +757,7 @@ M68K_INLINE u32 call_round_position(const CallSub& s, const CallRound& r, u32 po
     if (i == 0) return pos_move;
     if (i == 1) return pos_move + kPollBtstOffset;
     if (i == 2) return pos_move + kPollBccOffset;
-    if (i == 3) return pos_move - kCallLength;
+    if (i == 3) return pos_move - s.call_length;
     if (i <= r.test) return s.at[i - 4];
     return i == r.test + 1 ? s.at[s.hops] + s.test_length : s.rts;
 }
@@ -842,17 +853,21 @@ u32 resume_call_poll_loop() {
 
 // Whether the CPU stands in a called poll loop whose MOVE is at arena position `pos_move`, with
 // the flag's read steady and returning at once and the stack slot holding the return address:
-// if so, the wait stop is set to it, standing where the CPU stands.
+// if so, the wait stop is set to it, standing where the CPU stands. The branch back names the
+// call's length: the head it goes to must be a call of that length.
 template <class I>
 M68K_INLINE bool stop_at_called_poll_loop_at(u32 pos_move) {
-    const auto& c      = I::cpu();
-    const u32 pos_call = pos_move - kCallLength;
-    if (!in_jump_window(c, pos_call) || !in_jump_window(c, pos_move)) return false;
+    const auto& c = I::cpu();
+    if (!in_jump_window(c, pos_move)) return false;
     const u32 ir = load_be32(memory_arena + pos_move);
     const u32 n  = (ir >> 25) & 7;
     if (((ir >> 16) & 0xF1FF) != 0x3039) return false;  // MOVE.W (xxx).L,Dn
-    const PollTail t = poll_tail(pos_move, n, kCallPollBranch);
-    const CallSub s  = call_sub<I>(pos_call);
+    const u32 bcc         = load_be16(memory_arena + pos_move + kPollBccOffset);
+    const u32 call_length = (bcc & 0xFEFF) == call_poll_branch(4) ? 4 : 2;
+    const u32 pos_call    = pos_move - call_length;
+    if (!in_jump_window(c, pos_call)) return false;
+    const PollTail t = poll_tail(pos_move, n, call_poll_branch(call_length));
+    const CallSub s  = call_sub<I>(pos_call, call_length);
     if (!t.valid || s.test_length == 0 || !m68k_read_is_steady(s.flag, s.flag_size)) return false;
     const u32 flag = read_flag<I>(s);
     if (!call_returns_on<I>(s, flag)) return false;
@@ -868,14 +883,17 @@ M68K_INLINE bool stop_at_called_poll_loop_at(u32 pos_move) {
     return false;
 }
 
-// Whether the CPU stands in a called poll loop, as above: at its call, its MOVE, BTST or
-// branch, or inside its subroutine (the MOVE is then where the stack slot returns to).
+// Whether the CPU stands in a called poll loop, as above: at its call (the MOVE after it, as
+// long as the call is), its MOVE, BTST or branch, or inside its subroutine (the MOVE is then
+// where the stack slot returns to).
 template <class I>
 bool stop_at_called_poll_loop() {
     const auto& c = I::cpu();
     const u32 pos = c.fetch_pos;
-    for (const u32 pos_move :
-         {pos + kCallLength, pos, pos - kPollBtstOffset, pos - kPollBccOffset}) {
+    const u32 op  = in_jump_window(c, pos) ? load_be16(memory_arena + pos) : 0;
+    if ((op & 0xFF00) == 0x6100 && stop_at_called_poll_loop_at<I>(pos + ((op & 0xFF) == 0 ? 4 : 2)))
+        return true;
+    for (const u32 pos_move : {pos, pos - kPollBtstOffset, pos - kPollBccOffset}) {
         if (stop_at_called_poll_loop_at<I>(pos_move)) return true;
     }
     const u32 slot = c.regs[kM68kA7] & 0xFFFFFF;

@@ -126,12 +126,13 @@ bool m68k_wait_replay_start(const u32* port_value) {
         return false;
     }
     if (!w.goes_round(value) || (w.holds != nullptr && !w.holds())) return false;
-    m68k_wait_replay.value  = value;
-    m68k_wait_replay.reg    = w.reg & 15;
-    m68k_wait_replay.cur    = &kM68kNoKeptSlice;
-    m68k_wait_replay.behind = false;
-    const Identity id       = identity_now();
-    const auto made_for_it  = [&](const Made& made) {
+    m68k_wait_replay.value      = value;
+    m68k_wait_replay.reg        = w.reg & 15;
+    m68k_wait_replay.cur        = &kM68kNoKeptSlice;
+    m68k_wait_replay.behind     = false;
+    m68k_wait_replay.moved_from = nullptr;
+    const Identity id           = identity_now();
+    const auto made_for_it      = [&](const Made& made) {
         return made.valid && made.identity == id &&
                (w.holds == nullptr || (made.call == w.call && made.call_flag == w.call_flag));
     };
@@ -199,6 +200,9 @@ bool m68k_wait_slice_run() {
                      next_slice_skipped(c),
                      stamps,
                      nullptr,
+                     0,
+                     nullptr,
+                     0,
                      0};
     link_to(slot);
     return true;
@@ -227,11 +231,37 @@ void m68k_wait_write_record(const M68kKeptSlice& k) { write_record(k); }
 
 bool m68k_wait_slice_slow() {
     m68k_wait_catch_up();
+    M68kWaitReplay& rp  = m68k_wait_replay;
+    M68kKeptSlice* from = rp.moved_from;
+    rp.moved_from       = nullptr;
+    u32 from_stamp      = 0;
+    if (from != nullptr) {
+        // The record is the end of `from`: the slice kept for it with this value, when named.
+        const M68kKeptSlice* k = from->moved;
+        if (k != nullptr && k->stamp == from->moved_stamp && from->moved_value == rp.value) {
+            rp.cur = k;
+            write_record(*k);
+            ++m68k_wait_stats.replayed;
+            return true;
+        }
+        from_stamp = from->stamp;
+    }
     const M68kKeptSlice* k = m68k_wait_find();
-    if (k == nullptr) return m68k_wait_slice_run();
-    write_record(*k);
-    ++m68k_wait_stats.replayed;
-    return true;
+    bool holds             = true;
+    if (k == nullptr) {
+        holds = m68k_wait_slice_run();
+        k     = holds ? rp.cur : nullptr;
+    } else {
+        write_record(*k);
+        ++m68k_wait_stats.replayed;
+    }
+    // Named from `from` unless a slice kept since took its place.
+    if (from != nullptr && k != nullptr && k != &kM68kNoKeptSlice && from->stamp == from_stamp) {
+        from->moved       = k;
+        from->moved_stamp = k->stamp;
+        from->moved_value = rp.value;
+    }
+    return holds;
 }
 
 const M68kKeptSlice* m68k_wait_find() {
@@ -254,8 +284,10 @@ const M68kKeptSlice* m68k_wait_find() {
 bool m68k_wait_value_moved(u32 value) {
     m68k_wait_catch_up();
     if (!m68k_wait_stop.goes_round(value)) return false;
-    m68k_wait_replay.value = value;
-    m68k_wait_replay.cur   = &kM68kNoKeptSlice;
+    M68kWaitReplay& rp = m68k_wait_replay;
+    rp.moved_from      = rp.cur != &kM68kNoKeptSlice ? &rp.kept[rp.cur - rp.kept] : nullptr;
+    rp.value           = value;
+    rp.cur             = &kM68kNoKeptSlice;
     return true;
 }
 

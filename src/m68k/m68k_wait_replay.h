@@ -41,7 +41,9 @@ bool m68k_wait_slice_run();
 // The kept slices: the state a slice started in, with the value the loop read, and the state
 // it ended in. Each has a stamp, never 0, that a new slice in its place changes; `next` names
 // the slice kept for the state this one ends in, when known (with that one's stamp when it
-// was named), so that a stretch follows the chain without looking the states up.
+// was named), so that a stretch follows the chain without looking the states up. `moved`
+// does the same for the state this one ends in with the value moved to `moved_value` (a
+// status word that moved with the position), where the chain is left.
 struct M68kKeptSlice {
     s32 counter;
     u32 pos, reg, sp, value, sr_n, sr_z;
@@ -53,6 +55,9 @@ struct M68kKeptSlice {
     u32 stamp;
     const M68kKeptSlice* next;
     u32 next_stamp;
+    const M68kKeptSlice* moved;
+    u32 moved_stamp;
+    u32 moved_value;
 };
 inline constexpr u32 kM68kKeptBits = 10;
 // Where the CPU stands at no kept slice's end: it names no next one.
@@ -69,6 +74,9 @@ struct M68kWaitReplay {
     bool behind = false;
     // The kept slices of the loop the running stretch stands in (a few loops keep theirs).
     M68kKeptSlice* kept = nullptr;
+    // The kept slice whose end the CPU stood at when the value moved (the record written from
+    // it since), until the next slice is found: null otherwise.
+    M68kKeptSlice* moved_from = nullptr;
 };
 extern M68kWaitReplay m68k_wait_replay;
 

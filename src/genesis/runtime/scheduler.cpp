@@ -5,6 +5,7 @@
 #include "genesis/io/input_update.h"
 #include "genesis/runtime/frame_speed_paths.h"
 #include "genesis/runtime/frame_steps.h"
+#include "genesis/runtime/m68k_hold.h"
 #include "genesis/runtime/wait_stretch.h"
 #include "genesis/sound/psg.h"
 #include "genesis/sound/ym2612.h"
@@ -53,11 +54,14 @@ void frame_end() {
 // and the 68000 lets it run, light gun and pad time-outs, FM timers, then the add-on units.
 // False where a CPU stopped on an emulation error: that stops the whole machine, and nothing
 // after it in the chain runs. `plain` (read by the checked loop only) runs both CPUs with the
-// speed paths off.
+// speed paths off; `hold`, the 68000 may be held in a wait loop (m68k_hold.h).
 template <bool kAddons, bool kChecked>
-[[gnu::always_inline]] inline bool run_slice([[maybe_unused]] bool plain) {
+[[gnu::always_inline]] inline bool run_slice([[maybe_unused]] bool plain,
+                                             [[maybe_unused]] bool hold) {
     if (kChecked && plain)
         m68k_run_slice_alone_plain();
+    else if (kAddons && hold)
+        m68k_hold_cpu_slice();
     else
         m68k_run_slice_alone();
     if ((m68k_context.status & kM68kStatusHalted) != 0) [[unlikely]]
@@ -89,6 +93,10 @@ template <bool kAddons, bool kChecked>
 // slice-end probe bound or the speed paths off (both taken at the frame start). The loop that
 // plays a game tests neither on any slice. A Genesis without add-on units and with the speed
 // paths on runs the loop of frame_speed_paths.h instead.
+//
+// With the 32X (and no Sega CD) and the speed paths on, the 68000 is held in its wait loops
+// (m68k_hold.h): its record is written before each probe and each phase end, and when the loop
+// leaves.
 template <bool kAddons, bool kChecked>
 FrameResult run_frame_loop() {
     const u32 sample_step = sample_step_for_option(cfg(cfg_sound_rate));
@@ -97,18 +105,28 @@ FrameResult run_frame_loop() {
     FrameResult result    = FrameResult::kFrameEnd;
     [[maybe_unused]] const bool plain = kChecked && !speed_paths_enabled();
     [[maybe_unused]] void (*probe)()  = slice_end_slot;
+    [[maybe_unused]] const bool hold =
+        kAddons && !plain && speed_paths_enabled() && frame_slots.segacd_slice == nullptr;
+    if (kAddons && hold) m68k_hold_frame_start();
     for (;;) {
         ++slices;
-        if (!run_slice<kAddons, kChecked>(plain)) [[unlikely]] {
+        if (!run_slice<kAddons, kChecked>(plain, hold)) [[unlikely]] {
+            if (kAddons && hold) m68k_hold_frame_end();
             if constexpr (kChecked) call_bound(probe);
             result = FrameResult::kHalted;
             break;
         }
-        if constexpr (kChecked) call_bound(probe);
-        if (slice_clock_tail<make_sample<kAddons>, phase_end<kAddons>>(sample_step, phase_left) ==
-            SliceEnd::kFrameEnded)
-            break;
+        if constexpr (kChecked) {
+            if (kAddons && hold) m68k_hold_catch_up();
+            call_bound(probe);
+        }
+        if (kAddons && hold && phase_left == 1) m68k_hold_catch_up();  // the line events look
+        const SliceEnd end =
+            slice_clock_tail<make_sample<kAddons>, phase_end<kAddons>>(sample_step, phase_left);
+        if (end == SliceEnd::kFrameEnded) break;
+        if (kAddons && hold) m68k_hold_after_slice(end == SliceEnd::kPhaseChanged);
     }
+    if (kAddons && hold) m68k_hold_frame_end();
     run_stats.slices += slices;
     return result;
 }
@@ -216,6 +234,7 @@ void scheduler_reset_all() {
     frame_slots    = FrameSlots{};
     slice_end_slot = nullptr;
     wait_stretch_reset();
+    m68k_hold_reset();
 }
 
 }  // namespace varn

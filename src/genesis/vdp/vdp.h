@@ -210,6 +210,10 @@ inline bool vdp_status_read_is_steady() {
     return (vdp_control_state.status & kVdpStatusClearedByRead) == 0;
 }
 
+// The slice of the horizontal blank of line 223 from which the V blank bit is already set: the
+// one slice within a phase at which the status word below changes by the position alone.
+inline constexpr u32 kVdpStatusVblankEarlySlice = (223u << 4) | 1;
+
 // Status: bits 0 (50 Hz console), 2-3 (H and V blank, by the scheduler's phase; the V blank
 // bit already in the horizontal blank of line 223), 4 (odd field while interlaced), 7
 // (V interrupt pending), 1, 5 and 6 as held, 9-10 and 12-13 set. The word a read made now
@@ -222,7 +226,8 @@ inline u16 vdp_status_word() {
     u32 status = 0x3600 | (*vdp_runtime_slots.pal_flag & 1) | (s.status & 0x62) |
                  (s.vint_pending << 7) | ((s.interlace & s.odd_field) << 4);
     status |= kPhaseBlank[phase & 3];
-    if (phase == 1 && *vdp_runtime_slots.slice_counter == ((223u << 4) | 1)) status |= 0x08;
+    if (phase == 1 && *vdp_runtime_slots.slice_counter == kVdpStatusVblankEarlySlice)
+        status |= 0x08;
     return static_cast<u16>(status);
 }
 

@@ -137,9 +137,10 @@ TEST(WaitStretchTest, FollowsTheStatusWordThroughTheLines) {
 }
 
 // The same wait with a call at the head of each poll round, to subroutines that return at once
-// until the V interrupt sets their flags (one reached through a BRA.W, one through a BRA.S and
-// a BRA.W): the rounds push and pop the return address, the work runs once a frame, and the
-// machine must be where plain execution has it at every slice end.
+// until the V interrupt sets their flags (one called by a BSR.W and reached through a BRA.W,
+// one called by a BSR.S and reached through a BRA.S and a BRA.W): the rounds push and pop the
+// return address, the work runs once a frame, and the machine must be where plain execution
+// has it at every slice end.
 TEST(WaitStretchTest, PollsThroughACallToASubroutineThatReturnsAtOnce) {
     const CountedRun run = run_program_alike("speed_paths_called_poll_loop", 30);
     EXPECT_GT(run.m68k_replayed, run.r.slices / 2) << "the waiting slices are replayed";

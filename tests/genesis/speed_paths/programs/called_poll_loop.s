@@ -1,8 +1,8 @@
 | A cartridge whose main loop waits for each V blank on the video chip's status, calling a
 | subroutine at the head of each poll round: the subroutine does its work once when the V
-| interrupt has set its flag and returns at once otherwise. The first loop's call reaches its
-| test through one BRA.W and tests a byte at a short address, the second's through a BRA.S
-| and a BRA.W and tests a word at a long address. The frames are counted in d7 and in work
+| interrupt has set its flag and returns at once otherwise. The first loop's call (a BSR.W)
+| reaches its test through one BRA.W and tests a byte at a short address, the second's (a
+| BSR.S) through a BRA.S and a BRA.W and tests a word at a long address. The frames are counted in d7 and in work
 | RAM, the work done in work RAM. The Z80 stays held in its reset.
         .org    0
         .long   0x00FFFE00
@@ -14,7 +14,7 @@
         .org    0x200
 start:  move.w  #0x2500, %sr            | the V interrupt let in
         move.w  #0x8164, 0xC00004       | register 1: display and V interrupt on, mode 5
-frame:  bsr.s   once                    | while in the V blank
+frame:  bsr.w   once                    | while in the V blank
         move.w  0xC00004, %d1
         btst    #3, %d1
         bne.s   frame

@@ -1,0 +1,150 @@
+| The 68000 side of a 32X cartridge, placed where the cartridge's start code jumps to: wait
+| loops of the shapes a program waits in while the SH-2s work, one per entry. At 0 stands a
+| JMP (xxx).L that the test points at the entry it runs, through the 32X's window on the
+| cartridge at 0x880000 (where the code runs as a 32X program's does); the table after it gives
+| the offsets of the interrupt handlers and of each entry. Each entry counts what it got through in work RAM
+| (0xFF0010 on), so that a run that never left a loop shows. Everything is position
+| independent: the code runs wherever the cartridge places it.
+        .org    0
+go:     .word   0x4EF9, 0, 0            | jmp (entry).l
+        .word   vint - go               | level 6: the V interrupt
+        .word   hint - go               | level 4: the line interrupt
+        .word   called_w - go           | 0: BSR.W, BRA.W, TST.B (xxx).W; BEQ and BNE on the V blank
+        .word   called_s - go           | 1: BSR.S, BRA.S and BRA.W, TST.W (xxx).L
+        .word   poll - go               | 2: MOVE.W/BTST/Bcc on the status, no call
+        .word   flag - go               | 3: TST.B on a flag the V interrupt sets
+        .word   status_byte - go        | 4: BTST #3 on the status byte
+        .word   z80_flag - go           | 5: TST.B on a byte the Z80 writes through its window
+        .word   hblank - go             | 6: the H blank bit, which changes twice a line
+        .word   lines - go              | 7: shape 0 with line interrupts every 8 lines
+
+vint:   move.b  #1, 0xFFFFF020.w
+        clr.w   0xFFFF0022
+        addq.l  #1, 0xFF001C
+        rte
+hint:   addq.l  #1, 0xFF0020
+        rte
+
+| Display and the V interrupt on (mode 5), interrupts of level 5 and up let in.
+vint_on:
+        move.w  #0x8164, 0xC00004
+        move.w  #0x2400, %sr
+        rts
+
+called_w:
+        bsr.w   vint_on
+called_w_loop:
+1:      bsr.w   sub_w                   | while out of the V blank
+        move.w  0xC00004, %d7
+        btst    #3, %d7
+        beq.s   1b
+2:      bsr.w   sub_w                   | while in it
+        move.w  0xC00004, %d7
+        btst    #3, %d7
+        bne.s   2b
+        addq.l  #1, 0xFF0010
+        bra.s   1b
+sub_w:  bra.w   test_w
+        nop
+test_w: tst.b   0xFFFFF020.w            | returns at once while the byte is clear
+        beq.s   3f
+        clr.b   0xFFFFF020.w
+        addq.l  #1, 0xFF0014
+3:      rts
+
+called_s:
+        bsr.w   vint_on
+1:      bsr.s   sub_s
+        move.w  0xC00004, %d2
+        btst    #3, %d2
+        beq.s   1b
+2:      bsr.s   sub_s
+        move.w  0xC00004, %d1
+        btst    #3, %d1
+        bne.s   2b
+        addq.l  #1, 0xFF0010
+        bra.s   1b
+sub_s:  bra.s   3f
+        nop
+3:      bra.w   test_s
+        nop
+test_s: tst.w   0xFFFF0022              | returns at once while the word is set
+        bne.s   4f
+        move.w  #1, 0xFFFF0022
+        addq.l  #1, 0xFF0018
+4:      rts
+
+poll:   bsr.w   vint_on
+1:      move.w  0xC00004, %d0
+        btst    #3, %d0
+        beq.s   1b
+2:      move.w  0xC00004, %d3
+        btst    #3, %d3
+        bne.s   2b
+        addq.l  #1, 0xFF0010
+        bra.s   1b
+
+flag:   bsr.w   vint_on
+1:      tst.b   0xFFFFF020.w
+        beq.s   1b
+        clr.b   0xFFFFF020.w
+        addq.l  #1, 0xFF0010
+        bra.s   1b
+
+status_byte:
+1:      btst    #3, 0xC00005
+        beq.s   1b
+2:      btst    #3, 0xC00005
+        bne.s   2b
+        addq.l  #1, 0xFF0010
+        bra.s   1b
+
+hblank:
+1:      move.w  0xC00004, %d4
+        btst    #2, %d4
+        beq.s   1b
+        addq.l  #1, 0xFF0010
+2:      move.w  0xC00004, %d4
+        btst    #2, %d4
+        bne.s   2b
+        bra.s   1b
+
+| The Z80 is loaded with its program, which points its bank window at 0xFF8000 and adds one
+| to the byte there now and then; the 68000 waits for it, clears it and counts.
+z80_flag:
+        move.w  #0x100, 0xA11100        | the Z80's bus taken
+        move.w  #0x100, 0xA11200        | out of reset
+        lea     z80_code(%pc), %a0
+        lea     0xA00000, %a1
+        moveq   #z80_end - z80_code - 1, %d0
+1:      move.b  (%a0)+, (%a1)+
+        dbf     %d0, 1b
+        clr.b   0xFFFF8000.w
+        move.w  #0, 0xA11200            | reset, so that it starts from 0
+        move.w  #0, 0xA11100            | the bus given back
+        move.w  #0x100, 0xA11200        | and off it goes
+2:      tst.b   0xFFFF8000.w
+        beq.s   2b
+        clr.b   0xFFFF8000.w
+        addq.l  #1, 0xFF0010
+        bra.s   2b
+z80_code:
+        .byte   0x21, 0x00, 0x60        | ld hl,0x6000
+        .byte   0x36, 0x01, 0x36, 0x01, 0x36, 0x01  | ld (hl),1 nine times: bank 0xFF8000
+        .byte   0x36, 0x01, 0x36, 0x01, 0x36, 0x01
+        .byte   0x36, 0x01, 0x36, 0x01, 0x36, 0x01
+        .byte   0x06, 0x00              | loop: ld b,0
+        .byte   0x10, 0xFE              | djnz $
+        .byte   0x3A, 0x00, 0x80        | ld a,(0x8000)
+        .byte   0x3C                    | inc a
+        .byte   0x32, 0x00, 0x80        | ld (0x8000),a
+        .byte   0x18, 0xF3              | jr loop
+z80_end:
+        .even
+
+| Shape 0 with the line interrupt every 8 lines let in as well.
+lines:  move.w  #0x8014, 0xC00004       | register 0: line interrupt on
+        move.w  #0x8A07, 0xC00004       | register 10: every 8 lines
+        move.w  #0x8164, 0xC00004
+        move.w  #0x2300, %sr
+        bra.w   called_w_loop
