@@ -73,32 +73,30 @@ void clear_addon_halts() {
 void command_taken(u32 core) { R().int_control &= static_cast<u8>(~(1u << core)); }
 
 void bind_slots() {
-    frame_slots.s32x_slice           = sh2_run_slice;
-    frame_slots.s32x_palette_access  = palette_access_line;
-    frame_slots.s32x_palette_refresh = s32x_palette_refresh;
-    frame_slots.s32x_hint_line       = s32x_hint_line;
-    frame_slots.s32x_vint_frame      = s32x_vint_frame;
-    frame_slots.s32x_pwm_sample      = s32x_pwm_sample;
-    frame_slots.clear_addon_halts    = clear_addon_halts;
-    m68k_s32x_active                 = s32x_running;
-    cart_is_32x_image                = [] { return true; };
-    m68k_banked_rom_offset           = [] { return u32{R().bank & 3u} << 20; };
-    m68k_s32x_sdram_view             = s32x_sdram;
+    frame_slots.s32x_slice          = sh2_run_slice;
+    frame_slots.s32x_palette_access = palette_access_line;
+    frame_slots.s32x_hint_line      = s32x_hint_line;
+    frame_slots.s32x_vint_frame     = s32x_vint_frame;
+    frame_slots.s32x_pwm_sample     = s32x_pwm_sample;
+    frame_slots.clear_addon_halts   = clear_addon_halts;
+    m68k_s32x_active                = s32x_running;
+    cart_is_32x_image               = [] { return true; };
+    m68k_banked_rom_offset          = [] { return u32{R().bank & 3u} << 20; };
+    m68k_s32x_sdram_view            = s32x_sdram;
     fill_a15_tables();
 }
 
 void unbind_slots() {
-    frame_slots.s32x_slice           = nullptr;
-    frame_slots.s32x_palette_access  = nullptr;
-    frame_slots.s32x_palette_refresh = nullptr;
-    frame_slots.s32x_hint_line       = nullptr;
-    frame_slots.s32x_vint_frame      = nullptr;
-    frame_slots.s32x_pwm_sample      = nullptr;
-    m68k_s32x_active                 = nullptr;
-    cart_is_32x_image                = nullptr;
-    m68k_s32x_sdram_view             = {};
-    m68k_s32x_framebuffer_view       = {};
-    s32x_composite_source            = {};
+    frame_slots.s32x_slice          = nullptr;
+    frame_slots.s32x_palette_access = nullptr;
+    frame_slots.s32x_hint_line      = nullptr;
+    frame_slots.s32x_vint_frame     = nullptr;
+    frame_slots.s32x_pwm_sample     = nullptr;
+    m68k_s32x_active                = nullptr;
+    cart_is_32x_image               = nullptr;
+    m68k_s32x_sdram_view            = {};
+    m68k_s32x_framebuffer_view      = {};
+    s32x_composite_source           = {};
     m68k_a15_tables_reset();
 }
 

@@ -107,11 +107,26 @@ void s32x_vint_frame();
 void s32x_command_irq();
 
 // 32X VDP and PWM (s32x_vdp.cpp).
-// Host colours of the 256 palette entries, converted at the start of every frame.
-extern std::array<u32, 256> s32x_palette_host;
-void s32x_palette_refresh();
 void s32x_vdp_fill();
+// One step of the PWM timer: its counter by 0x8B, and on a carry past the cycle a period (the
+// interrupt count, the queues' oldest words to the outputs). The plain path's step, and what
+// tests step by hand.
 void s32x_pwm_line();
+// The speed path's step: the steps that only count on are counted, and the timer is stepped
+// in full only at the one that reaches the cycle (s32x_pwm_due). The counter is brought up to
+// date by s32x_pwm_sync before anything looks at it (a cycle write, the checks that
+// compare machines).
+struct S32xPwmSkip {
+    u32 left = 1;  // steps until the one run in full
+    u32 span = 1;  // `left` when last set: span - left steps are counted, not yet added
+};
+extern S32xPwmSkip s32x_pwm_skip;
+void s32x_pwm_due();
+inline void s32x_pwm_tick() {
+    if (--s32x_pwm_skip.left == 0) [[unlikely]]
+        s32x_pwm_due();
+}
+void s32x_pwm_sync();
 u16 s32x_vdp_read(u32 offset);  // offset 0x00-0x0E
 u16 s32x_vdp_status();          // register 0x0A, the status
 // Slices, from the one running on, that the status's blank bits `bits` (0x8000 V blank,

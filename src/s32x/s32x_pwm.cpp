@@ -12,7 +12,10 @@ namespace varn {
 
 using s32x_detail::R;
 
+S32xPwmSkip s32x_pwm_skip{};
+
 void s32x_pwm_regs_clear() {
+    s32x_pwm_skip  = {};
     auto& r        = R();
     r.pwm_ctrl     = 0;
     r.pwm_cycle    = 0;
@@ -76,7 +79,10 @@ void s32x_pwm_write(u32 offset, u16 v) {
             r.pwm_ctrl = v;
             return;
         case 0x32:
-            r.pwm_cycle = v;
+            // The next step runs in full and counts from the new cycle.
+            s32x_pwm_sync();
+            r.pwm_cycle   = v;
+            s32x_pwm_skip = {};
             return;
         case 0x34:
         case 0x36:
@@ -88,9 +94,13 @@ void s32x_pwm_write(u32 offset, u16 v) {
     }
 }
 
-void s32x_pwm_line() {
+namespace {
+
+constexpr u32 kPwmStep = 0x8B;  // the timer's count for each step
+
+void pwm_step() {
     auto& r = R();
-    r.pwm_acc += 0x8B;
+    r.pwm_acc += kPwmStep;
     const u32 cycle = r.pwm_cycle & 0xFFF;
     if (r.pwm_acc < cycle) return;
     r.pwm_acc -= cycle;
@@ -116,6 +126,34 @@ void s32x_pwm_line() {
         --q.fill;
         ++q.free;
     }
+}
+
+}  // namespace
+
+void s32x_pwm_line() {
+    s32x_pwm_sync();
+    pwm_step();
+    s32x_pwm_skip = {};
+}
+
+void s32x_pwm_sync() {
+    auto& k = s32x_pwm_skip;
+    R().pwm_acc += kPwmStep * (k.span - k.left);
+    k.span = k.left;
+}
+
+// The steps before this one were counted only: none of them reached the cycle, so each added
+// its count and nothing else. This one runs in full; the next one to reach the cycle is the
+// first whose count brings the counter to it (the very next where the counter is at it, or
+// past it after a shorter cycle was written).
+void s32x_pwm_due() {
+    auto& r = R();
+    auto& k = s32x_pwm_skip;
+    r.pwm_acc += kPwmStep * (k.span - 1);
+    pwm_step();
+    const u32 cycle = r.pwm_cycle & 0xFFF;
+    const u32 acc   = r.pwm_acc;
+    k.left = k.span = acc + kPwmStep >= cycle ? 1 : (cycle - acc + kPwmStep - 1) / kPwmStep;
 }
 
 namespace {

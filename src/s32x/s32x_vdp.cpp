@@ -1,5 +1,5 @@
-// The 32X VDP registers, the palette's host colours, the frame buffers and their fill, and
-// the tail of the SH-2 slice's chain (on-chip units, then the PWM line step).
+// The 32X VDP registers, the frame buffers and their fill, and the tail of the SH-2 slice's
+// chain (on-chip units, then the PWM line step).
 
 #include <algorithm>
 #include <cstring>
@@ -17,9 +17,6 @@
 #include "sh2/sh2_onchip.h"
 
 namespace varn {
-
-// Host colours of the 256 palette entries, converted at the start of every frame.
-std::array<u32, 256> s32x_palette_host{};
 
 namespace {
 
@@ -63,12 +60,6 @@ void s32x_vdp_regs_clear() {
     r.palette_access         = 0;
     r.fen_busy               = 0;
     s32x_fb_display          = 0;
-}
-
-void s32x_palette_refresh() {
-    for (u32 i = 0; i < 256; ++i) {
-        s32x_palette_host[i] = s32x_colour_to_host(load_be16(&s32x_palette[i * 2]) & 0x7FFF);
-    }
 }
 
 void s32x_apply_render_mode() {
@@ -194,10 +185,11 @@ void s32x_vdp_fill() {
 void s32x_chain_tail() {
     if (speed_paths_enabled()) {
         sh2_onchip_tick();
+        s32x_pwm_tick();
     } else {
         sh2_onchip_step_all();
+        s32x_pwm_line();
     }
-    s32x_pwm_line();
 }
 
 }  // namespace varn

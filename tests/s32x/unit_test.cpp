@@ -323,9 +323,6 @@ TEST_F(UnitTest, BitmapModeSetsTheRenderModeAndPaletteIsShared) {
     EXPECT_EQ(rw(1, 0x4202), 0x801Fu);
     ww(0, 0x4204, 0x03E0);
     EXPECT_EQ(m68k_rw(0xA15204), 0x03E0u);
-    s32x_palette_refresh();
-    EXPECT_EQ(s32x_palette_host[1], s32x_colour_to_host(0x001F));
-    EXPECT_EQ(s32x_palette_host[2], s32x_colour_to_host(0x03E0));
 }
 
 // ---- boot from the cartridge header ----
@@ -400,6 +397,79 @@ TEST_F(UnitTest, BootStartsBothCoresAndLeavesTheSystemRomsTraces) {
     cpu(0).pc = 0x06000180;
     m68k_wb(0xA15101, 0x83);
     EXPECT_EQ(cpu(0).pc, 0x06000180u);
+}
+
+// The frame loop's step of the timer counts the steps that cannot reach the cycle and runs
+// the rest in full: after every step the timer stands where full steps leave it, through
+// cycles written shorter than the counter, longer, and on a period's step.
+TEST_F(UnitTest, PwmTimerCountedStepsFollowFullSteps) {
+    ww(0, 0x4000, 0x8001);  // master listens to PWM
+    struct Write {
+        u32 at;
+        u16 cycle;
+    };
+    struct Case {
+        u16 ctrl;
+        u16 cycle;
+        std::vector<Write> writes;
+    };
+    const Case cases[] = {
+        {0x0001, 0, {}},                // a period every step
+        {0x0001, 0x8B, {}},             // exactly one step a period
+        {0x0101, 0x8C, {}},             // a step short: now and then a step without a period
+        {0x0001, 0x116, {}},            // two steps and one over
+        {0x0301, 0xFFF, {}},            // the longest cycle
+        {0x0001, 0x800, {{5, 0x100}}},  // shorter than the counter has reached
+        {0x0001, 0x200, {{3, 0xF00}, {40, 0x20}}},  // longer, then far shorter
+        {0x0001, 0x300, {{5, 0x300}, {6, 0}}},      // the same cycle again; then none
+    };
+    struct Seen {
+        u32 acc;
+        u8 down;
+        u16 left, right;
+        bool irq;
+        bool operator==(const Seen&) const = default;
+    };
+    const auto run = [&](const Case& c, bool counted) {
+        s32x_pwm_regs_clear();
+        ww(0, 0x4030, c.ctrl);
+        ww(0, 0x4032, c.cycle);
+        for (u16 i = 1; i <= 8; ++i) ww(0, 0x4034, i);
+        for (u16 i = 1; i <= 8; ++i) ww(0, 0x4036, static_cast<u16>(0x100 + i));
+        std::vector<Seen> seen;
+        for (u32 step = 0; step < 100; ++step) {
+            for (const Write& w : c.writes) {
+                if (w.at == step) ww(0, 0x4032, w.cycle);
+            }
+            cpu(0).irq_pending = 0;
+            // The counter is looked at every fifth step only, so that counted steps pile up.
+            const bool look = step % 5 == 4;
+            if (counted) {
+                s32x_pwm_tick();
+                if (look) s32x_pwm_sync();
+            } else {
+                s32x_pwm_line();
+            }
+            const S32xRegs& r = s32x_regs;
+            seen.push_back({look ? r.pwm_acc : 0, r.pwm_down, r.pwm_out_left, r.pwm_out_right,
+                            (cpu(0).irq_pending & kSh2IrqPwm) != 0});
+        }
+        return seen;
+    };
+    for (const Case& c : cases) {
+        const std::vector<Seen> full    = run(c, false);
+        const std::vector<Seen> counted = run(c, true);
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            ASSERT_EQ(counted[i], full[i])
+                << std::hex << "cycle " << c.cycle << " step " << std::dec << i;
+        }
+    }
+    // Counted without a look in between: the counter is added up when something looks.
+    s32x_pwm_regs_clear();
+    ww(0, 0x4032, 0xFFF);
+    for (u32 i = 0; i < 10; ++i) s32x_pwm_tick();
+    s32x_pwm_sync();
+    EXPECT_EQ(s32x_regs.pwm_acc, 10 * 0x8Bu);
 }
 
 TEST_F(UnitTest, HeaderBootedCoresWaitInResetWithoutHoldingTheChain) {

@@ -85,6 +85,7 @@ void digest_32x(u64* out) {
     // The timers and watchdogs as the ticks so far leave them (the speed path catches them up
     // only when something looks).
     sh2_onchip_sync();
+    s32x_pwm_sync();  // and the PWM timer's counter
     const S32xRegs& r = s32x_regs;
     // The cores' registers as they stand, where sleeping slices left them unwritten (the
     // contexts themselves left so, as in a run that is not checked).

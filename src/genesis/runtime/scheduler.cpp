@@ -162,10 +162,7 @@ bool phase_end(u32 phase, u32 n) {
         return true;
     }
     if (frame_pos.slice_phase == kPhaseDraw) {
-        if (frame_pos.slice_counter == 0) {
-            vdp_hint_counter_reload();
-            if constexpr (kAddons) call_bound(frame_slots.s32x_palette_refresh);
-        }
+        if (frame_pos.slice_counter == 0) vdp_hint_counter_reload();
         z80_irq_clear();
     } else {
         vdp_hint_counter_step();
@@ -183,8 +180,8 @@ FrameResult run_frame() {
     const FrameSlots& f = frame_slots;
     const bool addons   = f.segacd_slice != nullptr || f.segacd_pcm_sample != nullptr ||
                         f.s32x_slice != nullptr || f.s32x_palette_access != nullptr ||
-                        f.s32x_palette_refresh != nullptr || f.s32x_hint_line != nullptr ||
-                        f.s32x_vint_frame != nullptr || f.s32x_pwm_sample != nullptr;
+                        f.s32x_hint_line != nullptr || f.s32x_vint_frame != nullptr ||
+                        f.s32x_pwm_sample != nullptr;
     if (addons) {
         if (slice_end_slot != nullptr || !speed_paths_enabled()) [[unlikely]]
             return run_frame_loop<true, true>();

@@ -38,11 +38,10 @@ struct FrameSlots {
     void (*segacd_slice)();
     void (*segacd_pcm_sample)(s16* slot);
     // 32X: the two SH-2s with their on-chip units and the PWM line step (called only while
-    // the 32X is active); the palette-access flag at each phase change, the palette
-    // refresh at line 0, the H-blank line slot and the frame slot.
+    // the 32X is active); the palette-access flag at each phase change, the H-blank line slot
+    // and the frame slot.
     void (*s32x_slice)();
     void (*s32x_palette_access)();
-    void (*s32x_palette_refresh)();
     void (*s32x_hint_line)();
     void (*s32x_vint_frame)();
     // 32X: adds the PWM output to each sample.
