@@ -26,17 +26,6 @@ u8* frame_buffer(u32 which) {
     return s32x_frame_buffers.data() + (which & 1) * kS32xFrameBufferSize;
 }
 
-// The status (register 0x0A): the blank bits from the position, the others from the registers.
-u16 status_word() {
-    const auto& r   = R();
-    const u32 phase = frame_pos.slice_phase;
-    const bool busy = (r.adapter & 0x80) == 0 || r.fen_busy != 0;
-    return static_cast<u16>((phase == kPhaseVblank ? 0x8000 : 0) |
-                            (phase == kPhaseHblank ? 0x4000 : 0) |
-                            (r.palette_access != 0 ? 0x2000 : 0) | (r.fb_ctrl & 0x1FFC) |
-                            (busy ? 2 : 0) | (s32x_fb_display & 1));
-}
-
 }  // namespace
 
 void s32x_frame_buffers_changed() {
@@ -68,7 +57,16 @@ void s32x_apply_render_mode() {
     render_mode_replace(~4u, mode << 4 | prio);
 }
 
-u16 s32x_vdp_status() { return status_word(); }
+// The blank bits from the position, the others from the registers.
+u16 s32x_vdp_status() {
+    const auto& r   = R();
+    const u32 phase = frame_pos.slice_phase;
+    const bool busy = (r.adapter & 0x80) == 0 || r.fen_busy != 0;
+    return static_cast<u16>((phase == kPhaseVblank ? 0x8000 : 0) |
+                            (phase == kPhaseHblank ? 0x4000 : 0) |
+                            (r.palette_access != 0 ? 0x2000 : 0) | (r.fb_ctrl & 0x1FFC) |
+                            (busy ? 2 : 0) | (s32x_fb_display & 1));
+}
 
 // The blank bits follow the frame's phases: V blank (512 slices, V set), then each visible
 // line's 8 drawing slices and 2 of H blank (H set), the frame ending after the last line's.
@@ -103,7 +101,7 @@ u16 s32x_vdp_read(u32 offset) {
         case 0x08:
             return r.fill_data;
         case 0x0A:
-            return status_word();
+            return s32x_vdp_status();
         default:
             return 0;
     }

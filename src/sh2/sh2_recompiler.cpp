@@ -14,6 +14,7 @@
 #include "sh2/sh2_recompiler.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -96,6 +97,26 @@ Mem ctl_reg(Ctl r) {
     }
     return kSr;
 }
+
+// The handlers of the moves of control register `r`: to and from a general register, and
+// through the stack (STC.L/STS.L to @-Rn, LDC.L/LDS.L from @Rm+). None loads SR: a new SR
+// goes to its handler, as it asks for the interrupt choice.
+struct CtlHandlers {
+    Ctl r;
+    Sh2Handler st, ld, st_predec, ld_postinc;
+};
+template <class I, Ctl R>
+constexpr CtlHandlers ctl_handlers_of() {
+    if constexpr (R == Ctl::kSr)
+        return {R, &op_st<I, R>, nullptr, &op_st_predec<I, R>, nullptr};
+    else
+        return {R, &op_st<I, R>, &op_ld<I, R>, &op_st_predec<I, R>, &op_ld_postinc<I, R>};
+}
+template <class I>
+constexpr std::array<CtlHandlers, 6> kCtlHandlers = {
+    ctl_handlers_of<I, Ctl::kGbr>(),  ctl_handlers_of<I, Ctl::kVbr>(),
+    ctl_handlers_of<I, Ctl::kMach>(), ctl_handlers_of<I, Ctl::kMacl>(),
+    ctl_handlers_of<I, Ctl::kPr>(),   ctl_handlers_of<I, Ctl::kSr>()};
 
 // ---------------------------------------------------------------------------------------
 // What an instruction is to a block
@@ -1066,30 +1087,17 @@ class Translator {
     // STC/STS and LDC/LDS between registers (a new SR goes to its handler: it asks for the
     // interrupt choice).
     bool ctl_move(Sh2Handler h, u32 n, u32 mem, u32& cycles) {
-        using enum Ctl;
-        for (Ctl r : {kGbr, kVbr, kMach, kMacl, kPr, kSr}) {
-            const Sh2Handler st = r == kSr     ? &op_st<I, kSr>
-                                  : r == kGbr  ? &op_st<I, kGbr>
-                                  : r == kVbr  ? &op_st<I, kVbr>
-                                  : r == kMach ? &op_st<I, kMach>
-                                  : r == kMacl ? &op_st<I, kMacl>
-                                               : &op_st<I, kPr>;
-            const Sh2Handler ld = r == kSr     ? nullptr
-                                  : r == kGbr  ? &op_ld<I, kGbr>
-                                  : r == kVbr  ? &op_ld<I, kVbr>
-                                  : r == kMach ? &op_ld<I, kMach>
-                                  : r == kMacl ? &op_ld<I, kMacl>
-                                               : &op_ld<I, kPr>;
-            const u32 c         = r == kMach || r == kMacl ? mem : 1;
-            if (h == st) {
-                e_.mov(kRax, ctl_reg<I>(r));
+        for (const CtlHandlers& x : kCtlHandlers<I>) {
+            const u32 c = x.r == Ctl::kMach || x.r == Ctl::kMacl ? mem : 1;
+            if (h == x.st) {
+                e_.mov(kRax, ctl_reg<I>(x.r));
                 e_.mov(reg(n), kRax);
                 cycles = c;
                 return true;
             }
-            if (ld != nullptr && h == ld) {
+            if (x.ld != nullptr && h == x.ld) {
                 e_.mov(kRax, reg(n));
-                e_.mov(ctl_reg<I>(r), kRax);
+                e_.mov(ctl_reg<I>(x.r), kRax);
                 cycles = c;
                 return true;
             }
@@ -1099,22 +1107,10 @@ class Translator {
 
     // STC.L/STS.L to @-Rn and LDC.L/LDS.L from @Rm+ (a new SR goes to its handler, as above).
     bool ctl_memory(Sh2Handler h, u32 pos, u32 n, u32 mem, u32& cycles, bool& stores) {
-        using enum Ctl;
-        for (Ctl r : {kGbr, kVbr, kMach, kMacl, kPr, kSr}) {
-            const Sh2Handler st = r == kSr     ? &op_st_predec<I, kSr>
-                                  : r == kGbr  ? &op_st_predec<I, kGbr>
-                                  : r == kVbr  ? &op_st_predec<I, kVbr>
-                                  : r == kMach ? &op_st_predec<I, kMach>
-                                  : r == kMacl ? &op_st_predec<I, kMacl>
-                                               : &op_st_predec<I, kPr>;
-            const Sh2Handler ld = r == kSr     ? nullptr
-                                  : r == kGbr  ? &op_ld_postinc<I, kGbr>
-                                  : r == kVbr  ? &op_ld_postinc<I, kVbr>
-                                  : r == kMach ? &op_ld_postinc<I, kMach>
-                                  : r == kMacl ? &op_ld_postinc<I, kMacl>
-                                               : &op_ld_postinc<I, kPr>;
-            const bool system   = r == kSr || r == kGbr || r == kVbr;
-            if (h == st) {
+        for (const CtlHandlers& x : kCtlHandlers<I>) {
+            const Ctl r       = x.r;
+            const bool system = r == Ctl::kSr || r == Ctl::kGbr || r == Ctl::kVbr;
+            if (h == x.st_predec) {
                 e_.mov(kRdi, reg(n));
                 e_.alu(kSub, kRdi, 4u);
                 e_.mov(kRsi, ctl_reg<I>(r));
@@ -1124,7 +1120,7 @@ class Translator {
                 stores = true;
                 return true;
             }
-            if (ld != nullptr && h == ld) {
+            if (x.ld_postinc != nullptr && h == x.ld_postinc) {
                 e_.mov(kRdi, reg(n));
                 load(pos, 4);
                 e_.alu(kAdd, reg(n), 4u);

@@ -1640,42 +1640,48 @@ bool keepable(const Sh2LoopWatch& w) {
            w.stores == 0 && w.counters == 0 && w.dt_reg >= 16 && w.held == 0 && !w.stale;
 }
 
+// The round of a qualified loop, from the watch to a kept loop or back: the fields both have.
+template <class From, class To>
+void copy_round(const From& f, To& t) {
+    const u32 n = f.steps;
+    t.region    = f.region;
+    t.head      = f.head;
+    t.end       = f.end;
+    t.round     = f.round;
+    t.steps     = n;
+    std::copy_n(f.trace.begin(), n, t.trace.begin());
+    std::copy_n(f.at.begin(), n, t.at.begin());
+    std::copy_n(f.resumable.begin(), n, t.resumable.begin());
+    std::copy_n(f.delayed.begin(), n, t.delayed.begin());
+    std::copy_n(f.deriveds.begin(), n, t.deriveds.begin());
+    std::copy_n(f.derived.begin(), n, t.derived.begin());
+    t.sr_loads = f.sr_loads;
+    std::copy_n(f.sr_load.begin(), f.sr_loads, t.sr_load.begin());
+    t.code_runs = f.code_runs;
+    std::copy_n(f.code_run.begin(), f.code_runs, t.code_run.begin());
+    std::copy_n(f.code_bytes.begin(), 2 * n, t.code_bytes.begin());
+    t.reads       = f.reads;
+    t.other_reads = f.other_reads;
+    std::copy_n(f.read.begin(), f.reads, t.read.begin());
+    std::copy_n(f.care.begin(), f.reads, t.care.begin());
+    std::copy_n(f.status_read.begin(), f.reads, t.status_read.begin());
+    std::copy_n(f.now.begin(), f.reads, t.now.begin());
+    std::copy_n(f.other_read.begin(), f.other_reads, t.other_read.begin());
+    t.marked = f.marked;
+    t.marks  = f.marks;
+    std::copy_n(f.mark.begin(), f.marks, t.mark.begin());
+    t.holdable     = f.holdable;
+    t.masked_reads = f.masked_reads;
+    t.comm_written = f.comm_written;
+    t.comm_touched = f.comm_touched;
+    t.status_blank = f.status_blank;
+}
+
 void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
-    const u32 n = w.steps;
-    k.valid     = true;
-    k.region    = w.region;
-    k.head      = w.head;
-    k.end       = w.end;
-    k.round     = w.round;
-    k.steps     = n;
-    k.named     = 0;
-    for (u32 i = 0; i < n; ++i) k.named |= regs_used(w.trace[i].ir);
-    std::copy_n(w.trace.begin(), n, k.trace.begin());
-    std::copy_n(w.at.begin(), n, k.at.begin());
-    std::copy_n(w.resumable.begin(), n, k.resumable.begin());
-    std::copy_n(w.delayed.begin(), n, k.delayed.begin());
-    std::copy_n(w.deriveds.begin(), n, k.deriveds.begin());
-    std::copy_n(w.derived.begin(), n, k.derived.begin());
-    k.sr_loads = w.sr_loads;
-    std::copy_n(w.sr_load.begin(), w.sr_loads, k.sr_load.begin());
-    k.code_runs = w.code_runs;
-    std::copy_n(w.code_run.begin(), w.code_runs, k.code_run.begin());
-    std::copy_n(w.code_bytes.begin(), 2 * n, k.code_bytes.begin());
-    k.reads       = w.reads;
-    k.other_reads = w.other_reads;
-    std::copy_n(w.read.begin(), w.reads, k.read.begin());
-    std::copy_n(w.care.begin(), w.reads, k.care.begin());
-    std::copy_n(w.status_read.begin(), w.reads, k.status_read.begin());
-    std::copy_n(w.now.begin(), w.reads, k.now.begin());
-    std::copy_n(w.other_read.begin(), w.other_reads, k.other_read.begin());
-    k.marked = w.marked;
-    k.marks  = w.marks;
-    std::copy_n(w.mark.begin(), w.marks, k.mark.begin());
-    k.holdable     = w.holdable;
-    k.masked_reads = w.masked_reads;
-    k.comm_written = w.comm_written;
-    k.comm_touched = w.comm_touched;
-    k.status_blank = w.status_blank;
+    copy_round(w, k);
+    k.valid = true;
+    k.named = 0;
+    for (u32 i = 0; i < w.steps; ++i) k.named |= regs_used(w.trace[i].ir);
 }
 
 // Whether the count offs worked out from `t` hold for the loop watched (timing_of(w) == t), for
@@ -1710,46 +1716,16 @@ bool fits_head(const Sh2LoopKept& k, const Sh2CpuContext& c) {
 // where the round never names them.
 void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
     const u32 n = k.steps;
-    w.region    = k.region;
-    w.head      = k.head;
-    w.end       = k.end;
-    w.round     = k.round;
-    w.steps     = n;
-    std::copy_n(k.trace.begin(), n, w.trace.begin());
+    copy_round(k, w);
     for (u32 left = ~k.named & 0xFFFFu; left != 0; left &= left - 1) {
         const u32 x = static_cast<u32>(std::countr_zero(left));
         if (w.trace[0].state.r[x] == c.r[x]) continue;
         for (u32 i = 0; i < n; ++i) w.trace[i].state.r[x] = c.r[x];
     }
-    std::copy_n(k.at.begin(), n, w.at.begin());
-    std::copy_n(k.resumable.begin(), n, w.resumable.begin());
-    std::copy_n(k.delayed.begin(), n, w.delayed.begin());
-    std::copy_n(k.deriveds.begin(), n, w.deriveds.begin());
-    std::copy_n(k.derived.begin(), n, w.derived.begin());
-    w.sr_loads = k.sr_loads;
-    std::copy_n(k.sr_load.begin(), k.sr_loads, w.sr_load.begin());
-    w.code_runs = k.code_runs;
-    std::copy_n(k.code_run.begin(), k.code_runs, w.code_run.begin());
-    std::copy_n(k.code_bytes.begin(), 2 * n, w.code_bytes.begin());
     for (u32 i = 0; i < n; ++i) w.code[i] = k.trace[i].ir;
-    w.reads       = k.reads;
-    w.other_reads = k.other_reads;
-    std::copy_n(k.read.begin(), k.reads, w.read.begin());
-    std::copy_n(k.care.begin(), k.reads, w.care.begin());
-    std::copy_n(k.status_read.begin(), k.reads, w.status_read.begin());
-    std::copy_n(k.now.begin(), k.reads, w.now.begin());
-    std::copy_n(k.other_read.begin(), k.other_reads, w.other_read.begin());
-    w.marked = k.marked;
-    w.marks  = k.marks;
-    std::copy_n(k.mark.begin(), k.marks, w.mark.begin());
     w.stores = w.counters = 0;
     w.stores_made = w.marked_stores = w.marked_counters = 0;
-    w.holdable                                          = k.holdable;
-    w.masked_reads                                      = k.masked_reads;
     w.worked_out                                        = k.masked_reads;
-    w.comm_written                                      = k.comm_written;
-    w.comm_touched                                      = k.comm_touched;
-    w.status_blank                                      = k.status_blank;
     w.status_held                                       = false;
     w.dt_reg                                            = 16;
     w.dt_off                                            = 0;
@@ -1767,25 +1743,27 @@ void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
 
 }  // namespace
 
+// The slot of `kept` holding the loop at `head`..`end` in `region`; `none` if neither does.
+static u32 kept_slot(const Sh2LoopKeptPair& kept, u32 region, u32 head, u32 end, u32 none) {
+    u32 found = none;
+    for (u32 k = 0; k < 2; ++k) {
+        const Sh2LoopKept& s = kept.slot[k];
+        if (s.valid && s.head == head && s.end == end && s.region == region) found = k;
+    }
+    return found;
+}
+
 // A jump back to `head` in the region at `fetch_start`, the instruction before `end` the last
 // one run, while the watch holds another loop or none: the status wait it holds is kept aside,
 // and one kept for this place is taken back (then true).
 [[gnu::noinline]] static bool take_kept(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w, u32 head,
                                         u32 end) {
     Sh2LoopKeptPair& kept = kept_loops[core];
-    u32 found             = 2;
-    for (u32 k = 0; k < 2; ++k) {
-        const Sh2LoopKept& s = kept.slot[k];
-        if (s.valid && s.head == head && s.end == end && s.region == c.fetch_start) found = k;
-    }
+    const u32 found       = kept_slot(kept, c.fetch_start, head, end, 2);
     if (keepable(w)) {
         // (In the slot its place has, else the one not used last; not copied again where it
         // is as it was taken back from there.)
-        u32 to = kept.next;
-        for (u32 k = 0; k < 2; ++k) {
-            const Sh2LoopKept& s = kept.slot[k];
-            if (s.valid && s.head == w.head && s.end == w.end && s.region == w.region) to = k;
-        }
+        u32 to = kept_slot(kept, w.region, w.head, w.end, kept.next);
         if (to == found) to ^= 1;
         if (kept.taken != to || kept.qualified != qualifications[core]) keep(w, kept.slot[to]);
         kept.any  = true;
