@@ -6,6 +6,7 @@
 
 #include "genesis/z80/genesis_z80.h"
 #include "genesis/z80/genesis_z80_bus.h"
+#include "genesis/z80/z80_hold.h"
 
 namespace varn {
 
@@ -17,8 +18,9 @@ std::array<u64, kZ80RamSize / 64> z80_wait_loop_places{};
 namespace {
 
 // The longest run of instructions looked at before the loop must have closed: a driver's main
-// loop with a few calls to delay and tick routines.
-constexpr u32 kMaxSteps = 96;
+// loop with a few calls to delay and tick routines (one that polls its command byte between
+// tick and clearing routines and short RST delays runs about a hundred).
+constexpr u32 kMaxSteps = 128;
 // Code must lie where the fetch reads it in one piece (see GenesisZ80Bus::fetch_direct).
 constexpr u32 kCodeEnd = kZ80RamSize - 4;
 // The loop's reads: the RAM and the YM2612 page, whose reads change nothing.
@@ -30,7 +32,11 @@ static_assert(kMaxSteps < 256 && kMaxStores < 256, "steps and stores are counted
 // The bus the proof runs the instructions over: the Genesis Z80's own, but every read of the
 // RAM and the YM2612 page noted, every store into the RAM noted with the byte it replaced, and
 // everything else (the bank window onto the 68000's bus, the YM2612's writes, the PSG, the
-// bank register, the ports) refused without being made.
+// bank register, the ports) refused without being made. A store of the value its byte already
+// holds changes nothing while the byte keeps that value: it is noted as a read of the byte
+// with that value (a condition of the loop, like its other reads) and not as a store, so that
+// a loop that clears bytes already clear, or calls and pushes onto a stack that holds the same
+// words from its last round, need not keep them within its store window.
 struct ProofBus : GenesisZ80Bus {
     struct Read {
         u16 at;
@@ -41,7 +47,7 @@ struct ProofBus : GenesisZ80Bus {
         u16 at;
         u8 old;
     };
-    static inline std::array<Read, 2 * kMaxSteps> reads{};
+    static inline std::array<Read, 4 * kMaxSteps> reads{};
     static inline u32 read_count = 0;
     static inline std::array<Store, kMaxStores> stores{};
     static inline u32 store_count = 0;
@@ -88,6 +94,10 @@ struct ProofBus : GenesisZ80Bus {
     }
     static void write_byte(u16 a, u8 v) {
         const u32 at = a & kZ80RamMask;
+        if (a < kRamEnd && z80_ram[at] == v) {
+            note_read(at, v);
+            return;
+        }
         if (store_count == 0) store_lo = store_hi = at;
         store_lo = std::min(store_lo, at);
         store_hi = std::max(store_hi, at);
@@ -440,6 +450,14 @@ void mark_loop_places() {
 
 bool z80_wait_loop_known() { return z80_free_to_wait(z80_context) && known_loop() < kLoops; }
 
+bool z80_wait_loop_take_known() {
+    if (!z80_free_to_wait(z80_context)) return false;
+    const u32 l = known_loop();
+    if (l == kLoops) return false;
+    take_loop(l);
+    return true;
+}
+
 bool z80_wait_loop_prove() {
     if (!z80_free_to_wait(z80_context)) return false;
     if (const u32 l = known_loop(); l < kLoops) {
@@ -568,6 +586,7 @@ const Z80KeptSlice* z80_wait_find() {
 }
 
 void z80_wait_loop_reset() {
+    z80_hold_reset();
     for (ProvenLoop& p : loops) p = ProvenLoop{};
     for (auto& k : kept) k = {};
     stamps               = {};

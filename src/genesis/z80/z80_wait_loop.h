@@ -43,11 +43,14 @@ inline bool z80_wait_loop_place(u32 pc) {
 // True when the Z80 stands in a loop proven before, with its reads and code as they were: the
 // part of z80_wait_loop_prove that needs no fresh proof, without taking the loop.
 bool z80_wait_loop_known();
+// The same, taking that loop as z80_wait_loop_prove does; false (no fresh proof tried) when the
+// Z80 stands in none.
+bool z80_wait_loop_take_known();
 
 // The proven loop's reads of the YM2612 status, with the values it was proven with: what can
 // change while the machine waits (a timer overflow). Its reads of the RAM change only by a
 // write.
-inline constexpr u32 kZ80WaitReads = 8;  // the bytes a proven loop may read
+inline constexpr u32 kZ80WaitReads = 32;  // the bytes a proven loop may read
 struct Z80WaitPortReads {
     u32 count;
     std::array<u16, kZ80WaitReads> at;

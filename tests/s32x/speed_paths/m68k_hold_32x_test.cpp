@@ -1,7 +1,8 @@
 // The 68000 held in its wait loops across the slices of the frame loop with the 32X
 // (genesis/runtime/m68k_hold.h): each loop shape of tests/s32x/speed_paths/programs/m68k_waits.s
 // plays alike with the speed paths and without them (compared at every slice end), has slices
-// held, and gets out of its loops as plain execution does.
+// held, and gets out of its loops as plain execution does. One shape gives the Z80 a waiting
+// loop of its own (genesis/z80/z80_hold.h), held between the commands and interrupts.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "base/endian.h"
 #include "e2e/e2e_machine.h"
 #include "genesis/runtime/m68k_hold.h"
+#include "genesis/z80/z80_wait_loop.h"
 #include "m68k/m68k_bus.h"
 #include "s32x/s32x.h"
 #include "s32x/s32x_fuzz_image.h"
@@ -23,15 +25,17 @@ namespace {
 
 struct Shape {
     const char* name;
-    u32 min_rounds;  // times it got through its loops in the frames run (0xFF0010)
+    u32 min_rounds;         // times it got through its loops in the frames run (0xFF0010)
+    bool z80_held = false;  // the Z80 waits in a loop of its own, held as well
 };
 
 // In the order of the program's table.
 constexpr Shape kShapes[] = {
-    {"called_bsr_w_vblank", 4},     {"called_bsr_s_two_hops", 4},
-    {"poll_without_a_call", 4},     {"flag_set_by_the_v_interrupt", 4},
-    {"btst_on_the_status_byte", 4}, {"flag_written_by_the_z80", 50},
-    {"h_blank_bit", 4 * 224},       {"called_with_line_interrupts", 4},
+    {"called_bsr_w_vblank", 4},      {"called_bsr_s_two_hops", 4},
+    {"poll_without_a_call", 4},      {"flag_set_by_the_v_interrupt", 4},
+    {"btst_on_the_status_byte", 4},  {"flag_written_by_the_z80", 50},
+    {"h_blank_bit", 4 * 224},        {"called_with_line_interrupts", 4},
+    {"z80_given_commands", 4, true},
 };
 
 constexpr u64 kFrames = 6;
@@ -71,13 +75,17 @@ TEST_P(M68kHold32xTest, PlaysAlikeWithSlicesHeld) {
     ASSERT_GT(program.size(), 10 + 2 * std::size(kShapes));
     const Shape& shape = kShapes[GetParam()];
     const auto image   = cartridge(program, GetParam());
-    u64 held           = 0;
-    const auto watch   = [&](u64) { held = std::max(held, m68k_hold.slices); };
+    u64 held = 0, z80_held = 0;
+    const auto watch = [&](u64) {
+        held     = std::max(held, m68k_hold.slices);
+        z80_held = std::max(z80_held, z80_wait_stats.replayed);
+    };
     const SpeedPathComparison r =
         compare_speed_paths_32x([&] { e2e_power_on(image, true); }, kFrames, watch);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(held, 1000u) << "too few slices held: the comparison proved little of the hold";
+    if (shape.z80_held) EXPECT_GT(z80_held, 1000u) << "too few of the Z80's slices held";
     // (the plain run, compared alike, came second)
     EXPECT_GE(m68k_read_long(0xFF0010), shape.min_rounds);
 }
