@@ -18,9 +18,8 @@ std::array<u64, kZ80RamSize / 64> z80_wait_loop_places{};
 namespace {
 
 // The longest run of instructions looked at before the loop must have closed: a driver's main
-// loop with a few calls to delay and tick routines (one that polls its command byte between
-// tick and clearing routines and short RST delays runs about a hundred).
-constexpr u32 kMaxSteps = 128;
+// loop with a few calls to delay and tick routines.
+constexpr u32 kMaxSteps = 96;
 // Code must lie where the fetch reads it in one piece (see GenesisZ80Bus::fetch_direct).
 constexpr u32 kCodeEnd = kZ80RamSize - 4;
 // The loop's reads: the RAM and the YM2612 page, whose reads change nothing.
