@@ -27,10 +27,12 @@ bool take_if_still() {
 }
 
 // After a slice run as usual: the Z80 held where it stands in a loop proven before (looked
-// for only at the places of such loops), or in one proven now (tried now and then).
+// for only at the places of such loops), or in one proven now (tried now and then). A line
+// still raised after its check was taken (the Z80 had interrupts off) plays no part: the
+// line is looked at only at the slice after it is raised.
 void look_for_hold() {
     const z80_cpu_context& c = z80_context;
-    if ((c.irq_check | c.irq_lines | c.status) != 0) return;
+    if ((c.irq_check | c.status) != 0) return;
     Z80Hold& h = z80_hold;
     if (z80_wait_loop_place(c.pc) && z80_wait_loop_take_known()) {
         take_if_still();

@@ -85,7 +85,9 @@ TEST_P(M68kHold32xTest, PlaysAlikeWithSlicesHeld) {
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(held, 1000u) << "too few slices held: the comparison proved little of the hold";
-    if (shape.z80_held) EXPECT_GT(z80_held, 1000u) << "too few of the Z80's slices held";
+    if (shape.z80_held) {
+        EXPECT_GT(z80_held, 1000u) << "too few of the Z80's slices held";
+    }
     // (the plain run, compared alike, came second)
     EXPECT_GE(m68k_read_long(0xFF0010), shape.min_rounds);
 }

@@ -182,14 +182,14 @@ z80_commands:
 z80_driver:
         .byte   0xF3, 0x31, 0x00, 0x20  | di; ld sp,0x2000
         .byte   0xED, 0x56              | im 1
-        .byte   0x18, 0x38              | jr main
+        .byte   0x18, 0x40              | jr main
         .byte   0xC9                    | 0x08: rst 8 returns at once (a delay)
         .org    z80_driver + 0x38
         .byte   0xF5                    | 0x38: push af
         .byte   0x3A, 0x02, 0x1F, 0x3C  | ld a,(0x1F02); inc a
         .byte   0x32, 0x02, 0x1F        | ld (0x1F02),a: V interrupts counted
         .byte   0xF1, 0xFB, 0xC9        | pop af; ei; ret
-        .org    z80_driver + 0x40
+        .org    z80_driver + 0x48
         .byte   0xFB                    | main: ei
         .byte   0xCF                    | loop: rst 8
         .byte   0xCD, 0x60, 0x00        | call clear
