@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "base/speed_paths.h"
 #include "e2e/e2e_machine.h"
 #include "genesis/runtime/m68k_hold.h"
+#include "genesis/runtime/scheduler.h"
 #include "genesis/z80/z80_wait_loop.h"
 #include "m68k/m68k_bus.h"
 #include "s32x/s32x.h"
@@ -61,7 +63,7 @@ std::vector<u8> cartridge(std::vector<u8> program, u32 k) {
     return image;
 }
 
-class M68kHold32xTest : public ::testing::TestWithParam<u32> {
+class Hold32xTest : public ::testing::Test {
   protected:
     void TearDown() override {
         s32x_set_fitted(false);
@@ -69,6 +71,7 @@ class M68kHold32xTest : public ::testing::TestWithParam<u32> {
         e2e_power_off();
     }
 };
+class M68kHold32xTest : public Hold32xTest, public ::testing::WithParamInterface<u32> {};
 
 TEST_P(M68kHold32xTest, PlaysAlikeWithSlicesHeld) {
     const auto program = read_program("m68k_waits");
@@ -90,6 +93,42 @@ TEST_P(M68kHold32xTest, PlaysAlikeWithSlicesHeld) {
     }
     // (the plain run, compared alike, came second)
     EXPECT_GE(m68k_read_long(0xFF0010), shape.min_rounds);
+}
+
+// The Z80's record lags while it is held; the slice-end probe of the check writes it, so the
+// check cannot see what the 68000 reads of the Z80's RAM between two probes, nor the record as
+// the frame loop leaves it. Without the probe the runs both ways must leave the same: the sum
+// of the byte the Z80 moves through its rounds, read by the 68000 once a frame, and the Z80's
+// record and RAM at each frame end.
+TEST_F(Hold32xTest, Z80HeldLeavesWhatIsSeenOfItAsPlainExecution) {
+    const auto image = cartridge(read_program("m68k_waits"), 8);
+    struct Seen {
+        std::vector<u8> work_ram, z80_ram;
+        std::vector<u16> z80_regs;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> runs;
+    for (const bool paths : {true, false}) {
+        set_speed_paths(paths);
+        e2e_power_on(image, true);
+        Seen seen;
+        for (u64 f = 0; f < kFrames; ++f) {
+            ASSERT_EQ(run_frame(), FrameResult::kFrameEnd);
+            seen.work_ram.push_back(static_cast<u8>(m68k_read_byte(0xFF0030)));
+            seen.z80_ram.insert(seen.z80_ram.end(), z80_ram.begin(), z80_ram.end());
+            const z80_cpu_context& c = z80_context;
+            seen.z80_regs.insert(seen.z80_regs.end(), {c.af, c.bc, c.hl, c.sp, c.pc, c.r});
+        }
+        if (paths) {
+            EXPECT_GT(z80_wait_stats.replayed, 1000u);
+        }
+        runs.push_back(std::move(seen));
+        e2e_power_off();
+    }
+    set_speed_paths(true);
+    EXPECT_TRUE(runs[0].work_ram == runs[1].work_ram) << "what the 68000 read of the Z80's RAM";
+    EXPECT_TRUE(runs[0].z80_ram == runs[1].z80_ram) << "the Z80's RAM at a frame end";
+    EXPECT_TRUE(runs[0].z80_regs == runs[1].z80_regs) << "the Z80's record at a frame end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, M68kHold32xTest, ::testing::Range(0u, u32{std::size(kShapes)}),

@@ -150,10 +150,12 @@ lines:  move.w  #0x8014, 0xC00004       | register 0: line interrupt on
         move.w  #0x2300, %sr
         bra.w   called_w_loop
 
-| The Z80 is loaded with a sound driver's waiting loop: it polls its command byte between a
-| call that clears bytes already clear and RST delays, and counts the commands it sees and its
-| V interrupts. The 68000 waits for the V blank as in shape 0, gives it a new command once a
-| frame and copies the Z80's count of commands seen into its own count.
+| The Z80 is loaded with a sound driver's waiting loop: it polls its command byte (cleared
+| when it takes one) between a
+| call that clears bytes already clear and RST delays, shows how far it got in a byte the
+| 68000 reads, and counts the commands it sees and its V interrupts. The 68000 waits for the V
+| blank as in shape 0, adds up that byte, gives it a new command once a frame and copies the
+| Z80's count of commands seen into its own count.
 z80_commands:
         bsr.w   vint_on
         move.w  #0x100, 0xA11100        | the Z80's bus taken
@@ -175,6 +177,8 @@ z80_commands:
         move.w  0xC00004, %d7
         btst    #3, %d7
         bne.s   3b
+        move.b  0xA01FF8, %d2           | how far the Z80 got
+        add.b   %d2, 0xFF0030
         addq.b  #1, %d1
         move.b  %d1, 0xA01F00           | the next command
         move.b  0xA01F03, 0xFF0013      | the commands it has seen
@@ -192,19 +196,21 @@ z80_driver:
         .org    z80_driver + 0x48
         .byte   0xFB                    | main: ei
         .byte   0xCF                    | loop: rst 8
-        .byte   0xCD, 0x60, 0x00        | call clear
+        .byte   0x21, 0xF8, 0x1F        | ld hl,0x1FF8
+        .byte   0x36, 0x01              | ld (hl),1: at the start
+        .byte   0xCD, 0x70, 0x00        | call clear
         .byte   0x3A, 0x00, 0x1F        | ld a,(0x1F00): the command
-        .byte   0x21, 0x01, 0x1F        | ld hl,0x1F01: the last one seen
-        .byte   0xBE, 0x28, 0xF3        | cp (hl); jr z,loop
-        .byte   0x77                    | ld (hl),a
+        .byte   0xB7, 0x28, 0xF1        | or a; jr z,loop
+        .byte   0xAF, 0x32, 0x00, 0x1F  | xor a; ld (0x1F00),a: taken
         .byte   0x21, 0x03, 0x1F, 0x34  | ld hl,0x1F03; inc (hl): commands counted
-        .byte   0x18, 0xEC              | jr loop
-        .org    z80_driver + 0x60
+        .byte   0x18, 0xE7              | jr loop
+        .org    z80_driver + 0x70
         .byte   0xAF                    | clear: xor a
         .byte   0x21, 0x10, 0x1F        | ld hl,0x1F10
-        .byte   0x06, 0x08              | ld b,8
+        .byte   0x06, 0x04              | ld b,4
         .byte   0xCF, 0x77, 0x23        | 1: rst 8; ld (hl),a; inc hl
-        .byte   0x10, 0xFB              | djnz 1b
+        .byte   0x7D, 0x32, 0xF8, 0x1F  | ld a,l; ld (0x1FF8),a: how far it got
+        .byte   0xAF, 0x10, 0xF6        | xor a; djnz 1b
         .byte   0xC9                    | ret
 z80_driver_end:
         .even
