@@ -31,11 +31,13 @@ static_assert(kMaxSteps < 256 && kMaxStores < 256, "steps and stores are counted
 // The bus the proof runs the instructions over: the Genesis Z80's own, but every read of the
 // RAM and the YM2612 page noted, every store into the RAM noted with the byte it replaced, and
 // everything else (the bank window onto the 68000's bus, the YM2612's writes, the PSG, the
-// bank register, the ports) refused without being made. A store of the value its byte already
-// holds changes nothing while the byte keeps that value: it is noted as a read of the byte
-// with that value (a condition of the loop, like its other reads) and not as a store, so that
-// a loop that clears bytes already clear, or calls and pushes onto a stack that holds the same
-// words from its last round, need not keep them within its store window.
+// bank register, the ports) refused without being made. A loop whose stores spread wider than
+// a window is looked at again with `unchanging_as_reads`: a store of the value its byte
+// already holds changes nothing while the byte keeps that value, and is then noted as a read
+// of the byte with that value (a condition of the loop, like its other reads) rather than as a
+// store, so that a loop that clears bytes already clear, or calls and pushes onto a stack that
+// holds the same words from its last round, need not keep them within its store window. (A
+// loop whose stores fit is proven with all of them in its window.)
 struct ProofBus : GenesisZ80Bus {
     struct Read {
         u16 at;
@@ -49,11 +51,13 @@ struct ProofBus : GenesisZ80Bus {
     static inline std::array<Read, 4 * kMaxSteps> reads{};
     static inline u32 read_count = 0;
     static inline std::array<Store, kMaxStores> stores{};
-    static inline u32 store_count = 0;
-    static inline u32 store_lo    = 0;  // the lowest and highest address stored into
-    static inline u32 store_hi    = 0;
-    static inline u16 step        = 0;
-    static inline bool refused    = false;
+    static inline u32 store_count          = 0;
+    static inline u32 store_lo             = 0;  // the lowest and highest address stored into
+    static inline u32 store_hi             = 0;
+    static inline u16 step                 = 0;
+    static inline bool refused             = false;
+    static inline bool spread              = false;  // refused for stores wider than a window
+    static inline bool unchanging_as_reads = false;
 
     // A proof runs on its own record: the frame loop's idle count does not hear of it.
     static void on_self_jump(u32) {}
@@ -63,6 +67,7 @@ struct ProofBus : GenesisZ80Bus {
         store_count = 0;
         step        = 0;
         refused     = false;
+        spread      = false;
     }
     static void note_read(u32 at, u8 value) {
         if (read_count == reads.size()) {
@@ -93,7 +98,7 @@ struct ProofBus : GenesisZ80Bus {
     }
     static void write_byte(u16 a, u8 v) {
         const u32 at = a & kZ80RamMask;
-        if (a < kRamEnd && z80_ram[at] == v) {
+        if (unchanging_as_reads && a < kRamEnd && z80_ram[at] == v) {
             note_read(at, v);
             return;
         }
@@ -103,6 +108,7 @@ struct ProofBus : GenesisZ80Bus {
         // A store outside the RAM, or one that spreads the stores wider than a window.
         if (a >= kRamEnd || store_count == stores.size() ||
             store_hi - store_lo >= kZ80WindowBytes) {
+            spread  = a < kRamEnd && store_hi - store_lo >= kZ80WindowBytes;
             refused = true;
             return;
         }
@@ -407,6 +413,16 @@ bool prove_afresh(ProvenLoop& p) {
     return fits;
 }
 
+// A fresh proof into `p`, its counts cleared first.
+bool prove_into(ProvenLoop& p, bool unchanging_as_reads) {
+    p.count = p.code_count = p.reads = p.window_at = p.window_size = 0;
+
+    ProofBus::unchanging_as_reads = unchanging_as_reads;
+    const bool proven             = prove_afresh(p);
+    ProofBus::unchanging_as_reads = false;
+    return proven;
+}
+
 }  // namespace
 
 namespace {
@@ -471,8 +487,7 @@ bool z80_wait_loop_prove() {
         return false;
     }
     static ProvenLoop p;  // large: kept out of the stack, and only its counts cleared
-    p.count = p.code_count = p.reads = p.window_at = p.window_size = 0;
-    if (!prove_afresh(p)) {
+    if (!prove_into(p, false) && !(ProofBus::spread && prove_into(p, true))) {
         fresh_back_off = std::min(2 * fresh_back_off + 1, kMaxFreshBackOff);
         fresh_skip     = fresh_back_off;
         return false;

@@ -315,12 +315,14 @@ INSTANTIATE_TEST_SUITE_P(
 // else: here at each round of a delay loop at one PC, not at a count the loop never reached,
 // between two instructions or with the command byte changed.
 TEST_F(Z80WaitProofTest, KnowsTheStepsOfALoopProvenBefore) {
-    // LD A,(1F00h); LD (1F40h),A; LD B,3; DJNZ $; JP 0000h: the store gives 1F40h the value
-    // it holds, so the loop is known only while it holds it
-    const std::vector<u8> program = {0x3A, 0x00, 0x1F, 0x32, 0x40, 0x1F, 0x06,
-                                     0x03, 0x10, 0xFE, 0xC3, 0x00, 0x00};
+    // LD A,(1F00h); LD (1F40h),A; LD (1F10h),A; LD B,3; DJNZ $; JP 0000h: the two stores,
+    // too far apart for a window, give their bytes the values they hold, so the loop is known
+    // only while the bytes hold them
+    const std::vector<u8> program = {0x3A, 0x00, 0x1F, 0x32, 0x40, 0x1F, 0x32, 0x10,
+                                     0x1F, 0x06, 0x03, 0x10, 0xFE, 0xC3, 0x00, 0x00};
     std::copy(program.begin(), program.end(), z80_ram.begin());
     z80_ram[0x1F00] = 0;
+    z80_ram[0x1F10] = 0;
     z80_ram[0x1F40] = 0;
     z80_context.af  = static_cast<u16>(z80_context.af & 0xFF);  // A as the loop reads it
     z80_context.bc  = 0;
@@ -333,13 +335,13 @@ TEST_F(Z80WaitProofTest, KnowsTheStepsOfALoopProvenBefore) {
         bool known;
     };
     const Case cases[] = {{"the start", 0x0000, 0, 0, 0, true},
-                          {"the delay's first round", 0x0008, 3, 0, 0, true},
-                          {"the delay's last round", 0x0008, 1, 0, 0, true},
-                          {"after the delay", 0x000A, 0, 0, 0, true},
-                          {"a count the delay never reached", 0x0008, 7, 0, 0, false},
-                          {"between two instructions", 0x0009, 3, 0, 0, false},
-                          {"the command byte changed", 0x0008, 2, 1, 0, false},
-                          {"the byte it stores changed", 0x0008, 2, 0, 1, false}};
+                          {"the delay's first round", 0x000B, 3, 0, 0, true},
+                          {"the delay's last round", 0x000B, 1, 0, 0, true},
+                          {"after the delay", 0x000D, 0, 0, 0, true},
+                          {"a count the delay never reached", 0x000B, 7, 0, 0, false},
+                          {"between two instructions", 0x000C, 3, 0, 0, false},
+                          {"the command byte changed", 0x000B, 2, 1, 0, false},
+                          {"a byte it stores changed", 0x000B, 2, 0, 1, false}};
     for (const Case& k : cases) {
         z80_context     = start;
         z80_context.pc  = k.pc;
