@@ -560,8 +560,13 @@ bool z80_wait_slice_run() {
     if (r.kept[slot].stamp != 0 && (r.kept[slot + 1].stamp == 0 || age1 > age0)) ++slot;
     if (++stamp == 0) ++stamp;
     if (r.cur == &r.kept[slot]) r.cur = &kZ80NoKeptSlice;  // its slice is gone
-    r.kept[slot] = {
-        from, state_now(), c.last_tstates, static_cast<u8>(c.r - before.r), stamp, nullptr, 0};
+    r.kept[slot] = {.stamp        = stamp,
+                    .r_delta      = static_cast<u8>(c.r - before.r),
+                    .next         = nullptr,
+                    .next_stamp   = 0,
+                    .last_tstates = c.last_tstates,
+                    .from         = from,
+                    .to           = state_now()};
     link_to(slot);
     return true;
 }
