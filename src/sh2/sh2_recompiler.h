@@ -76,7 +76,9 @@ inline constexpr u32 kSh2BlockInstructions = 48;  // the longest block
 inline constexpr u32 kSh2BlockBytes        = 2 * kSh2BlockInstructions + 2;
 inline constexpr u32 kSh2BlockSlots        = 4096;  // blocks each core's table holds
 
-// Aligned to a cache line: the fields a lookup reads (up to `seen1`) share one line.
+// A block's record, one cache line: every field a lookup or a run-on reads. What only the
+// writing of blocks and the byte compare read (its code copy, its entries) lies apart in
+// Sh2BlockCode, so that the table a lookup walks stays small (a quarter megabyte a core).
 struct alignas(64) Sh2Block {
     u32 start = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
     u32 cur   = 0;            // the first instruction's offset in it
@@ -94,16 +96,22 @@ struct alignas(64) Sh2Block {
     bool marked = false;
     u16 mark0 = 0, mark1 = 0;
     u32 seen0 = 0, seen1 = 0;
+};
+
+static_assert(sizeof(Sh2Block) == 64);
+
+// The parts of a block's record read only when blocks are written or their bytes compared,
+// at the same index in the core's `codes` as the record in its `blocks`.
+struct Sh2BlockCode {
     std::array<u8, kSh2BlockBytes> code{};
     // Where each instruction's code starts in the body that counts after every instruction,
     // from `fn` (0: none, a delay slot or past the end): where an entry goes in.
     std::array<u16, kSh2BlockInstructions> entries{};
 };
 
-static_assert(offsetof(Sh2Block, seen1) + sizeof(u32) <= 64);
-
 struct Sh2Recompiler {
     std::array<Sh2Block, kSh2BlockSlots> blocks{};
+    std::array<Sh2BlockCode, kSh2BlockSlots> codes{};
     u8* code_begin   = nullptr;  // this core's half of the code cache
     u8* code_end     = nullptr;
     u8* code_next    = nullptr;  // where the next block goes
@@ -117,6 +125,14 @@ struct Sh2Recompiler {
     u64 entered    = 0;  // entries made into blocks written before (tests)
     u64 flushes    = 0;  // times the half filled and was emptied (tests)
     u64 spells     = 0;  // times pages of the half were made writable (tests)
+
+    Sh2BlockCode& code_of(const Sh2Block& b) {
+        return codes[static_cast<std::size_t>(&b - blocks.data())];
+    }
+    // Whether the block's code still holds in its region's image.
+    bool code_holds(const Sh2Block& b, const u8* image) {
+        return std::memcmp(image + b.cur, code_of(b).code.data(), b.bytes) == 0;
+    }
 };
 extern std::array<Sh2Recompiler, 2> sh2_recompiler;  // master, slave
 
@@ -161,7 +177,7 @@ inline Sh2Block* sh2_block_at(const Sh2CpuContext& c, u32 cur) {
                     return b.fn != nullptr ? &b : nullptr;
                 }
             }
-            if (std::memcmp(c.fetch_image + o.cur, o.code.data(), o.bytes) == 0) {
+            if (sh2_recompiler[Core].code_holds(o, c.fetch_image)) {
                 if (o.marked) {
                     o.seen0 = s32x_store_marks[o.mark0];
                     o.seen1 = s32x_store_marks[o.mark1];
