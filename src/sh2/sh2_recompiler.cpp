@@ -1542,4 +1542,23 @@ Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur) {
     return core == 0 ? sh2::make_block<sh2::Master>(c, cur) : sh2::make_block<sh2::Slave>(c, cur);
 }
 
+Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur) {
+    Sh2Recompiler& rc = sh2_recompiler[core];
+    Sh2Block& b       = rc.blocks[sh2_block_slot(c.fetch_start, cur)];
+    if (b.cur == cur && b.start == c.fetch_start && b.owner->fn == b.owner_fn) {
+        Sh2Block& o = *b.owner;
+        if (rc.code_holds(o, c.fetch_image)) {
+            if (o.marked) {
+                o.seen0 = s32x_store_marks[o.mark0];
+                o.seen1 = s32x_store_marks[o.mark1];
+            } else {
+                // Anything may have stored since the last block ran: only this one holds.
+                o.checked = ++rc.epoch;
+            }
+            return b.fn != nullptr ? &b : nullptr;
+        }
+    }
+    return sh2_block_make(core, c, cur);
+}
+
 }  // namespace varn

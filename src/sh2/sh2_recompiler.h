@@ -164,32 +164,25 @@ inline u32 sh2_block_slot(u32 start, u32 cur) {
 // null when the dispatch loop must run that instruction itself.
 Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur);
 
-// The block at the core's position, checked against its code (that of its owner).
+// The same once the usual test below has not found the block holding: the owner's bytes
+// compared where its place in the table still holds it (its marks moved, or its bytes lie
+// outside SDRAM and the cache array), else the block made anew.
+Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur);
+
+// The block at the core's position, checked against its code (that of its owner). The usual
+// way, a block in SDRAM or the cache array whose marks have not moved, is inline; the rest
+// is out of line so that the dispatch loop pays no more for it.
 template <u32 Core>
 inline Sh2Block* sh2_block_at(const Sh2CpuContext& c, u32 cur) {
     Sh2Block& b = sh2_recompiler[Core].blocks[sh2_block_slot(c.fetch_start, cur)];
     if (b.cur == cur && b.start == c.fetch_start) [[likely]] {
-        Sh2Block& o = *b.owner;
-        if (o.fn == b.owner_fn) [[likely]] {
-            if (o.marked) {
-                if (s32x_store_marks[o.mark0] == o.seen0 && s32x_store_marks[o.mark1] == o.seen1)
-                    [[likely]] {
-                    return b.fn != nullptr ? &b : nullptr;
-                }
-            }
-            if (sh2_recompiler[Core].code_holds(o, c.fetch_image)) {
-                if (o.marked) {
-                    o.seen0 = s32x_store_marks[o.mark0];
-                    o.seen1 = s32x_store_marks[o.mark1];
-                } else {
-                    // Anything may have stored since the last block ran: only this one holds.
-                    o.checked = ++sh2_recompiler[Core].epoch;
-                }
-                return b.fn != nullptr ? &b : nullptr;
-            }
+        const Sh2Block& o = *b.owner;
+        if (o.fn == b.owner_fn && o.marked && s32x_store_marks[o.mark0] == o.seen0 &&
+            s32x_store_marks[o.mark1] == o.seen1) [[likely]] {
+            return b.fn != nullptr ? &b : nullptr;
         }
     }
-    return sh2_block_make(Core, c, cur);
+    return sh2_block_compared(Core, c, cur);
 }
 
 }  // namespace varn
