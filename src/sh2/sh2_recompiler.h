@@ -160,6 +160,13 @@ inline u32 sh2_block_slot(u32 start, u32 cur) {
     return ((cur >> 1) + (start >> 20)) & (kSh2BlockSlots - 1);
 }
 
+// Asks the host to bring the record for offset `cur` of the region at `start` nearer while
+// other work runs, so that the next slice's first look at it waits less on memory.
+template <u32 Core>
+inline void sh2_block_prefetch(u32 start, u32 cur) {
+    __builtin_prefetch(&sh2_recompiler[Core].blocks[sh2_block_slot(start, cur)]);
+}
+
 // The block of core `core` at offset `cur` of the region at `start`, found or written anew;
 // null when the dispatch loop must run that instruction itself.
 Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur);
