@@ -34,10 +34,21 @@ extern std::array<u32, kStoreMarks> s32x_store_marks;
 // The mark of the SDRAM block holding byte `index` of the image.
 inline u32 sdram_mark_of(u32 index) { return (index >> kSdramMarkShift) & (kSdramMarkBlocks - 1); }
 
+// Moves the counts of the blocks `first` and `last` of a store by one each (both by two when
+// they are one block). The usual store lies in one block and takes one read-modify-write:
+// two in a row on one count would make every store of a run wait twice for the one before.
+inline void mark_store_span(u32 first, u32 last) {
+    if (first == last) [[likely]] {
+        s32x_store_marks[first] += 2;
+        return;
+    }
+    ++s32x_store_marks[first];
+    ++s32x_store_marks[last];
+}
+
 // A store of `bytes` bytes at byte `index` of SDRAM (an unaligned one may reach two blocks).
 inline void mark_sdram_store(u32 index, u32 bytes) {
-    ++s32x_store_marks[sdram_mark_of(index)];
-    ++s32x_store_marks[sdram_mark_of(index + bytes - 1)];
+    mark_store_span(sdram_mark_of(index), sdram_mark_of(index + bytes - 1));
 }
 
 // The mark of the block of core `core`'s cache array holding its byte `index`.
@@ -48,8 +59,7 @@ inline u32 cache_mark_of(u32 core, u32 index) {
 
 // A store of `bytes` bytes at byte `index` of core `core`'s cache array.
 inline void mark_cache_store(u32 core, u32 index, u32 bytes) {
-    ++s32x_store_marks[cache_mark_of(core, index)];
-    ++s32x_store_marks[cache_mark_of(core, index + bytes - 1)];
+    mark_store_span(cache_mark_of(core, index), cache_mark_of(core, index + bytes - 1));
 }
 
 // The whole of core `core`'s cache array (a reset clears it).
