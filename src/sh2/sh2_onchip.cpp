@@ -4,6 +4,8 @@
 
 #include "sh2/sh2_onchip.h"
 
+#include <algorithm>
+
 #include "sh2/sh2_onchip_units.h"
 
 namespace varn {
@@ -106,6 +108,12 @@ void write_long(u32 a, u32 v) {
     }
 }
 
+// The division unit's long words, as write_long reaches them.
+template <u32 Core>
+void divu_write_long(u32 a, u32 v) {
+    sh2_divu_write_long(Core, a & 0x1FC, v);
+}
+
 template <u32 Core>
 void fill(Sh2OnChipTables& t) {
     t.read_byte.fill(&read_byte<Core>);
@@ -114,6 +122,8 @@ void fill(Sh2OnChipTables& t) {
     t.write_byte.fill(&write_byte<Core>);
     t.write_word.fill(&write_word<Core>);
     t.write_long.fill(&write_long<Core>);
+    // Programs divide often: their writes go straight to the unit.
+    std::fill(t.write_long.begin() + 0x100, t.write_long.begin() + 0x180, &divu_write_long<Core>);
 }
 
 }  // namespace

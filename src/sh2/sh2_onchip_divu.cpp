@@ -10,9 +10,22 @@ namespace varn {
 namespace {
 
 void divide(u32 core) {
-    auto& m            = sh2_onchip[core];
+    auto& m = sh2_onchip[core];
+    // A dividend that fits 32 bits (every DVDNT write, and most programs' 64-bit ones) goes
+    // through the host's 32-bit division, which is quicker than its 64-bit one and gives the
+    // same quotient and remainder. A zero divisor, and the lowest dividend by -1 (whose
+    // quotient does not fit), take the full way below, where they overflow.
+    const s32 low  = static_cast<s32>(m.dvdntl);
+    const s32 dvsr = static_cast<s32>(m.dvsr);
+    if (m.dvdnth == static_cast<u32>(low >> 31) && dvsr != 0 && (dvsr != -1 || low != INT32_MIN)) {
+        m.dvdntl        = static_cast<u32>(low / dvsr);
+        m.dvdnth        = static_cast<u32>(low % dvsr);
+        m.dvdntl_mirror = m.dvdntl;
+        m.dvdnth_mirror = m.dvdnth;
+        return;
+    }
     const s64 dividend = static_cast<s64>(u64{m.dvdnth} << 32 | m.dvdntl);
-    const s64 divisor  = static_cast<s32>(m.dvsr);
+    const s64 divisor  = dvsr;
     // The quotient must fit 32 bits before it is taken; the one 64-bit quotient that does not
     // fit 64 bits either (the lowest dividend by -1) is an overflow too.
     const bool overflow = divisor == 0 || (divisor == -1 && dividend == INT64_MIN);

@@ -54,6 +54,12 @@ TEST_F(OnChipTest, DivisionUnitQuotientsRemaindersAndOverflow) {
         {2, 0xFFFFFFFF, 0, false, 0, 0x80000000u, 0, false},  // the lowest quotient there is
         {2, 1, 0, false, 0, 0x7FFFFFFF, 1, true},             // one past the highest
         {static_cast<u32>(-3), 0xFFFFFFFF, 0xFFFFFFF9, false, 0, 2, static_cast<u32>(-1), false},
+        // 32-bit dividends at the edges of the quicker 32-bit way: the lowest by -1 overflows
+        // (DVDNTH keeps its sign extension), the lowest by 1 and the highest by -1 fit.
+        {static_cast<u32>(-1), 0, 0x80000000u, true, 0, 0x7FFFFFFF, 0xFFFFFFFF, true},
+        {1, 0, 0x80000000u, true, 0, 0x80000000u, 0, false},
+        {static_cast<u32>(-1), 0, 0x7FFFFFFF, true, 0, 0x80000001u, 0, false},
+        {5, 0xFFFFFFFF, 0x80000000u, false, 0, 0xE6666667u, static_cast<u32>(-3), false},
     };
     for (const auto& c : cases) {
         wl(0, kDvcr, c.dvcr);
