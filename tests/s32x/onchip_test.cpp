@@ -158,6 +158,27 @@ TEST_F(OnChipTest, StoresIntoACacheArrayMoveItsStoreMarks) {
     EXPECT_FALSE(moved(cache_mark_of(1, 0x100)));
     EXPECT_FALSE(moved(cache_mark_of(0, 0x204)));
     EXPECT_EQ(s32x_store_marks[cache_mark_of(1, 0x204)], before[cache_mark_of(1, 0x204)] + 2);
+    // A store that reaches two blocks (of a cache array or SDRAM) moves each by one, a store
+    // within one block that block by two, whatever its size.
+    const struct {
+        void (*store)(u32, u32);
+        u32 a, first, last;  // the marks of its first and last byte
+    } spans[] = {
+        {sh2s_write_long, 0xC000027E, cache_mark_of(1, 0x27E), cache_mark_of(1, 0x280)},
+        {sh2s_write_word, 0xC00002FF, cache_mark_of(1, 0x2FF), cache_mark_of(1, 0x300)},
+        {sh2s_write_byte, 0xC00002FF, cache_mark_of(1, 0x2FF), cache_mark_of(1, 0x2FF)},
+        {sh2_write_long, 0x260007FD, sdram_mark_of(0x7FD), sdram_mark_of(0x800)},
+        {sh2_write_word, 0x260007FE, sdram_mark_of(0x7FE), sdram_mark_of(0x7FE)},
+        {sh2_write_byte, 0x06000800, sdram_mark_of(0x800), sdram_mark_of(0x800)},
+    };
+    for (const auto& c : spans) {
+        before = s32x_store_marks;
+        c.store(c.a, 0x11223344);
+        for (u32 m = 0; m < kStoreMarks; ++m) {
+            const u32 by = (m == c.first) + (m == c.last);
+            EXPECT_EQ(s32x_store_marks[m] - before[m], by) << std::hex << c.a << " mark " << m;
+        }
+    }
 
     before = s32x_store_marks;
     for (u32 i = 0; i < 16; ++i) s32x_sdram[i] = static_cast<u8>(0x90 + i);
