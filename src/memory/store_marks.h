@@ -34,22 +34,24 @@ extern std::array<u32, kStoreMarks> s32x_store_marks;
 // The mark of the SDRAM block holding byte `index` of the image.
 inline u32 sdram_mark_of(u32 index) { return (index >> kSdramMarkShift) & (kSdramMarkBlocks - 1); }
 
-// Moves the counts of the blocks `first` and `last` of a store by one each (both by two when
-// they are one block). The usual store lies in one block and takes one read-modify-write:
-// two in a row on one count would make every store of a run wait twice for the one before.
-inline void mark_store_span(u32 first, u32 last) {
-    if (first == last) [[likely]] {
-        s32x_store_marks[first] += 2;
-        return;
+// A store of `bytes` bytes at byte `index` of an image whose blocks `mark_of` names: the
+// blocks of its first and last byte move by one each. A store of 1, 2 or 4 bytes at a
+// multiple of its size (the usual one) lies in one block, which moves by two at once: one
+// read-modify-write of its count, not two in a row that a run of stores into one block
+// would make each store wait for.
+// Any other store goes apart, so that the usual one's count is moved by one instruction.
+void mark_store_ends(u32 first, u32 last);
+template <class MarkOf>
+inline void mark_store(u32 index, u32 bytes, MarkOf mark_of) {
+    if (bytes <= 4 && (index & (bytes - 1)) == 0) [[likely]] {
+        s32x_store_marks[mark_of(index)] += 2;
+    } else {
+        mark_store_ends(mark_of(index), mark_of(index + bytes - 1));
     }
-    ++s32x_store_marks[first];
-    ++s32x_store_marks[last];
 }
 
 // A store of `bytes` bytes at byte `index` of SDRAM (an unaligned one may reach two blocks).
-inline void mark_sdram_store(u32 index, u32 bytes) {
-    mark_store_span(sdram_mark_of(index), sdram_mark_of(index + bytes - 1));
-}
+inline void mark_sdram_store(u32 index, u32 bytes) { mark_store(index, bytes, sdram_mark_of); }
 
 // The mark of the block of core `core`'s cache array holding its byte `index`.
 inline u32 cache_mark_of(u32 core, u32 index) {
@@ -59,7 +61,7 @@ inline u32 cache_mark_of(u32 core, u32 index) {
 
 // A store of `bytes` bytes at byte `index` of core `core`'s cache array.
 inline void mark_cache_store(u32 core, u32 index, u32 bytes) {
-    mark_store_span(cache_mark_of(core, index), cache_mark_of(core, index + bytes - 1));
+    mark_store(index, bytes, [core](u32 i) { return cache_mark_of(core, i); });
 }
 
 // The whole of core `core`'s cache array (a reset clears it).
