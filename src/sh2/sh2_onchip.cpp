@@ -4,8 +4,6 @@
 
 #include "sh2/sh2_onchip.h"
 
-#include <algorithm>
-
 #include "sh2/sh2_onchip_units.h"
 
 namespace varn {
@@ -108,12 +106,6 @@ void write_long(u32 a, u32 v) {
     }
 }
 
-// The division unit's long words, as write_long reaches them.
-template <u32 Core>
-void divu_write_long(u32 a, u32 v) {
-    sh2_divu_write_long(Core, a & 0x1FC, v);
-}
-
 template <u32 Core>
 void fill(Sh2OnChipTables& t) {
     t.read_byte.fill(&read_byte<Core>);
@@ -122,8 +114,8 @@ void fill(Sh2OnChipTables& t) {
     t.write_byte.fill(&write_byte<Core>);
     t.write_word.fill(&write_word<Core>);
     t.write_long.fill(&write_long<Core>);
-    // Programs divide often: their writes go straight to the unit.
-    std::fill(t.write_long.begin() + 0x100, t.write_long.begin() + 0x180, &divu_write_long<Core>);
+    // Programs divide often: their writes go straight to the unit's register.
+    for (u32 o = 0x100; o < 0x180; ++o) t.write_long[o] = sh2_divu_long_writer(Core, o & 0x1FC);
 }
 
 }  // namespace

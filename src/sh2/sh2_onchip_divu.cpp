@@ -2,6 +2,7 @@
 // dividend's low word.
 
 #include <cstdint>
+#include <utility>
 
 #include "sh2/sh2_onchip_units.h"
 
@@ -69,9 +70,11 @@ u32* sh2_divu_reg(u32 core, u32 o) {
     }
 }
 
-void sh2_divu_write_long(u32 core, u32 o, u32 v) {
-    // The divider finishes within the write and moves nothing the clock serves (transfers,
-    // watchdog overflows): what is due stands as it was.
+namespace {
+
+// The divider finishes within the write and moves nothing the clock serves (transfers,
+// watchdog overflows): what is due stands as it was.
+[[gnu::always_inline]] inline void write_long(u32 core, u32 o, u32 v) {
     auto& m = sh2_onchip[core];
     switch (o) {
         case 0x100:
@@ -102,6 +105,26 @@ void sh2_divu_write_long(u32 core, u32 o, u32 v) {
         default:
             return;  // no register there
     }
+}
+
+template <u32 Core, u32 O>
+void write_long_at(u32, u32 v) {
+    write_long(Core, O, v);
+}
+
+template <u32 Core, std::size_t... R>
+Sh2WriteFn long_writer(u32 o, std::index_sequence<R...>) {
+    constexpr Sh2WriteFn kAt[] = {&write_long_at<Core, 0x100 + 4 * R>...};
+    return kAt[(o & 0x7C) / 4];
+}
+
+}  // namespace
+
+void sh2_divu_write_long(u32 core, u32 o, u32 v) { write_long(core, o, v); }
+
+Sh2WriteFn sh2_divu_long_writer(u32 core, u32 o) {
+    return core == 0 ? long_writer<0>(o, std::make_index_sequence<32>())
+                     : long_writer<1>(o, std::make_index_sequence<32>());
 }
 
 void sh2_divu_reset(u32 core) {

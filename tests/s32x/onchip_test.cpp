@@ -88,6 +88,20 @@ TEST_F(OnChipTest, DivisionUnitQuotientsRemaindersAndOverflow) {
     EXPECT_EQ(rl(0, kDvdntlMirror), 3u);
     EXPECT_EQ(rl(0, kDvdnthMirror), 1u);
     EXPECT_EQ(rl(1, kDvcr), 0u);  // the slave's unit is its own
+    // On either core the mirrors start a division as DVDNTH and DVDNTL do; the long words
+    // past the unit's registers hold nothing.
+    for (u32 core = 0; core < 2; ++core) {
+        wl(core, kDvcr, 0);
+        wl(core, kDvsr, 7);
+        wl(core, kDvdnthMirror, 0);
+        wl(core, kDvdntlMirror, 100 + core);
+        EXPECT_EQ(rl(core, kDvdntl), 14u) << core;
+        EXPECT_EQ(rl(core, kDvdnth), 2u + core) << core;
+        std::array<u32, 8> regs{};
+        for (u32 i = 0; i < 8; ++i) regs[i] = rl(core, kDvsr + 4 * i);
+        for (u32 a = 0xFFFFFF20; a < 0xFFFFFF80; a += 4) wl(core, a, 0xFFFFFFFF);
+        for (u32 i = 0; i < 8; ++i) EXPECT_EQ(rl(core, kDvsr + 4 * i), regs[i]) << core << " " << i;
+    }
 }
 
 TEST_F(OnChipTest, InterruptControllerSetsLevelsAndVectors) {
