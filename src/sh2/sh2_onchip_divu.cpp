@@ -44,9 +44,8 @@ void divide(u32 core) {
     m.dvdnth_mirror = m.dvdnth;
 }
 
-}  // namespace
-
-u32* sh2_divu_reg(u32 core, u32 o) {
+// The register at `o` (null where there is none).
+[[gnu::always_inline]] inline u32* reg_at(u32 core, u32 o) {
     auto& m = sh2_onchip[core];
     switch (o & 0x1FC) {
         case 0x100:
@@ -69,8 +68,6 @@ u32* sh2_divu_reg(u32 core, u32 o) {
             return nullptr;
     }
 }
-
-namespace {
 
 // The divider finishes within the write and moves nothing the clock serves (transfers,
 // watchdog overflows): what is due stands as it was.
@@ -107,24 +104,37 @@ namespace {
     }
 }
 
+// Bus handlers of the long word at each of the 32 offsets 0x100-0x17C, for the on-chip page's
+// table.
 template <u32 Core, u32 O>
-void write_long_at(u32, u32 v) {
-    write_long(Core, O, v);
-}
-
+struct LongAt {
+    static u32 read(u32) {
+        const u32* r = reg_at(Core, O);
+        return r != nullptr ? *r : 0;
+    }
+    static void write(u32, u32 v) { write_long(Core, O, v); }
+};
+template <u32 Core, class R = std::make_index_sequence<32>>
+struct LongHandlers;
 template <u32 Core, std::size_t... R>
-Sh2WriteFn long_writer(u32 o, std::index_sequence<R...>) {
-    constexpr Sh2WriteFn kAt[] = {&write_long_at<Core, 0x100 + 4 * R>...};
-    return kAt[(o & 0x7C) / 4];
-}
+struct LongHandlers<Core, std::index_sequence<R...>> {
+    static constexpr Sh2ReadFn kRead[]   = {&LongAt<Core, 0x100 + 4 * R>::read...};
+    static constexpr Sh2WriteFn kWrite[] = {&LongAt<Core, 0x100 + 4 * R>::write...};
+};
 
 }  // namespace
 
+u32* sh2_divu_reg(u32 core, u32 o) { return reg_at(core, o); }
+
 void sh2_divu_write_long(u32 core, u32 o, u32 v) { write_long(core, o, v); }
 
+Sh2ReadFn sh2_divu_long_reader(u32 core, u32 o) {
+    const u32 i = (o & 0x7C) / 4;
+    return core == 0 ? LongHandlers<0>::kRead[i] : LongHandlers<1>::kRead[i];
+}
 Sh2WriteFn sh2_divu_long_writer(u32 core, u32 o) {
-    return core == 0 ? long_writer<0>(o, std::make_index_sequence<32>())
-                     : long_writer<1>(o, std::make_index_sequence<32>());
+    const u32 i = (o & 0x7C) / 4;
+    return core == 0 ? LongHandlers<0>::kWrite[i] : LongHandlers<1>::kWrite[i];
 }
 
 void sh2_divu_reset(u32 core) {

@@ -25,8 +25,9 @@ void sh2_intc_reset(u32 core);
 // long-word write there.
 u32* sh2_divu_reg(u32 core, u32 o);
 void sh2_divu_write_long(u32 core, u32 o, u32 v);
-// The same write as a bus handler for the one register at `o` (a multiple of 4), for the
-// on-chip page's table: a program's divisions reach the unit without a look-up.
+// A long-word read and write of the one register at `o` (a multiple of 4) as bus handlers,
+// for the on-chip page's table: a program's divisions reach the unit without a look-up.
+Sh2ReadFn sh2_divu_long_reader(u32 core, u32 o);
 Sh2WriteFn sh2_divu_long_writer(u32 core, u32 o);
 void sh2_divu_reset(u32 core);
 
