@@ -19,8 +19,9 @@ namespace varn {
 
 std::array<Sh2LoopWatch, 2> sh2_loop_watch;
 Sh2VdpStatusWay sh2_vdp_status_way;
-u32 sh2_loop_held      = 0;
-u16 sh2_loop_held_comm = 0;
+u32 sh2_loop_held       = 0;
+u16 sh2_loop_held_comm  = 0;
+u32 sh2_loop_held_sdram = 0;
 
 namespace {
 void forget_kept_loops();
@@ -29,8 +30,10 @@ void forget_kept_loops();
 void sh2_loop_watch_reset() {
     for (auto& w : sh2_loop_watch) w = Sh2LoopWatch{};
     forget_kept_loops();
-    sh2_loop_held      = 0;
-    sh2_loop_held_comm = 0;
+    sh2_loop_held       = 0;
+    sh2_loop_held_comm  = 0;
+    sh2_loop_held_sdram = 0;
+    sdram_held          = 0;
 }
 
 namespace {
@@ -650,14 +653,20 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
         if (p == nullptr || f.image != p) return 0;
         return static_cast<u16>(((1u << f.size) - 1) << (p - sh2_comm_bytes));
     };
+    // (A heartbeat in SDRAM may move the loop's own marks: a held stretch stores nothing
+    // until it is counted off, which takes them again.)
     w.comm_written = w.comm_touched = 0;
-    w.holdable                      = w.marked && w.stores_made == 0 && w.marked_counters == 0;
+    w.holdable                      = w.marked && w.stores_made == 0;
+    w.sdram_beat                    = false;
     for (u32 k = 0; k < w.counters; ++k) {
-        const u16 bits = comm_bits(w.counter[k]);
-        w.holdable     = w.holdable && bits != 0;
-        w.comm_written = static_cast<u16>(w.comm_written | bits);
+        const Sh2LoopCounter& h = w.counter[k];
+        const u16 bits          = comm_bits(h);
+        const bool in_sdram     = bits == 0 && sdram_at(h.addr) == h.image;
+        w.holdable   = w.holdable && (in_sdram || (bits != 0 && (w.marked_counters >> k & 1) == 0));
+        w.sdram_beat = w.sdram_beat || in_sdram;
+        w.comm_written |= bits;
     }
-    w.comm_touched = w.comm_written;
+    w.comm_touched = w.comm_written | kSh2LoopSdramBeats;
     for (u32 k = 0; k < w.reads; ++k) w.comm_touched |= comm_bits(w.read[k]);
     for (u32 k = 0; k < w.stores; ++k) w.comm_touched |= comm_bits(w.store[k]);
 }
@@ -1616,7 +1625,7 @@ struct Sh2LoopKept {
     u32 marks   = 0;
     std::array<u16, kSh2LoopMarks> mark{};
     bool holdable = false, masked_reads = false;
-    u16 comm_written = 0, comm_touched = 0;
+    u32 comm_written = 0, comm_touched = 0;
     u32 status_blank = 0;
 };
 struct Sh2LoopKeptPair {
@@ -1777,12 +1786,42 @@ static u32 kept_slot(const Sh2LoopKeptPair& kept, u32 region, u32 head, u32 end,
     return true;
 }
 
+// Whether loop `w`'s code, reads, stores or heartbeats reach a byte a heartbeat of loop `o`
+// counts in SDRAM.
+[[gnu::noinline]] static bool reaches_sdram_beats(const Sh2LoopWatch& w, const Sh2LoopWatch& o) {
+    for (u32 h = 0; h < o.counters; ++h) {
+        const u32 at = location(o.counter[h].addr), size = o.counter[h].size;
+        if (sdram_at(o.counter[h].addr) == nullptr) continue;
+        const auto reaches = [&](u32 a, u32 n) { return overlap(location(a), n, at, size); };
+        for (u32 k = 0; k < w.reads; ++k) {
+            if (reaches(w.read[k].addr, w.read[k].size)) return true;
+        }
+        for (u32 k = 0; k < w.stores; ++k) {
+            if (reaches(w.store[k].addr, w.store[k].size)) return true;
+        }
+        for (u32 k = 0; k < w.counters; ++k) {
+            if (reaches(w.counter[k].addr, w.counter[k].size)) return true;
+        }
+        for (u32 k = 0; k < w.code_runs; ++k) {
+            if (reaches(w.region + w.code_run[k].cur, w.code_run[k].bytes)) return true;
+        }
+    }
+    return false;
+}
+
 // The other core's held slices counted off where their heartbeats store bytes this loop
-// reads or stores: its store marks do not show those stores while they are held.
+// reaches: its store marks do not show those stores while they are held.
 static void catch_up_reached(u32 core, const Sh2LoopWatch& w) {
     if ((sh2_loop_held & (2u >> core)) != 0 &&
         (w.comm_touched & sh2_loop_watch[core ^ 1].comm_written) != 0)
         sh2_loop_catch_up(core ^ 1);
+}
+
+// The held SDRAM heartbeats of both cores counted off (sdram_touch).
+static void catch_up_sdram_beats() {
+    for (u32 core = 0; core < 2; ++core) {
+        if ((sh2_loop_held_sdram >> core & 1) != 0) sh2_loop_catch_up(core);
+    }
 }
 
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
@@ -2013,6 +2052,8 @@ static void catch_up(u32 core, bool for_check) {
         w.held_run = 0;
     }
     sh2_loop_held &= ~(1u << core);
+    sh2_loop_held_sdram &= ~(1u << core);
+    sdram_held         = sh2_loop_held_sdram;
     sh2_loop_held_comm = static_cast<u16>((sh2_loop_held & 1 ? sh2_loop_watch[0].comm_written : 0) |
                                           (sh2_loop_held & 2 ? sh2_loop_watch[1].comm_written : 0));
     u32 s              = w.exit_step;
@@ -2129,17 +2170,34 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
+        sh2_loop_runs(core);
         return false;
     }
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    // (Held only while the marks stand: each held slice checks them.)
-    if (!marks_held) {
+    // (Held only while the marks stand: each held slice checks them. A loop with a heartbeat
+    // in SDRAM moves them itself each time it is counted off, and so may the other core's:
+    // what it reads was just read again, and its held stretch starts from the marks as they
+    // stand now.)
+    if (!marks_held && !w.sdram_beat) {
         w.slept = 0;
     } else if (w.holdable && c.slice_cycles <= -64 &&
                (w.counters != 0 || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
                (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
+        if (!marks_held) {
+            for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
+        }
+        // (Whether the other core's loop reaches the SDRAM heartbeats is looked at once: until
+        // that core runs code, which counts them off, its loop stays the one looked at.)
+        w.comm_written &= ~kSh2LoopSdramBeats;
+        if (w.sdram_beat) {
+            if (reaches_sdram_beats(sh2_loop_watch[core ^ 1], w))
+                w.comm_written |= kSh2LoopSdramBeats;
+            sh2_loop_held_sdram |= 1u << core;
+            sdram_held          = sh2_loop_held_sdram;
+            sdram_held_catch_up = catch_up_sdram_beats;
+        }
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;

@@ -43,7 +43,7 @@ const Shape kShapes[] = {
     {"comm_heartbeat", Kept::kHeld},
     {"sdram_word_tst_bt_s", Kept::kHeld},
     {"sdram_long_cached_cmp_bf", Kept::kHeld},
-    {"sdram_heartbeat", Kept::kSlept},  // its heartbeat's stores are what others may read
+    {"sdram_heartbeat", Kept::kHeld},  // held while the other core runs no code
     {"adapter_byte_tst_bf", Kept::kHeld},
     {"adapter_word_cached_cmp_pz", Kept::kHeld},
     {"int_mask_and_comm", Kept::kHeld},
