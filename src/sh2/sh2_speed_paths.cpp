@@ -1624,7 +1624,7 @@ struct Sh2LoopKept {
     bool marked = false;
     u32 marks   = 0;
     std::array<u16, kSh2LoopMarks> mark{};
-    bool holdable = false, masked_reads = false;
+    bool holdable = false, sdram_beat = false, masked_reads = false;
     u32 comm_written = 0, comm_touched = 0;
     u32 status_blank = 0;
 };
@@ -1680,6 +1680,7 @@ void copy_round(const From& f, To& t) {
     t.marks  = f.marks;
     std::copy_n(f.mark.begin(), f.marks, t.mark.begin());
     t.holdable     = f.holdable;
+    t.sdram_beat   = f.sdram_beat;
     t.masked_reads = f.masked_reads;
     t.comm_written = f.comm_written;
     t.comm_touched = f.comm_touched;
@@ -2170,7 +2171,8 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
-        sh2_loop_runs(core);
+        // (About to run code: the other core's held SDRAM heartbeats are counted off.)
+        if ((sh2_loop_held_sdram & (2u >> core)) != 0) sh2_loop_catch_up(core ^ 1);
         return false;
     }
     c.irq_check = 0;
@@ -2183,15 +2185,16 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     if (!marks_held && !w.sdram_beat) {
         w.slept = 0;
     } else if (w.holdable && c.slice_cycles <= -64 &&
+               (!w.sdram_beat || sh2_loop_watch[core ^ 1].mode == Sh2LoopMode::kAsleep) &&
                (w.counters != 0 || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
                (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
         if (!marks_held) {
             for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
         }
-        // (Whether the other core's loop reaches the SDRAM heartbeats is looked at once: until
-        // that core runs code, which counts them off, its loop stays the one looked at.)
-        w.comm_written &= ~kSh2LoopSdramBeats;
         if (w.sdram_beat) {
+            // (Whether the other core's loop reaches them is looked at once: until that core
+            // runs code, which counts them off, its loop stays the one looked at.)
+            w.comm_written &= ~kSh2LoopSdramBeats;
             if (reaches_sdram_beats(sh2_loop_watch[core ^ 1], w))
                 w.comm_written |= kSh2LoopSdramBeats;
             sh2_loop_held_sdram |= 1u << core;

@@ -386,10 +386,11 @@ extern u32 sh2_loop_held;
 extern u16 sh2_loop_held_comm;
 // A held loop may also count a heartbeat in SDRAM. SDRAM has no hook on the SH-2s' own reads
 // (their generated code reads it straight), so such a loop is held only while the other core
-// runs no code: bit c of `sh2_loop_held_sdram`, core c holds such slices, and they are counted
-// off before the other core's next slice that runs code (sh2_loop_runs), before any other
-// unit reaches SDRAM (sdram_touch, memory/store_marks.h) and before the other core's loop
-// looks at bytes they store.
+// runs no code: from a slice where the other core's loop is asleep (its next slice that runs
+// code then fails its sleeping slice first). Bit c of `sh2_loop_held_sdram`: core c holds
+// such slices. They are counted off before the other core's next slice that runs code (where
+// its sleeping slice fails), before any other unit reaches SDRAM (sdram_touch in
+// memory/store_marks.h) and before the other core's loop looks at bytes they store.
 extern u32 sh2_loop_held_sdram;
 void sh2_loop_catch_up(u32 core);  // the core's held slices counted off, registers written
 inline void sh2_loop_catch_up_all() {
@@ -428,17 +429,10 @@ template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
 template <u32 kCore, bool kWorkedOut>
 bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep);
-// Core `core` is about to run code: the other core's held SDRAM heartbeats are counted off.
-inline void sh2_loop_runs(u32 core) {
-    if ((sh2_loop_held_sdram & (2u >> core)) != 0) sh2_loop_catch_up(core ^ 1);
-}
 template <u32 kCore>
 inline bool sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
     const Sh2LoopWatch& w = sh2_loop_watch[kCore];
-    if (w.mode != Sh2LoopMode::kAsleep) {
-        sh2_loop_runs(kCore);
-        return false;
-    }
+    if (w.mode != Sh2LoopMode::kAsleep) return false;
     if (w.held != 0) {
         return w.worked_out ? sh2_loop_hold_slice<kCore, true>(c, may_sleep)
                             : sh2_loop_hold_slice<kCore, false>(c, may_sleep);
