@@ -65,6 +65,8 @@ const Shape kShapes[] = {
     {"vdp_same_loop_other_bit", Kept::kHeld},
     {"comm_byte_called_after", Kept::kHeld},  // its round passes through its own end
     {"one_loop_two_places", Kept::kHeld},     // recorded again where it reads elsewhere
+    // (the other core reads the heartbeat as it leaves its wait: counted off before it runs)
+    {"sdram_heartbeat_read", Kept::kHeld},
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the

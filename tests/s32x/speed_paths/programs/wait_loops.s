@@ -36,6 +36,7 @@ table:
         .long   vdp_same_loop_other_bit, vdp_same_loop_other_bit_done
         .long   comm_byte_called_after, comm_byte_called_after_done
         .long   one_loop_two_places, one_loop_two_places_done
+        .long   sdram_heartbeat_read, sdram_heartbeat_read_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -468,3 +469,43 @@ one_loop_two_places_done:
         bra     one_loop_two_places_done
         nop
 1:      .word   0x1001
+
+! The SDRAM word at 0x1000, TST and BT, with the first core (the first to take the TAS.B)
+! bumping a heartbeat word in SDRAM at 0x1200, while the other waits for communication byte 12,
+! then reads that heartbeat as it stands into r4 and waits for 0x1000 too.
+        .balign 4
+sdram_heartbeat_read:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+        mov.w   3f,r0
+        add     r14,r0
+        tas.b   @r0
+        bf      5f
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+        bra     sdram_heartbeat_read_done
+        nop
+5:      mov     r8,r5
+        add     #0x2C,r5
+6:      mov.b   @r5,r0
+        tst     r0,r0
+        bt      6b
+        mov.w   @r2,r4
+7:      mov.w   @r3,r0
+        tst     r0,r0
+        bt      7b
+sdram_heartbeat_read_done:
+        bra     sdram_heartbeat_read_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
+3:      .word   0x1101
