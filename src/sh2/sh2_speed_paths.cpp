@@ -1825,6 +1825,26 @@ static void catch_up_sdram_beats() {
     }
 }
 
+// Whether the sleeping slice of a loop with a heartbeat in SDRAM may start a held stretch:
+// only where the other core's loop is asleep, so that its next slice that runs code fails its
+// sleeping slice first (which counts these off). If so, the stretch is filed as one whose
+// stores wait: its marks taken where they had moved (what the loop reads was just read again),
+// and whether the other core's loop reaches its heartbeats looked at once (until that core
+// runs code, its loop stays the one looked at).
+[[gnu::noinline]] static bool sdram_beats_held(u32 core, Sh2LoopWatch& w, bool marks_held) {
+    const Sh2LoopWatch& other = sh2_loop_watch[core ^ 1];
+    if (other.mode != Sh2LoopMode::kAsleep) return false;
+    if (!marks_held) {
+        for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
+    }
+    w.comm_written &= ~kSh2LoopSdramBeats;
+    if (reaches_sdram_beats(other, w)) w.comm_written |= kSh2LoopSdramBeats;
+    sh2_loop_held_sdram |= 1u << core;
+    sdram_held          = sh2_loop_held_sdram;
+    sdram_held_catch_up = catch_up_sdram_beats;
+    return true;
+}
+
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
     Sh2LoopWatch& w = sh2_loop_watch[core];
     complete_last_store(core, w);
@@ -2185,22 +2205,9 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     if (!marks_held && !w.sdram_beat) {
         w.slept = 0;
     } else if (w.holdable && c.slice_cycles <= -64 &&
-               (!w.sdram_beat || sh2_loop_watch[core ^ 1].mode == Sh2LoopMode::kAsleep) &&
                (w.counters != 0 || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
-               (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
-        if (!marks_held) {
-            for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
-        }
-        if (w.sdram_beat) {
-            // (Whether the other core's loop reaches them is looked at once: until that core
-            // runs code, which counts them off, its loop stays the one looked at.)
-            w.comm_written &= ~kSh2LoopSdramBeats;
-            if (reaches_sdram_beats(sh2_loop_watch[core ^ 1], w))
-                w.comm_written |= kSh2LoopSdramBeats;
-            sh2_loop_held_sdram |= 1u << core;
-            sdram_held          = sh2_loop_held_sdram;
-            sdram_held_catch_up = catch_up_sdram_beats;
-        }
+               (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1)) &&
+               (!w.sdram_beat || sdram_beats_held(core, w, marks_held))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;
