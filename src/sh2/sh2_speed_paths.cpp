@@ -1609,6 +1609,10 @@ struct Sh2LoopKept {
     bool valid = false;
     u32 region = 0, head = 0, end = 0, round = 0, steps = 0;
     u32 named = 0;  // bit x: an instruction of the round names Rx
+    // Of each register, all ones where the round names it (else the core's value is taken),
+    // and where its value at the head must be the core's for the loop to be taken back (named,
+    // and not following from a read).
+    std::array<u32, 16> own{}, at_head{};
     std::array<Sh2LoopStep, kKeptSteps> trace{};
     std::array<s32, kKeptSteps> at{};
     std::array<u8, kKeptSteps> resumable{}, delayed{}, sr_load{}, deriveds{};
@@ -1649,7 +1653,16 @@ bool keepable(const Sh2LoopWatch& w) {
            w.stores == 0 && w.counters == 0 && w.dt_reg >= 16 && w.held == 0 && !w.stale;
 }
 
+// The first `N` entries of `from` into `to`: a length known when compiled is copied inline,
+// where a count known only when run costs a call to copy each array.
+template <u32 N, class A, class B>
+void copy_first(const A& from, B& to) {
+    std::copy_n(from.begin(), N, to.begin());
+}
+
 // The round of a qualified loop, from the watch to a kept loop or back: the fields both have.
+// (The arrays but the steps' records are copied whole to the kept loop's lengths: past their
+// counts nothing reads them.)
 template <class From, class To>
 void copy_round(const From& f, To& t) {
     const u32 n = f.steps;
@@ -1659,26 +1672,26 @@ void copy_round(const From& f, To& t) {
     t.round     = f.round;
     t.steps     = n;
     std::copy_n(f.trace.begin(), n, t.trace.begin());
-    std::copy_n(f.at.begin(), n, t.at.begin());
-    std::copy_n(f.resumable.begin(), n, t.resumable.begin());
-    std::copy_n(f.delayed.begin(), n, t.delayed.begin());
-    std::copy_n(f.deriveds.begin(), n, t.deriveds.begin());
-    std::copy_n(f.derived.begin(), n, t.derived.begin());
+    copy_first<kKeptSteps>(f.at, t.at);
+    copy_first<kKeptSteps>(f.resumable, t.resumable);
+    copy_first<kKeptSteps>(f.delayed, t.delayed);
+    copy_first<kKeptSteps>(f.deriveds, t.deriveds);
+    copy_first<kKeptSteps>(f.derived, t.derived);
     t.sr_loads = f.sr_loads;
-    std::copy_n(f.sr_load.begin(), f.sr_loads, t.sr_load.begin());
+    copy_first<kKeptSteps>(f.sr_load, t.sr_load);
     t.code_runs = f.code_runs;
-    std::copy_n(f.code_run.begin(), f.code_runs, t.code_run.begin());
-    std::copy_n(f.code_bytes.begin(), 2 * n, t.code_bytes.begin());
+    copy_first<kKeptSteps>(f.code_run, t.code_run);
+    copy_first<2 * kKeptSteps>(f.code_bytes, t.code_bytes);
     t.reads       = f.reads;
     t.other_reads = f.other_reads;
-    std::copy_n(f.read.begin(), f.reads, t.read.begin());
-    std::copy_n(f.care.begin(), f.reads, t.care.begin());
-    std::copy_n(f.status_read.begin(), f.reads, t.status_read.begin());
-    std::copy_n(f.now.begin(), f.reads, t.now.begin());
-    std::copy_n(f.other_read.begin(), f.other_reads, t.other_read.begin());
+    copy_first<kKeptReads>(f.read, t.read);
+    copy_first<kKeptReads>(f.care, t.care);
+    copy_first<kKeptReads>(f.status_read, t.status_read);
+    copy_first<kKeptReads>(f.now, t.now);
+    copy_first<kKeptReads>(f.other_read, t.other_read);
     t.marked = f.marked;
     t.marks  = f.marks;
-    std::copy_n(f.mark.begin(), f.marks, t.mark.begin());
+    copy_first<kSh2LoopMarks>(f.mark, t.mark);
     t.holdable     = f.holdable;
     t.sdram_beat   = f.sdram_beat;
     t.masked_reads = f.masked_reads;
@@ -1692,6 +1705,12 @@ void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
     k.valid = true;
     k.named = 0;
     for (u32 i = 0; i < w.steps; ++i) k.named |= regs_used(w.trace[i].ir);
+    u32 free = ~k.named;
+    for (u32 j = 0; j < w.deriveds[0]; ++j) free |= 1u << w.derived[0][j].reg;
+    for (u32 x = 0; x < 16; ++x) {
+        k.own[x]     = (k.named >> x & 1) != 0 ? ~0u : 0u;
+        k.at_head[x] = (free >> x & 1) != 0 ? 0u : ~0u;
+    }
 }
 
 // Whether the count offs worked out from `t` hold for the loop watched (timing_of(w) == t), for
@@ -1713,10 +1732,8 @@ bool same_timing(const Sh2LoopWatch& w, const Sh2LoopTiming& t) {
 // never names and those that follow from a read (else the loop is recorded afresh).
 bool fits_head(const Sh2LoopKept& k, const Sh2CpuContext& c) {
     const Sh2LoopState& s = k.trace[0].state;
-    u32 free              = ~k.named;
-    for (u32 j = 0; j < k.deriveds[0]; ++j) free |= 1u << k.derived[0][j].reg;
-    u32 d = 0;
-    for (u32 x = 0; x < 16; ++x) d |= (free >> x & 1) != 0 ? 0 : s.r[x] ^ c.r[x];
+    u32 d                 = 0;
+    for (u32 x = 0; x < 16; ++x) d |= (s.r[x] ^ c.r[x]) & k.at_head[x];
     d |= (c.sr ^ s.sr) | (c.gbr ^ s.gbr) | (c.vbr ^ s.vbr) | (c.mach ^ s.mach) | (c.macl ^ s.macl) |
          (c.pr ^ s.pr) | (c.div_q ^ s.div_q) | (c.div_m ^ s.div_m) | (c.status ^ s.status);
     return d == 0;
@@ -1727,10 +1744,13 @@ bool fits_head(const Sh2LoopKept& k, const Sh2CpuContext& c) {
 void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
     const u32 n = k.steps;
     copy_round(k, w);
-    for (u32 left = ~k.named & 0xFFFFu; left != 0; left &= left - 1) {
-        const u32 x = static_cast<u32>(std::countr_zero(left));
-        if (w.trace[0].state.r[x] == c.r[x]) continue;
-        for (u32 i = 0; i < n; ++i) w.trace[i].state.r[x] = c.r[x];
+    // (A register the round never names holds one value all through it.)
+    // (From copies held in locals, which nothing stored through `w` may reach.)
+    std::array<u32, 16> taken, own = k.own;
+    for (u32 x = 0; x < 16; ++x) taken[x] = c.r[x] & ~own[x];
+    for (u32 i = 0; i < n; ++i) {
+        std::array<u32, 16>& r = w.trace[i].state.r;
+        for (u32 x = 0; x < 16; ++x) r[x] = (r[x] & own[x]) | taken[x];
     }
     for (u32 i = 0; i < n; ++i) w.code[i] = k.trace[i].ir;
     w.stores = w.counters = 0;
