@@ -2211,6 +2211,9 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
+        // (Placed as counted off but with what it reads changed, the loop is not resumed at
+        // the slice's dispatch either, which makes the same checks: it is left at once.)
+        if (placed) w.mode = Sh2LoopMode::kIdle;
         // (About to run code: the other core's held SDRAM heartbeats are counted off.)
         if ((sh2_loop_held_sdram & (2u >> core)) != 0) sh2_loop_catch_up(core ^ 1);
         return false;
