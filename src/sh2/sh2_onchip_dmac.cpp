@@ -151,8 +151,8 @@ void note_memory_store(const Sh2DmaEnd& e, u32 bytes) {
 }
 
 void transfer(u32 core, u32 n, u32 units) {
-    sdram_touch();  // (either end may be SDRAM)
-    auto& ch          = sh2_onchip[core].dma[n];
+    auto& ch = sh2_onchip[core].dma[n];
+    if (ch.src.base == s32x_sdram.data() || ch.dst.base == s32x_sdram.data()) sdram_touch();
     const auto& board = sh2_dma_board_slots;
     for (u32 i = 0; i < units; ++i) {
         if (ch.src.kind == Sh2DmaEndKind::kFifo) {

@@ -67,6 +67,7 @@ const Shape kShapes[] = {
     {"one_loop_two_places", Kept::kHeld},     // recorded again where it reads elsewhere
     // (the other core reads the heartbeat as it leaves its wait: counted off before it runs)
     {"sdram_heartbeat_read", Kept::kHeld},
+    {"sdram_heartbeat_dma", Kept::kHeld},  // (a DMA transfer reads the heartbeat meanwhile)
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the
