@@ -68,6 +68,7 @@ const Shape kShapes[] = {
     // (the other core reads the heartbeat as it leaves its wait: counted off before it runs)
     {"sdram_heartbeat_read", Kept::kHeld},
     {"sdram_heartbeat_dma", Kept::kHeld},  // (a DMA transfer reads the heartbeat meanwhile)
+    {"sdram_heartbeat_shared", Kept::kHeld},  // both cores count in one place
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the

@@ -38,6 +38,7 @@ table:
         .long   one_loop_two_places, one_loop_two_places_done
         .long   sdram_heartbeat_read, sdram_heartbeat_read_done
         .long   sdram_heartbeat_dma, sdram_heartbeat_dma_done
+        .long   sdram_heartbeat_shared, sdram_heartbeat_shared_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -568,3 +569,25 @@ sdram_heartbeat_dma_done:
 7:      .long   0x00FFFFFF
 8:      .long   0x00000601
 9:      .long   0xFFFFFFB0
+
+! The SDRAM word at 0x1000, TST and BT, both cores bumping the one heartbeat word at 0x1200.
+        .balign 4
+sdram_heartbeat_shared:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+sdram_heartbeat_shared_done:
+        bra     sdram_heartbeat_shared_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
