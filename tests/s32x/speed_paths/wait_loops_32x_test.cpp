@@ -69,6 +69,7 @@ const Shape kShapes[] = {
     {"sdram_heartbeat_read", Kept::kHeld},
     {"sdram_heartbeat_dma", Kept::kHeld},  // (a DMA transfer reads the heartbeat meanwhile)
     {"sdram_heartbeat_shared", Kept::kHeld},  // both cores count in one place
+    {"sdram_heartbeat_busy", Kept::kHeld},    // held once the other core waits too
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the

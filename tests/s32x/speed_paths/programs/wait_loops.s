@@ -39,6 +39,7 @@ table:
         .long   sdram_heartbeat_read, sdram_heartbeat_read_done
         .long   sdram_heartbeat_dma, sdram_heartbeat_dma_done
         .long   sdram_heartbeat_shared, sdram_heartbeat_shared_done
+        .long   sdram_heartbeat_busy, sdram_heartbeat_busy_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -591,3 +592,49 @@ sdram_heartbeat_shared_done:
         nop
 1:      .word   0x1000
 2:      .word   0x1200
+
+! The SDRAM word at 0x1000, TST and BT, with the first core bumping a heartbeat word in SDRAM at
+! 0x1200, while the other first counts to 0x1800 storing each count at 0x2000 (a loop that
+! never waits), then reads that heartbeat as it stands into r7 and waits for 0x1000 too.
+        .balign 4
+sdram_heartbeat_busy:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+        mov.w   3f,r0
+        add     r14,r0
+        tas.b   @r0
+        bf      5f
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+        bra     sdram_heartbeat_busy_done
+        nop
+5:      mov     r14,r4
+        mov.w   6f,r0
+        add     r0,r4
+        mov     #0,r5
+        mov.w   7f,r1
+12:     add     #1,r5
+        mov.l   r5,@r4
+        cmp/hs  r1,r5
+        bf      12b
+        mov.w   @r2,r7
+11:     mov.w   @r3,r0
+        tst     r0,r0
+        bt      11b
+sdram_heartbeat_busy_done:
+        bra     sdram_heartbeat_busy_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
+3:      .word   0x1101
+6:      .word   0x2000
+7:      .word   0x1800
