@@ -67,7 +67,7 @@ const Shape kShapes[] = {
     {"one_loop_two_places", Kept::kHeld},     // recorded again where it reads elsewhere
     // (the other core reads the heartbeat as it leaves its wait: counted off before it runs)
     {"sdram_heartbeat_read", Kept::kHeld},
-    {"sdram_heartbeat_dma", Kept::kHeld},  // (a DMA transfer reads the heartbeat meanwhile)
+    {"sdram_heartbeat_dma", Kept::kHeld},     // (a DMA transfer reads the heartbeat meanwhile)
     {"sdram_heartbeat_shared", Kept::kHeld},  // both cores count in one place
     {"sdram_heartbeat_busy", Kept::kHeld},    // held once the other core waits too
 };
