@@ -87,4 +87,15 @@ inline void mark_adapter_store() { ++s32x_store_marks[kAdapterMark]; }
 // Every block at once: a clear or a bulk copy.
 void mark_all_stores();
 
+// SDRAM bytes a unit above has not stored yet: an SH-2 waiting loop whose heartbeat counts in
+// SDRAM and whose slices are held keeps its stores back until something may read them. Any
+// other reader or writer of SDRAM than the SH-2s' own slices (the 68000's window, a DMA
+// transfer) calls sdram_touch first, which has them stored. `sdram_held` is nonzero while
+// any are kept back; `sdram_held_catch_up` stores them (set by whoever holds them).
+extern u32 sdram_held;
+extern void (*sdram_held_catch_up)();
+inline void sdram_touch() {
+    if (sdram_held != 0) sdram_held_catch_up();
+}
+
 }  // namespace varn
