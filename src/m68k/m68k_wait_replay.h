@@ -128,9 +128,6 @@ void m68k_wait_write_record(const M68kKeptSlice& k);
     r.cur    = k;
     r.behind = true;
     ++r.stats.replayed;
-    // The next slice reads the one this one names: its line is fetched while the other CPUs
-    // run their slices, rather than waited for then.
-    __builtin_prefetch(k->next);
     return true;
 }
 bool m68k_wait_slice_slow();
