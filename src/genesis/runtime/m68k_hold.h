@@ -61,13 +61,8 @@ void m68k_hold_slice_slow();
         return;
     }
     ++m68k_hold.slices;
-    if (m68k_wait_chain_step()) [[likely]] {
-        // The next slice reads the kept slice this one names. The SH-2s' slices in between
-        // push it out of the nearest cache: it is fetched while they run rather than waited
-        // for after them.
-        __builtin_prefetch(m68k_wait_replay.cur->next);
+    if (m68k_wait_chain_step()) [[likely]]
         return;
-    }
     m68k_hold_slice_slow();
 }
 
