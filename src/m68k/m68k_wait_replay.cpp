@@ -43,20 +43,13 @@ struct Made {
     u32 call_flag = 0;
 };
 // A game may wait in a few loops in turn (one in the V blank, one in the picture): each of the
-// last few keeps its own slices, with the last stamp given in them. A loop that takes a set
-// does not clear it: the slices stamped before it took the set (up to `floor`) count as empty.
+// last few keeps its own slices, with the last stamp given in them.
 struct KeptSet {
     Made made;
     u32 stamps = 0;
-    u32 floor  = 0;
     std::array<M68kKeptSlice, 1u << kM68kKeptBits> kept{};
-
-    bool holds(const M68kKeptSlice& k) const { return k.stamp > floor; }
 };
-// A set whose stamps come this near their wrap is cleared when a loop takes it, so that no
-// slice of an earlier loop can rise above the floor again.
-constexpr u32 kStampsBeforeClear = 0xFFFF0000u;
-constexpr u32 kKeptSets          = 2;
+constexpr u32 kKeptSets = 2;
 std::array<KeptSet, kKeptSets> sets;
 u32 current_set = 0;
 u32 next_set    = 0;  // the set a loop without one takes
@@ -149,11 +142,8 @@ bool m68k_wait_replay_start(const u32* port_value) {
         next_set   = (next_set + 1) % kKeptSets;
         KeptSet& k = sets[set];
         k.made     = {true, id, w.call, w.call_flag};
-        if (k.stamps >= kStampsBeforeClear) {
-            k.kept   = {};
-            k.stamps = 0;
-        }
-        k.floor = k.stamps;
+        k.stamps   = 0;
+        k.kept     = {};
     }
     current_set           = set;
     m68k_wait_replay.kept = sets[set].kept.data();
@@ -183,12 +173,11 @@ bool m68k_wait_slice_run() {
     M68kWaitReplay& rp = m68k_wait_replay;
     const u32 r        = rp.reg;
     // An empty slot of the two, else the one kept longer ago.
-    u32 slot = m68k_kept_slot(static_cast<u32>(before.cycle_counter), before.fetch_pos, rp.value,
-                              before.regs[r]);
-    KeptSet& set   = sets[current_set];
-    u32& stamps    = set.stamps;
+    u32 slot    = m68k_kept_slot(static_cast<u32>(before.cycle_counter), before.fetch_pos, rp.value,
+                                 before.regs[r]);
+    u32& stamps = sets[current_set].stamps;
     const u32 age0 = stamps - rp.kept[slot].stamp, age1 = stamps - rp.kept[slot + 1].stamp;
-    if (set.holds(rp.kept[slot]) && (!set.holds(rp.kept[slot + 1]) || age1 > age0)) ++slot;
+    if (rp.kept[slot].stamp != 0 && (rp.kept[slot + 1].stamp == 0 || age1 > age0)) ++slot;
     if (++stamps == 0) ++stamps;
     if (rp.cur == &rp.kept[slot]) rp.cur = &kM68kNoKeptSlice;  // its slice is gone
     rp.kept[slot] = {before.cycle_counter,
@@ -281,7 +270,7 @@ const M68kKeptSlice* m68k_wait_find() {
         m68k_kept_slot(static_cast<u32>(c.cycle_counter), c.fetch_pos, rp.value, c.regs[rp.reg]);
     for (u32 slot = first; slot < first + 2; ++slot) {
         const M68kKeptSlice& k = rp.kept[slot];
-        if (!sets[current_set].holds(k) || k.counter != c.cycle_counter || k.pos != c.fetch_pos ||
+        if (k.stamp == 0 || k.counter != c.cycle_counter || k.pos != c.fetch_pos ||
             k.value != rp.value || k.reg != c.regs[rp.reg] || k.sp != c.regs[kM68kA7] ||
             k.sr_n != c.sr.n || k.sr_z != c.sr.z || k.sr_bits != c.sr.bits)
             continue;
@@ -302,9 +291,12 @@ bool m68k_wait_value_moved(u32 value) {
 }
 
 void m68k_wait_replay_reset() {
-    // A loop that takes a set puts its floor above the slices kept there (KeptSet): they are
-    // not cleared here.
-    for (KeptSet& k : sets) k.made = Made{};
+    // A set no loop has is cleared when one takes it (m68k_wait_replay_start), so its slices
+    // are not cleared here.
+    for (KeptSet& k : sets) {
+        k.made   = Made{};
+        k.stamps = 0;
+    }
     current_set           = 0;
     next_set              = 0;
     m68k_wait_replay      = M68kWaitReplay{};
