@@ -47,6 +47,7 @@ struct Made {
 struct KeptSet {
     Made made;
     u32 stamps = 0;
+    bool used  = false;  // a loop has had the set since the program started: it needs clearing
     std::array<M68kKeptSlice, 1u << kM68kKeptBits> kept{};
 };
 constexpr u32 kKeptSets = 2;
@@ -143,7 +144,8 @@ bool m68k_wait_replay_start(const u32* port_value) {
         KeptSet& k = sets[set];
         k.made     = {true, id, w.call, w.call_flag};
         k.stamps   = 0;
-        k.kept     = {};
+        if (k.used) k.kept = {};
+        k.used = true;
     }
     current_set           = set;
     m68k_wait_replay.kept = sets[set].kept.data();
