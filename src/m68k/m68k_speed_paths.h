@@ -137,7 +137,7 @@ template <class I, M68kHandler Dbcc>
 
 // The entry of DBcc (handler Dbcc): a displacement of -2 branches to the instruction itself.
 template <class I, M68kHandler Dbcc>
-u32 dbcc_then_delay(u32 ir) {
+[[gnu::flatten]] u32 dbcc_then_delay(u32 ir) {
     if ((ir & 0xFFFF) == 0xFFFE) [[unlikely]]
         return delay_loop<I, Dbcc>(ir);
     return Dbcc(ir);
