@@ -17,8 +17,8 @@
 //   dispatch step never has to.
 //
 // The instruction families name these entries where they build their patterns
-// (tst_entry, btst_entry, move_entry, run_off_entry, dbcc_entry, add_bcc_pattern); the instructions
-// themselves hold none of it.
+// (tst_entry, btst_entry, move_entry, run_off_entry, dbcc_entry, add_bcc_pattern); the
+// instructions themselves hold none of it.
 
 #include <algorithm>
 #include <array>
