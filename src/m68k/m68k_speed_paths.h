@@ -11,14 +11,16 @@
 //   status bit whose read is steady run all their rounds up to the slice end at once, and the
 //   next slice resumes them (M68kWaitStop); so does the MOVE/BTST loop with a call at its
 //   head, once the machine has found the CPU in it between slices.
+// - Delay loops: the rounds of a DBcc that branches to itself run at once up to the slice end.
 // - Running off an image: the guard bytes behind every fetch region read as opcode 0x0000,
 //   whose table entry looks at the position before it runs the instruction, so that the
 //   dispatch step never has to.
 //
 // The instruction families name these entries where they build their patterns
-// (tst_entry, btst_entry, move_entry, run_off_entry, add_bcc_pattern); the instructions
-// themselves hold none of it.
+// (tst_entry, btst_entry, move_entry, run_off_entry, dbcc_entry, add_bcc_pattern); the
+// instructions themselves hold none of it.
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -105,6 +107,44 @@ u32 run_off_checked(u32 ir) {
 template <class I, M68kHandler H>
 consteval M68kHandler run_off_entry() {
     return &run_off_checked<I, H>;
+}
+
+// ---------------------------------------------------------------------------------------
+// Delay loops
+// ---------------------------------------------------------------------------------------
+
+// DBcc branching to itself with a condition that does not hold (DBF, the usual delay): a
+// round reads nothing, writes nothing and leaves the flags as they are, so each one only counts
+// the register's low word down and takes the branch's cycles, until the word runs out. The
+// rounds that leave the slice running are taken at once; the round after them runs as the
+// instruction, so that it meets the slice end, or the word's expiry, as it always would.
+template <class I, M68kHandler Dbcc>
+[[gnu::noinline]] u32 delay_loop(u32 ir) {
+    auto& c       = I::cpu();
+    const u32 op  = ir >> 16;
+    const s32 now = c.cycle_counter;
+    if (!speed_paths_enabled() || now >= 0 || !in_jump_window(c, c.fetch_pos) ||
+        ((op & 0x0F00) != 0x0100 && m68k_test_condition((op >> 8) & 15, c.sr)))
+        return Dbcc(ir);
+    u32& d        = dreg<I>(op);
+    const u32 low = d & 0xFFFF;
+    // Rounds whose cycles keep the counter below zero, at most the ones that branch.
+    const u32 rounds = std::min(low, (0u - static_cast<u32>(now) - 1) / kDbccBranchCycles);
+    if (rounds == 0) return Dbcc(ir);
+    set_sized<Size::kWord>(d, low - rounds);
+    return rounds * kDbccBranchCycles + Dbcc(ir);
+}
+
+// The entry of DBcc (handler Dbcc): a displacement of -2 branches to the instruction itself.
+template <class I, M68kHandler Dbcc>
+[[gnu::flatten]] u32 dbcc_then_delay(u32 ir) {
+    if ((ir & 0xFFFF) == 0xFFFE) [[unlikely]]
+        return delay_loop<I, Dbcc>(ir);
+    return Dbcc(ir);
+}
+template <class I, M68kHandler Dbcc>
+consteval M68kHandler dbcc_entry() {
+    return &dbcc_then_delay<I, Dbcc>;
 }
 
 // ---------------------------------------------------------------------------------------

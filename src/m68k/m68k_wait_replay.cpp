@@ -7,7 +7,6 @@
 namespace varn {
 
 M68kWaitReplay m68k_wait_replay{};
-M68kWaitStats m68k_wait_stats{};
 
 namespace {
 
@@ -48,6 +47,7 @@ struct Made {
 struct KeptSet {
     Made made;
     u32 stamps = 0;
+    bool used  = false;  // a loop has had the set since the program started: it needs clearing
     std::array<M68kKeptSlice, 1u << kM68kKeptBits> kept{};
 };
 constexpr u32 kKeptSets = 2;
@@ -144,7 +144,8 @@ bool m68k_wait_replay_start(const u32* port_value) {
         KeptSet& k = sets[set];
         k.made     = {true, id, w.call, w.call_flag};
         k.stamps   = 0;
-        k.kept     = {};
+        if (k.used) k.kept = {};
+        k.used = true;
     }
     current_set           = set;
     m68k_wait_replay.kept = sets[set].kept.data();
@@ -161,7 +162,7 @@ bool m68k_wait_slice_run() {
     std::memcpy(static_cast<void*>(&before), &c, sizeof before);
     const M68kWaitStop loop = m68k_wait_stop;
     m68k_run_slice_alone();
-    ++m68k_wait_stats.run;
+    ++m68k_wait_replay.stats.run;
     // The loop ran and nothing else: the record moved only where a round moves it, the slice
     // ended in the loop, and the loop is the one it was.
     const M68kWaitStop& w = m68k_wait_stop;
@@ -241,7 +242,7 @@ bool m68k_wait_slice_slow() {
         if (k != nullptr && k->stamp == from->moved_stamp && from->moved_value == rp.value) {
             rp.cur = k;
             write_record(*k);
-            ++m68k_wait_stats.replayed;
+            ++m68k_wait_replay.stats.replayed;
             return true;
         }
         from_stamp = from->stamp;
@@ -253,7 +254,7 @@ bool m68k_wait_slice_slow() {
         k     = holds ? rp.cur : nullptr;
     } else {
         write_record(*k);
-        ++m68k_wait_stats.replayed;
+        ++m68k_wait_replay.stats.replayed;
     }
     // Named from `from` unless a slice kept since took its place.
     if (from != nullptr && k != nullptr && k != &kM68kNoKeptSlice && from->stamp == from_stamp) {
@@ -292,16 +293,16 @@ bool m68k_wait_value_moved(u32 value) {
 }
 
 void m68k_wait_replay_reset() {
+    // A set no loop has is cleared when one takes it (m68k_wait_replay_start), so its slices
+    // are not cleared here.
     for (KeptSet& k : sets) {
         k.made   = Made{};
         k.stamps = 0;
-        k.kept   = {};
     }
     current_set           = 0;
     next_set              = 0;
     m68k_wait_replay      = M68kWaitReplay{};
     m68k_wait_replay.kept = sets[0].kept.data();
-    m68k_wait_stats       = {};
 }
 
 }  // namespace varn

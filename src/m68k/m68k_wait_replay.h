@@ -59,10 +59,17 @@ struct M68kKeptSlice {
     u32 moved_stamp;
     u32 moved_value;
 };
-inline constexpr u32 kM68kKeptBits = 10;
+// A loop that waits across the picture and the blanks meets many states (the counter's
+// remainders, the status word with its blanking bits, the register the loop loads): sized so
+// that a frame's worth stays kept rather than being run again.
+inline constexpr u32 kM68kKeptBits = 12;
 // Where the CPU stands at no kept slice's end: it names no next one.
 inline constexpr M68kKeptSlice kM68kNoKeptSlice{};
-struct M68kWaitReplay {
+struct M68kWaitStats {
+    u64 replayed;
+    u64 run;
+};
+struct alignas(64) M68kWaitReplay {
     u32 reg   = 0;  // the register the loop loads (a poll loop), else any
     u32 value = 0;  // what the loop reads
     // The kept slice whose end the CPU stands at, within a stretch (kM68kNoKeptSlice: none).
@@ -77,14 +84,11 @@ struct M68kWaitReplay {
     // The kept slice whose end the CPU stood at when the value moved (the record written from
     // it since), until the next slice is found: null otherwise.
     M68kKeptSlice* moved_from = nullptr;
+    // Slices replayed and run since power-on (tests, measurements): beside the fields every
+    // replayed slice touches, so that counting one costs no further cache line.
+    M68kWaitStats stats{};
 };
 extern M68kWaitReplay m68k_wait_replay;
-
-struct M68kWaitStats {
-    u64 replayed;
-    u64 run;
-};
-extern M68kWaitStats m68k_wait_stats;
 
 // A poll loop's register holds what the last round read: a slice kept for each. The first of
 // the two slots a state's slice may be kept in (two, so that two states whose slots meet do
@@ -123,7 +127,7 @@ void m68k_wait_write_record(const M68kKeptSlice& k);
         return false;
     r.cur    = k;
     r.behind = true;
-    ++m68k_wait_stats.replayed;
+    ++r.stats.replayed;
     return true;
 }
 bool m68k_wait_slice_slow();

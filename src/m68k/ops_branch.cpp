@@ -18,7 +18,6 @@ namespace {
 
 inline constexpr u32 kDbccTrueCycles    = 12;
 inline constexpr u32 kDbccExpiredCycles = 14;
-inline constexpr u32 kDbccBranchCycles  = 10;
 inline constexpr u32 kSccCycles         = 0;
 
 template <class I>
@@ -76,7 +75,7 @@ M68K_FAMILY(branch) {
     add_pattern<&op_bra<I>>(out, 0x6000, 0xFF00);
     add_pattern<&op_bsr<I>>(out, 0x6100, 0xFF00);
     add_pattern<&op_bcc<I>>(out, 0x6000, 0xF000);
-    add_pattern<&op_dbcc<I>>(out, 0x50C8, 0xF0F8);
+    add_pattern<dbcc_entry<I, &op_dbcc<I>>()>(out, 0x50C8, 0xF0F8);
     add_pattern<&op_scc<I, Mode::kDn>>(out, 0x50C0, 0xF0F8);
     add_pattern<&op_scc<I, Mode::kAi>>(out, 0x50D0, 0xF0F8);
     add_pattern<&op_scc<I, Mode::kPi>>(out, 0x50D8, 0xF0F8);

@@ -4,6 +4,7 @@
 // m68k_speed_paths.h), on the commonest pair of instructions there is.
 //
 //   Bcc    taken 10; not taken 8 (byte displacement) or 12 (word displacement)
+//   DBcc   branch taken 10 (the delay loops of m68k_speed_paths.h count its rounds)
 
 #include "m68k/m68k_core.h"
 
@@ -11,6 +12,7 @@ namespace varn::m68k {
 
 inline constexpr u32 kBccShortNotTakenCycles = 8;   // byte displacement
 inline constexpr u32 kBccLongNotTakenCycles  = 12;  // word displacement
+inline constexpr u32 kDbccBranchCycles       = 10;  // DBcc's branch taken
 
 // A branch's displacement, sign-extended: byte 0x00 selects the word after the opcode.
 M68K_INLINE u32 branch_displacement(u32 ir) {

@@ -110,5 +110,58 @@ TEST_F(M68kSpeedPaths, EverySliceEndsAsWithoutThem) {
     EXPECT_LT(fast_byte_reads, plain_byte_reads) << "the BTST loop too";
 }
 
+// Delay loops of DBcc to itself, three times over: DBF for 100 rounds (a level 4 interrupt
+// taken now and then while it counts), DBF on a word already 0, DBF on the low word of a long,
+// DBNE with Z set (it loops), DBEQ with Z set (it falls through at once).
+//   0x1000  MOVE.W #100,D0 / DBF D0,*
+//   0x1008  MOVEQ #0,D1 / DBF D1,*
+//   0x100E  MOVE.L #$12340005,D2 / DBF D2,*
+//   0x1018  MOVE.W #20,D3 / MOVE #4,CCR / DBNE D3,* / DBEQ D4,*
+//   0x1028  ADDQ.W #1,D5 / CMPI.W #3,D5 / BNE.W 0x1000 / line A
+std::vector<SliceEnd> run_delays(s32 slice) {
+    poke_words(0x70, {0x0000, 0x2000});                    // level 4 autovector
+    poke_words(0x2000, {0x5279, 0x00FF, 0x8000, 0x4E73});  // ADDQ.W #1,$FF8000; RTE
+    poke_words(0x1000, {0x303C, 0x0064, 0x51C8, 0xFFFE, 0x7200, 0x51C9, 0xFFFE, 0x243C, 0x1234,
+                        0x0005, 0x51CA, 0xFFFE, 0x363C, 0x0014, 0x44FC, 0x0004, 0x56CB, 0xFFFE,
+                        0x57CC, 0xFFFE, 0x5245, 0x0C45, 0x0003, 0x6600, 0xFFD0, 0xA000});
+    auto& c         = m68k_context;
+    c.regs[kM68kA7] = kStack;
+    c.sp_slots      = {0, kStack};
+    c.sp_slot_index = kM68kSupervisorSlot;
+    c.sr            = 0x2000;
+    c.pc            = 0x1000;
+    c.fetch_base    = kCartRomOffset;
+    c.slice_cycles  = -slice;
+    c.regs[4]       = 0xABCD0007;
+    std::vector<SliceEnd> ends;
+    u32 in_loop = 0;  // slices that started in the first loop
+    for (u32 i = 0; i < 20000 && !(c.status & kM68kStatusHalted); ++i) {
+        // Every third of them is interrupted, 24 times in all.
+        if (c.pc == 0x1004 && ++in_loop % 3 == 0 && peek(kFlag, 2) < 24) m68k_set_irq(c, 4, true);
+        m68k_run_slice();
+        ends.push_back({slice_end(c), {peek(kFlag, 2), 0, 0, peek(kStack - 6, 4), 0}});
+    }
+    return ends;
+}
+
+// The delay loops' rounds taken at once end every slice as plain execution does, at every
+// slice length, through the interrupts taken in the middle of a count.
+TEST_F(M68kSpeedPaths, DelayLoopsEndEverySliceAsWithoutThem) {
+    for (s32 slice = 1; slice <= 120; ++slice) {
+        SetUp();
+        const std::vector<SliceEnd> fast = run_delays(slice);
+        ASSERT_NE(m68k_context.status & kM68kStatusHalted, 0u) << "slice " << slice;
+        EXPECT_EQ(d(5), 3u);
+        EXPECT_EQ(d(2), 0x1234FFFFu);
+        EXPECT_EQ(d(3), 0xFFFFu) << "DBNE with Z set loops";
+        EXPECT_EQ(d(4), 0xABCD0007u) << "DBEQ with Z set falls through";
+        EXPECT_GT(peek(kFlag, 2), 0u) << "interrupts taken";
+        SetUp();
+        set_speed_paths(false);
+        const std::vector<SliceEnd> plain = run_delays(slice);
+        EXPECT_EQ(fast, plain) << "slice " << slice;
+    }
+}
+
 }  // namespace
 }  // namespace varn::test

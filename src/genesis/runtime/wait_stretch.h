@@ -143,7 +143,7 @@ bool wait_stretch_cpus_rest(bool m68k_done);
     if (done == 0) return 0;
     m.cur    = mk;
     m.behind = true;
-    m68k_wait_stats.replayed += done;
+    m68k_wait_replay.stats.replayed += done;
     if (z80) {
         z.cur     = zk;
         z.r_steps = r_steps;

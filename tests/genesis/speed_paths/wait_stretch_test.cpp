@@ -48,7 +48,7 @@ TEST(WaitStretchTest, ReplayedSlicesLeaveTheMachineWherePlainExecutionHasIt) {
     const SpeedPathComparison r = compare_speed_paths(
         [&] {
             if (starts++ == 1) {
-                m68k_replayed = m68k_wait_stats.replayed;
+                m68k_replayed = m68k_wait_replay.stats.replayed;
                 z80_replayed  = z80_wait_stats.replayed;
             }
             e2e_power_on(image);
@@ -77,7 +77,7 @@ CountedRun run_counted(const std::vector<u8>& image, u64 frames) {
     run.r      = compare_speed_paths(
         [&] {
             if (starts++ == 1) {
-                run.m68k_replayed = m68k_wait_stats.replayed;
+                run.m68k_replayed = m68k_wait_replay.stats.replayed;
                 run.z80_replayed  = z80_wait_stats.replayed;
                 run.works_slices  = wait_stretch.works_slices;
             }
@@ -166,7 +166,7 @@ TEST(WaitStretchTest, WaitsWithBtstOnAByteInWorkRamAndOnTheStatus) {
     u64 m68k_replayed           = 0;
     const SpeedPathComparison r = compare_speed_paths(
         [&] {
-            if (starts++ == 1) m68k_replayed = m68k_wait_stats.replayed;
+            if (starts++ == 1) m68k_replayed = m68k_wait_replay.stats.replayed;
             e2e_power_on(image);
         },
         30,
