@@ -121,13 +121,15 @@ class DrawnInputs {
         for (u64 blocks = reads_.blocks; blocks != 0; blocks &= blocks - 1) {
             if (vdp_changes.vram_blocks[std::countr_zero(blocks)] > vram_changes_) return false;
         }
-        for (const u32 row : reads_.rows) {
-            const u32 block = row >> 16;
-            if (row == 0 || vdp_changes.vram_blocks[block] <= vram_changes_) continue;
-            const u64* parts = &vdp_changes.vram_parts[block * kPartsPerBlock];
-            for (u32 m = row & 0xFFFF; m != 0; m &= m - 1) {
-                if (parts[std::countr_zero(m)] > vram_changes_) return false;
-            }
+        return row_current(reads_.rows[0]) && row_current(reads_.rows[1]);
+    }
+    // A row none of whose parts changed (no row: no parts).
+    bool row_current(u32 row) const {
+        const u32 block = row >> 16;
+        if (vdp_changes.vram_blocks[block] <= vram_changes_) return true;
+        const u64* parts = &vdp_changes.vram_parts[block * kPartsPerBlock];
+        for (u32 m = row & 0xFFFF; m != 0; m &= m - 1) {
+            if (parts[std::countr_zero(m)] > vram_changes_) return false;
         }
         return true;
     }
