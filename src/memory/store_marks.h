@@ -34,22 +34,42 @@ extern std::array<u32, kStoreMarks> s32x_store_marks;
 // The mark of the SDRAM block holding byte `index` of the image.
 inline u32 sdram_mark_of(u32 index) { return (index >> kSdramMarkShift) & (kSdramMarkBlocks - 1); }
 
-// A store of `bytes` bytes at byte `index` of SDRAM (an unaligned one may reach two blocks).
-inline void mark_sdram_store(u32 index, u32 bytes) {
-    ++s32x_store_marks[sdram_mark_of(index)];
-    ++s32x_store_marks[sdram_mark_of(index + bytes - 1)];
+// A store of `bytes` bytes at byte `index` of an image whose block counts start at `marks`,
+// `block_of` naming the block of a byte: the blocks of its first and last byte move by one
+// each. A store of 1, 2 or 4 bytes at a multiple of its size (the usual one) lies in one
+// block, which moves by two at once: one read-modify-write of its count, not two in a row
+// that a run of stores into one block would make each store wait for.
+template <class BlockOf>
+[[gnu::noinline]] void mark_store_ends(u32* marks, u32 index, u32 bytes, BlockOf block_of) {
+    ++marks[block_of(index)];
+    ++marks[block_of(index + bytes - 1)];
+}
+template <class BlockOf>
+inline void mark_store(u32* marks, u32 index, u32 bytes, BlockOf block_of) {
+    if (bytes <= 4 && (index & (bytes - 1)) == 0) [[likely]] {
+        marks[block_of(index)] += 2;
+    } else {
+        mark_store_ends(marks, index, bytes, block_of);  // apart, as the usual one is kept short
+    }
 }
 
-// The mark of the block of core `core`'s cache array holding its byte `index`.
+// A store of `bytes` bytes at byte `index` of SDRAM (an unaligned one may reach two blocks).
+inline void mark_sdram_store(u32 index, u32 bytes) {
+    mark_store(s32x_store_marks.data(), index, bytes, sdram_mark_of);
+}
+
+// The block of a cache array holding its byte `index`, and its mark in core `core`'s array.
+inline u32 cache_mark_block(u32 index) {
+    return (index >> kCacheMarkShift) & (kCacheMarkBlocks - 1);
+}
 inline u32 cache_mark_of(u32 core, u32 index) {
-    return kCacheMark + core * kCacheMarkBlocks +
-           ((index >> kCacheMarkShift) & (kCacheMarkBlocks - 1));
+    return kCacheMark + core * kCacheMarkBlocks + cache_mark_block(index);
 }
 
 // A store of `bytes` bytes at byte `index` of core `core`'s cache array.
 inline void mark_cache_store(u32 core, u32 index, u32 bytes) {
-    ++s32x_store_marks[cache_mark_of(core, index)];
-    ++s32x_store_marks[cache_mark_of(core, index + bytes - 1)];
+    mark_store(&s32x_store_marks[kCacheMark + core * kCacheMarkBlocks], index, bytes,
+               cache_mark_block);
 }
 
 // The whole of core `core`'s cache array (a reset clears it).
@@ -66,5 +86,16 @@ inline void mark_adapter_store() { ++s32x_store_marks[kAdapterMark]; }
 
 // Every block at once: a clear or a bulk copy.
 void mark_all_stores();
+
+// SDRAM bytes a unit above has not stored yet: an SH-2 waiting loop whose heartbeat counts in
+// SDRAM and whose slices are held keeps its stores back until something may read them. Any
+// other reader or writer of SDRAM than the SH-2s' own slices (the 68000's window, a DMA
+// transfer) calls sdram_touch first, which has them stored. `sdram_held` is nonzero while
+// any are kept back; `sdram_held_catch_up` stores them (set by whoever holds them).
+extern u32 sdram_held;
+extern void (*sdram_held_catch_up)();
+inline void sdram_touch() {
+    if (sdram_held != 0) sdram_held_catch_up();
+}
 
 }  // namespace varn

@@ -226,6 +226,8 @@ SH2_INLINE bool run_loop(u32 cycles) {
     c.cycle_counter = counter;
     c.pc            = sh2_current_pc(c);
     if constexpr (P::kWatch) {
+        // The next slice most likely starts here, in a block.
+        if (blocks) sh2_block_prefetch<I::kCore>(c.fetch_start, cur);
         if (!sh2_loop_left_as_counted(watch, cur)) sh2_loop_leave(I::kCore, c, cur);
     }
     return true;

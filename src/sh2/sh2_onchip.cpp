@@ -114,6 +114,11 @@ void fill(Sh2OnChipTables& t) {
     t.write_byte.fill(&write_byte<Core>);
     t.write_word.fill(&write_word<Core>);
     t.write_long.fill(&write_long<Core>);
+    // Programs divide often: their long words go straight to the unit's register.
+    for (u32 o = 0x100; o < 0x180; ++o) {
+        t.read_long[o]  = sh2_divu_long_reader(Core, o & 0x1FC);
+        t.write_long[o] = sh2_divu_long_writer(Core, o & 0x1FC);
+    }
 }
 
 }  // namespace

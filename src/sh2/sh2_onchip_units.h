@@ -25,6 +25,10 @@ void sh2_intc_reset(u32 core);
 // long-word write there.
 u32* sh2_divu_reg(u32 core, u32 o);
 void sh2_divu_write_long(u32 core, u32 o, u32 v);
+// A long-word read and write of the one register at `o` (a multiple of 4) as bus handlers,
+// for the on-chip page's table: a program's divisions reach the unit without a look-up.
+Sh2ReadFn sh2_divu_long_reader(u32 core, u32 o);
+Sh2WriteFn sh2_divu_long_writer(u32 core, u32 o);
 void sh2_divu_reset(u32 core);
 
 // DMA controller: its long-word registers at 0x180-0x1FF (null where there is none), and a

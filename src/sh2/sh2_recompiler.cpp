@@ -135,21 +135,19 @@ Role role_of(Sh2Handler h) {
     return Role::kPlain;
 }
 
-// Whether a block's code still holds in its region's image.
-bool block_code_holds(const Sh2Block* b, const u8* image) {
-    return std::memcmp(image + b->cur, b->code.data(), b->bytes) == 0;
-}
-// The same for a block about to be run on into, which then holds for the core's epoch.
+// Whether a block about to be run on into still holds its code, which then holds for the
+// core's epoch.
 template <class I>
 bool block_recheck(Sh2Block* b, const u8* image) {
-    if (!block_code_holds(b, image)) return false;
+    if (!sh2_recompiler[I::kCore].code_holds(*b, image)) return false;
     b->checked = sh2_recompiler[I::kCore].epoch;
     return true;
 }
 // The same for a block whose store marks moved: when its bytes hold, the counts as they
 // stand now are the ones seen.
+template <class I>
 bool block_remark(Sh2Block* b, const u8* image) {
-    if (!block_code_holds(b, image)) return false;
+    if (!sh2_recompiler[I::kCore].code_holds(*b, image)) return false;
     b->seen0 = s32x_store_marks[b->mark0];
     b->seen1 = s32x_store_marks[b->mark1];
     return true;
@@ -161,7 +159,7 @@ bool block_remark(Sh2Block* b, const u8* image) {
 template <class I>
 [[gnu::noinline]] const Sh2Block* chain_target_compared(const Sh2Block& b, const u8* image) {
     Sh2Block* o     = b.owner;
-    const bool held = o->marked ? block_remark(o, image) : block_recheck<I>(o, image);
+    const bool held = o->marked ? block_remark<I>(o, image) : block_recheck<I>(o, image);
     return held ? &b : nullptr;
 }
 
@@ -249,7 +247,8 @@ class Translator {
         for (u32 i = 0; i < kSh2BlockInstructions; ++i) {
             u8* in                  = entry_at_[i] != nullptr ? entry_at_[i] : starts_[i];
             const std::ptrdiff_t at = in != nullptr ? in - code_ : 0;
-            b_.entries[i]           = at > 0 && at <= 0xFFFF ? static_cast<u16>(at) : 0;
+            sh2_recompiler[I::kCore].code_of(b_).entries[i] =
+                at > 0 && at <= 0xFFFF ? static_cast<u16>(at) : 0;
         }
         return end;
     }
@@ -632,7 +631,7 @@ class Translator {
     void remark() {
         e_.mov64(kRdi, kR14);
         e_.mov64(kRsi, c_.fetch_image);
-        e_.mov64(kRax, reinterpret_cast<const void*>(&block_remark));
+        e_.mov64(kRax, reinterpret_cast<const void*>(&block_remark<I>));
         e_.call(kRax);
         e_.movzx8(kRax, kRax);
         e_.test(kRax, kRax);
@@ -1378,7 +1377,7 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
         rc.code_next = e.here();
         ++rc.translated;
     }
-    std::memcpy(b.code.data(), c.fetch_image + cur, b.bytes);
+    std::memcpy(rc.code_of(b).code.data(), c.fetch_image + cur, b.bytes);
     b.seen0         = s32x_store_marks[b.mark0];
     b.seen1         = s32x_store_marks[b.mark1];
     successors      = t.successors_;
@@ -1398,7 +1397,8 @@ bool make_entry(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
         Sh2Block& o  = rc.blocks[sh2_block_slot(c.fetch_start, at)];
         if (o.cur != at || o.start != c.fetch_start || o.owner != &o || o.fn == nullptr) continue;
         if (cur >= at + o.bytes) return false;  // the nearest block before ends before `cur`
-        if (o.entries[i] == 0 || !block_code_holds(&o, c.fetch_image)) return false;
+        const u16 entry = rc.code_of(o).entries[i];
+        if (entry == 0 || !rc.code_holds(o, c.fetch_image)) return false;
         if (o.marked) {
             o.seen0 = s32x_store_marks[o.mark0];
             o.seen1 = s32x_store_marks[o.mark1];
@@ -1410,7 +1410,7 @@ bool make_entry(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
         b.owner    = &o;
         b.owner_fn = o.fn;
         b.fn       = rc.enter;
-        b.body     = reinterpret_cast<const u8*>(o.fn) + o.entries[i];
+        b.body     = reinterpret_cast<const u8*>(o.fn) + entry;
         b.bytes    = at + o.bytes - cur;
         b.marked   = o.marked;
         ++rc.entered;
@@ -1540,6 +1540,25 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
 
 Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur) {
     return core == 0 ? sh2::make_block<sh2::Master>(c, cur) : sh2::make_block<sh2::Slave>(c, cur);
+}
+
+Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur) {
+    Sh2Recompiler& rc = sh2_recompiler[core];
+    Sh2Block& b       = rc.blocks[sh2_block_slot(c.fetch_start, cur)];
+    if (b.cur == cur && b.start == c.fetch_start && b.owner->fn == b.owner_fn) {
+        Sh2Block& o = *b.owner;
+        if (rc.code_holds(o, c.fetch_image)) {
+            if (o.marked) {
+                o.seen0 = s32x_store_marks[o.mark0];
+                o.seen1 = s32x_store_marks[o.mark1];
+            } else {
+                // Anything may have stored since the last block ran: only this one holds.
+                o.checked = ++rc.epoch;
+            }
+            return b.fn != nullptr ? &b : nullptr;
+        }
+    }
+    return sh2_block_make(core, c, cur);
 }
 
 }  // namespace varn

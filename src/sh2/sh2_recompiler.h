@@ -76,7 +76,9 @@ inline constexpr u32 kSh2BlockInstructions = 48;  // the longest block
 inline constexpr u32 kSh2BlockBytes        = 2 * kSh2BlockInstructions + 2;
 inline constexpr u32 kSh2BlockSlots        = 4096;  // blocks each core's table holds
 
-// Aligned to a cache line: the fields a lookup reads (up to `seen1`) share one line.
+// A block's record, one cache line: every field a lookup or a run-on reads. What only the
+// writing of blocks and the byte compare read (its code copy, its entries) lies apart in
+// Sh2BlockCode, so that the table a lookup walks stays small (a quarter megabyte a core).
 struct alignas(64) Sh2Block {
     u32 start = 0xFFFFFFFFu;  // the region's `fetch_start` (none: matches no region)
     u32 cur   = 0;            // the first instruction's offset in it
@@ -94,16 +96,22 @@ struct alignas(64) Sh2Block {
     bool marked = false;
     u16 mark0 = 0, mark1 = 0;
     u32 seen0 = 0, seen1 = 0;
+};
+
+static_assert(sizeof(Sh2Block) == 64);
+
+// The parts of a block's record read only when blocks are written or their bytes compared,
+// at the same index in the core's `codes` as the record in its `blocks`.
+struct Sh2BlockCode {
     std::array<u8, kSh2BlockBytes> code{};
     // Where each instruction's code starts in the body that counts after every instruction,
     // from `fn` (0: none, a delay slot or past the end): where an entry goes in.
     std::array<u16, kSh2BlockInstructions> entries{};
 };
 
-static_assert(offsetof(Sh2Block, seen1) + sizeof(u32) <= 64);
-
 struct Sh2Recompiler {
     std::array<Sh2Block, kSh2BlockSlots> blocks{};
+    std::array<Sh2BlockCode, kSh2BlockSlots> codes{};
     u8* code_begin   = nullptr;  // this core's half of the code cache
     u8* code_end     = nullptr;
     u8* code_next    = nullptr;  // where the next block goes
@@ -117,6 +125,14 @@ struct Sh2Recompiler {
     u64 entered    = 0;  // entries made into blocks written before (tests)
     u64 flushes    = 0;  // times the half filled and was emptied (tests)
     u64 spells     = 0;  // times pages of the half were made writable (tests)
+
+    Sh2BlockCode& code_of(const Sh2Block& b) {
+        return codes[static_cast<std::size_t>(&b - blocks.data())];
+    }
+    // Whether the block's code still holds in its region's image.
+    bool code_holds(const Sh2Block& b, const u8* image) {
+        return std::memcmp(image + b.cur, code_of(b).code.data(), b.bytes) == 0;
+    }
 };
 extern std::array<Sh2Recompiler, 2> sh2_recompiler;  // master, slave
 
@@ -144,36 +160,36 @@ inline u32 sh2_block_slot(u32 start, u32 cur) {
     return ((cur >> 1) + (start >> 20)) & (kSh2BlockSlots - 1);
 }
 
+// Asks the host to bring the record for offset `cur` of the region at `start` nearer while
+// other work runs, so that the next slice's first look at it waits less on memory.
+template <u32 Core>
+inline void sh2_block_prefetch(u32 start, u32 cur) {
+    __builtin_prefetch(&sh2_recompiler[Core].blocks[sh2_block_slot(start, cur)]);
+}
+
 // The block of core `core` at offset `cur` of the region at `start`, found or written anew;
 // null when the dispatch loop must run that instruction itself.
 Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur);
 
-// The block at the core's position, checked against its code (that of its owner).
+// The same once the usual test below has not found the block holding: the owner's bytes
+// compared where its place in the table still holds it (its marks moved, or its bytes lie
+// outside SDRAM and the cache array), else the block made anew.
+Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur);
+
+// The block at the core's position, checked against its code (that of its owner). The usual
+// way, a block in SDRAM or the cache array whose marks have not moved, is inline; the rest
+// is out of line so that the dispatch loop pays no more for it.
 template <u32 Core>
 inline Sh2Block* sh2_block_at(const Sh2CpuContext& c, u32 cur) {
     Sh2Block& b = sh2_recompiler[Core].blocks[sh2_block_slot(c.fetch_start, cur)];
     if (b.cur == cur && b.start == c.fetch_start) [[likely]] {
-        Sh2Block& o = *b.owner;
-        if (o.fn == b.owner_fn) [[likely]] {
-            if (o.marked) {
-                if (s32x_store_marks[o.mark0] == o.seen0 && s32x_store_marks[o.mark1] == o.seen1)
-                    [[likely]] {
-                    return b.fn != nullptr ? &b : nullptr;
-                }
-            }
-            if (std::memcmp(c.fetch_image + o.cur, o.code.data(), o.bytes) == 0) {
-                if (o.marked) {
-                    o.seen0 = s32x_store_marks[o.mark0];
-                    o.seen1 = s32x_store_marks[o.mark1];
-                } else {
-                    // Anything may have stored since the last block ran: only this one holds.
-                    o.checked = ++sh2_recompiler[Core].epoch;
-                }
-                return b.fn != nullptr ? &b : nullptr;
-            }
+        const Sh2Block& o = *b.owner;
+        if (o.fn == b.owner_fn && o.marked && s32x_store_marks[o.mark0] == o.seen0 &&
+            s32x_store_marks[o.mark1] == o.seen1) [[likely]] {
+            return b.fn != nullptr ? &b : nullptr;
         }
     }
-    return sh2_block_make(Core, c, cur);
+    return sh2_block_compared(Core, c, cur);
 }
 
 }  // namespace varn

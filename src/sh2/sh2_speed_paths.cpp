@@ -19,8 +19,9 @@ namespace varn {
 
 std::array<Sh2LoopWatch, 2> sh2_loop_watch;
 Sh2VdpStatusWay sh2_vdp_status_way;
-u32 sh2_loop_held      = 0;
-u16 sh2_loop_held_comm = 0;
+u32 sh2_loop_held       = 0;
+u16 sh2_loop_held_comm  = 0;
+u32 sh2_loop_held_sdram = 0;
 
 namespace {
 void forget_kept_loops();
@@ -29,8 +30,10 @@ void forget_kept_loops();
 void sh2_loop_watch_reset() {
     for (auto& w : sh2_loop_watch) w = Sh2LoopWatch{};
     forget_kept_loops();
-    sh2_loop_held      = 0;
-    sh2_loop_held_comm = 0;
+    sh2_loop_held       = 0;
+    sh2_loop_held_comm  = 0;
+    sh2_loop_held_sdram = 0;
+    sdram_held          = 0;
 }
 
 namespace {
@@ -650,14 +653,20 @@ void file_store_facts(u32 core, Sh2LoopWatch& w) {
         if (p == nullptr || f.image != p) return 0;
         return static_cast<u16>(((1u << f.size) - 1) << (p - sh2_comm_bytes));
     };
+    // (A heartbeat in SDRAM may move the loop's own marks: a held stretch stores nothing
+    // until it is counted off, which takes them again.)
     w.comm_written = w.comm_touched = 0;
-    w.holdable                      = w.marked && w.stores_made == 0 && w.marked_counters == 0;
+    w.holdable                      = w.marked && w.stores_made == 0;
+    w.sdram_beat                    = false;
     for (u32 k = 0; k < w.counters; ++k) {
-        const u16 bits = comm_bits(w.counter[k]);
-        w.holdable     = w.holdable && bits != 0;
-        w.comm_written = static_cast<u16>(w.comm_written | bits);
+        const Sh2LoopCounter& h = w.counter[k];
+        const u16 bits          = comm_bits(h);
+        const bool in_sdram     = bits == 0 && sdram_at(h.addr) == h.image;
+        w.holdable   = w.holdable && (in_sdram || (bits != 0 && (w.marked_counters >> k & 1) == 0));
+        w.sdram_beat = w.sdram_beat || in_sdram;
+        w.comm_written |= bits;
     }
-    w.comm_touched = w.comm_written;
+    w.comm_touched = w.comm_written | kSh2LoopSdramBeats;
     for (u32 k = 0; k < w.reads; ++k) w.comm_touched |= comm_bits(w.read[k]);
     for (u32 k = 0; k < w.stores; ++k) w.comm_touched |= comm_bits(w.store[k]);
 }
@@ -1600,6 +1609,10 @@ struct Sh2LoopKept {
     bool valid = false;
     u32 region = 0, head = 0, end = 0, round = 0, steps = 0;
     u32 named = 0;  // bit x: an instruction of the round names Rx
+    // Of each register, all ones where the round names it (else the core's value is taken),
+    // and where its value at the head must be the core's for the loop to be taken back (named,
+    // and not following from a read).
+    std::array<u32, 16> own{}, at_head{};
     std::array<Sh2LoopStep, kKeptSteps> trace{};
     std::array<s32, kKeptSteps> at{};
     std::array<u8, kKeptSteps> resumable{}, delayed{}, sr_load{}, deriveds{};
@@ -1615,8 +1628,8 @@ struct Sh2LoopKept {
     bool marked = false;
     u32 marks   = 0;
     std::array<u16, kSh2LoopMarks> mark{};
-    bool holdable = false, masked_reads = false;
-    u16 comm_written = 0, comm_touched = 0;
+    bool holdable = false, sdram_beat = false, masked_reads = false;
+    u32 comm_written = 0, comm_touched = 0;
     u32 status_blank = 0;
 };
 struct Sh2LoopKeptPair {
@@ -1640,7 +1653,16 @@ bool keepable(const Sh2LoopWatch& w) {
            w.stores == 0 && w.counters == 0 && w.dt_reg >= 16 && w.held == 0 && !w.stale;
 }
 
+// The first `N` entries of `from` into `to`: a length known when compiled is copied inline,
+// where a count known only when run costs a call to copy each array.
+template <u32 N, class A, class B>
+void copy_first(const A& from, B& to) {
+    std::copy_n(from.begin(), N, to.begin());
+}
+
 // The round of a qualified loop, from the watch to a kept loop or back: the fields both have.
+// (The arrays but the steps' records are copied whole to the kept loop's lengths: past their
+// counts nothing reads them.)
 template <class From, class To>
 void copy_round(const From& f, To& t) {
     const u32 n = f.steps;
@@ -1650,27 +1672,28 @@ void copy_round(const From& f, To& t) {
     t.round     = f.round;
     t.steps     = n;
     std::copy_n(f.trace.begin(), n, t.trace.begin());
-    std::copy_n(f.at.begin(), n, t.at.begin());
-    std::copy_n(f.resumable.begin(), n, t.resumable.begin());
-    std::copy_n(f.delayed.begin(), n, t.delayed.begin());
-    std::copy_n(f.deriveds.begin(), n, t.deriveds.begin());
-    std::copy_n(f.derived.begin(), n, t.derived.begin());
+    copy_first<kKeptSteps>(f.at, t.at);
+    copy_first<kKeptSteps>(f.resumable, t.resumable);
+    copy_first<kKeptSteps>(f.delayed, t.delayed);
+    copy_first<kKeptSteps>(f.deriveds, t.deriveds);
+    copy_first<kKeptSteps>(f.derived, t.derived);
     t.sr_loads = f.sr_loads;
-    std::copy_n(f.sr_load.begin(), f.sr_loads, t.sr_load.begin());
+    copy_first<kKeptSteps>(f.sr_load, t.sr_load);
     t.code_runs = f.code_runs;
-    std::copy_n(f.code_run.begin(), f.code_runs, t.code_run.begin());
-    std::copy_n(f.code_bytes.begin(), 2 * n, t.code_bytes.begin());
+    copy_first<kKeptSteps>(f.code_run, t.code_run);
+    copy_first<2 * kKeptSteps>(f.code_bytes, t.code_bytes);
     t.reads       = f.reads;
     t.other_reads = f.other_reads;
-    std::copy_n(f.read.begin(), f.reads, t.read.begin());
-    std::copy_n(f.care.begin(), f.reads, t.care.begin());
-    std::copy_n(f.status_read.begin(), f.reads, t.status_read.begin());
-    std::copy_n(f.now.begin(), f.reads, t.now.begin());
-    std::copy_n(f.other_read.begin(), f.other_reads, t.other_read.begin());
+    copy_first<kKeptReads>(f.read, t.read);
+    copy_first<kKeptReads>(f.care, t.care);
+    copy_first<kKeptReads>(f.status_read, t.status_read);
+    copy_first<kKeptReads>(f.now, t.now);
+    copy_first<kKeptReads>(f.other_read, t.other_read);
     t.marked = f.marked;
     t.marks  = f.marks;
-    std::copy_n(f.mark.begin(), f.marks, t.mark.begin());
+    copy_first<kSh2LoopMarks>(f.mark, t.mark);
     t.holdable     = f.holdable;
+    t.sdram_beat   = f.sdram_beat;
     t.masked_reads = f.masked_reads;
     t.comm_written = f.comm_written;
     t.comm_touched = f.comm_touched;
@@ -1682,6 +1705,12 @@ void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
     k.valid = true;
     k.named = 0;
     for (u32 i = 0; i < w.steps; ++i) k.named |= regs_used(w.trace[i].ir);
+    u32 free = ~k.named;
+    for (u32 j = 0; j < w.deriveds[0]; ++j) free |= 1u << w.derived[0][j].reg;
+    for (u32 x = 0; x < 16; ++x) {
+        k.own[x]     = (k.named >> x & 1) != 0 ? ~0u : 0u;
+        k.at_head[x] = (free >> x & 1) != 0 ? 0u : ~0u;
+    }
 }
 
 // Whether the count offs worked out from `t` hold for the loop watched (timing_of(w) == t), for
@@ -1703,10 +1732,8 @@ bool same_timing(const Sh2LoopWatch& w, const Sh2LoopTiming& t) {
 // never names and those that follow from a read (else the loop is recorded afresh).
 bool fits_head(const Sh2LoopKept& k, const Sh2CpuContext& c) {
     const Sh2LoopState& s = k.trace[0].state;
-    u32 free              = ~k.named;
-    for (u32 j = 0; j < k.deriveds[0]; ++j) free |= 1u << k.derived[0][j].reg;
-    u32 d = 0;
-    for (u32 x = 0; x < 16; ++x) d |= (free >> x & 1) != 0 ? 0 : s.r[x] ^ c.r[x];
+    u32 d                 = 0;
+    for (u32 x = 0; x < 16; ++x) d |= (s.r[x] ^ c.r[x]) & k.at_head[x];
     d |= (c.sr ^ s.sr) | (c.gbr ^ s.gbr) | (c.vbr ^ s.vbr) | (c.mach ^ s.mach) | (c.macl ^ s.macl) |
          (c.pr ^ s.pr) | (c.div_q ^ s.div_q) | (c.div_m ^ s.div_m) | (c.status ^ s.status);
     return d == 0;
@@ -1717,10 +1744,13 @@ bool fits_head(const Sh2LoopKept& k, const Sh2CpuContext& c) {
 void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
     const u32 n = k.steps;
     copy_round(k, w);
-    for (u32 left = ~k.named & 0xFFFFu; left != 0; left &= left - 1) {
-        const u32 x = static_cast<u32>(std::countr_zero(left));
-        if (w.trace[0].state.r[x] == c.r[x]) continue;
-        for (u32 i = 0; i < n; ++i) w.trace[i].state.r[x] = c.r[x];
+    // (A register the round never names holds one value all through it.)
+    // (From copies held in locals, which nothing stored through `w` may reach.)
+    std::array<u32, 16> taken, own = k.own;
+    for (u32 x = 0; x < 16; ++x) taken[x] = c.r[x] & ~own[x];
+    for (u32 i = 0; i < n; ++i) {
+        std::array<u32, 16>& r = w.trace[i].state.r;
+        for (u32 x = 0; x < 16; ++x) r[x] = (r[x] & own[x]) | taken[x];
     }
     for (u32 i = 0; i < n; ++i) w.code[i] = k.trace[i].ir;
     w.stores = w.counters = 0;
@@ -1777,12 +1807,62 @@ static u32 kept_slot(const Sh2LoopKeptPair& kept, u32 region, u32 head, u32 end,
     return true;
 }
 
+// Whether loop `w`'s code, reads, stores or heartbeats reach a byte a heartbeat of loop `o`
+// counts in SDRAM.
+[[gnu::noinline]] static bool reaches_sdram_beats(const Sh2LoopWatch& w, const Sh2LoopWatch& o) {
+    for (u32 h = 0; h < o.counters; ++h) {
+        const u32 at = location(o.counter[h].addr), size = o.counter[h].size;
+        if (sdram_at(o.counter[h].addr) == nullptr) continue;
+        const auto reaches = [&](u32 a, u32 n) { return overlap(location(a), n, at, size); };
+        for (u32 k = 0; k < w.reads; ++k) {
+            if (reaches(w.read[k].addr, w.read[k].size)) return true;
+        }
+        for (u32 k = 0; k < w.stores; ++k) {
+            if (reaches(w.store[k].addr, w.store[k].size)) return true;
+        }
+        for (u32 k = 0; k < w.counters; ++k) {
+            if (reaches(w.counter[k].addr, w.counter[k].size)) return true;
+        }
+        for (u32 k = 0; k < w.code_runs; ++k) {
+            if (reaches(w.region + w.code_run[k].cur, w.code_run[k].bytes)) return true;
+        }
+    }
+    return false;
+}
+
 // The other core's held slices counted off where their heartbeats store bytes this loop
-// reads or stores: its store marks do not show those stores while they are held.
+// reaches: its store marks do not show those stores while they are held.
 static void catch_up_reached(u32 core, const Sh2LoopWatch& w) {
     if ((sh2_loop_held & (2u >> core)) != 0 &&
         (w.comm_touched & sh2_loop_watch[core ^ 1].comm_written) != 0)
         sh2_loop_catch_up(core ^ 1);
+}
+
+// The held SDRAM heartbeats of both cores counted off (sdram_touch).
+static void catch_up_sdram_beats() {
+    for (u32 core = 0; core < 2; ++core) {
+        if ((sh2_loop_held_sdram >> core & 1) != 0) sh2_loop_catch_up(core);
+    }
+}
+
+// Whether the sleeping slice of a loop with a heartbeat in SDRAM may start a held stretch:
+// only where the other core's loop is asleep, so that its next slice that runs code fails its
+// sleeping slice first (which counts these off). If so, the stretch is filed as one whose
+// stores wait: its marks taken where they had moved (what the loop reads was just read again),
+// and whether the other core's loop reaches its heartbeats looked at once (until that core
+// runs code, its loop stays the one looked at).
+[[gnu::noinline]] static bool sdram_beats_held(u32 core, Sh2LoopWatch& w, bool marks_held) {
+    const Sh2LoopWatch& other = sh2_loop_watch[core ^ 1];
+    if (other.mode != Sh2LoopMode::kAsleep) return false;
+    if (!marks_held) {
+        for (u32 k = 0; k < w.marks; ++k) w.mark_seen[k] = s32x_store_marks[w.mark[k]];
+    }
+    w.comm_written &= ~kSh2LoopSdramBeats;
+    if (reaches_sdram_beats(other, w)) w.comm_written |= kSh2LoopSdramBeats;
+    sh2_loop_held_sdram |= 1u << core;
+    sdram_held          = sh2_loop_held_sdram;
+    sdram_held_catch_up = catch_up_sdram_beats;
+    return true;
 }
 
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
@@ -2013,6 +2093,8 @@ static void catch_up(u32 core, bool for_check) {
         w.held_run = 0;
     }
     sh2_loop_held &= ~(1u << core);
+    sh2_loop_held_sdram &= ~(1u << core);
+    sdram_held         = sh2_loop_held_sdram;
     sh2_loop_held_comm = static_cast<u16>((sh2_loop_held & 1 ? sh2_loop_watch[0].comm_written : 0) |
                                           (sh2_loop_held & 2 ? sh2_loop_watch[1].comm_written : 0));
     u32 s              = w.exit_step;
@@ -2129,17 +2211,26 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     if (!sleeps) {
         if (w.stale) settle(c, w);
         w.slept = 0;
+        // (Placed as counted off but with what it reads changed, the loop is not resumed at
+        // the slice's dispatch either, which makes the same checks: it is left at once.)
+        if (placed) w.mode = Sh2LoopMode::kIdle;
+        // (About to run code: the other core's held SDRAM heartbeats are counted off.)
+        if ((sh2_loop_held_sdram & (2u >> core)) != 0) sh2_loop_catch_up(core ^ 1);
         return false;
     }
     c.irq_check = 0;
     ++w.serial;
     w.asleep_serial = w.serial;
-    // (Held only while the marks stand: each held slice checks them.)
-    if (!marks_held) {
+    // (Held only while the marks stand: each held slice checks them. A loop with a heartbeat
+    // in SDRAM moves them itself each time it is counted off, and so may the other core's:
+    // what it reads was just read again, and its held stretch starts from the marks as they
+    // stand now.)
+    if (!marks_held && !w.sdram_beat) {
         w.slept = 0;
     } else if (w.holdable && c.slice_cycles <= -64 &&
                (w.counters != 0 || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
-               (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1))) {
+               (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1)) &&
+               (!w.sdram_beat || sdram_beats_held(core, w, marks_held))) {
         w.exit_serial = w.serial;
         w.held_prev   = w.held_last;
         w.held_last   = c.cycle_counter;

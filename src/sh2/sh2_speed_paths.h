@@ -117,7 +117,8 @@ struct Sh2LoopPlace {
     bool operator==(const Sh2LoopPlace&) const = default;
 };
 
-inline constexpr u32 kSh2LoopHoldAfter     = 16;  // see Sh2LoopWatch::hold_after
+inline constexpr u32 kSh2LoopSdramBeats    = 1u << 16;  // see Sh2LoopWatch::comm_written
+inline constexpr u32 kSh2LoopHoldAfter     = 16;        // see Sh2LoopWatch::hold_after
 inline constexpr u32 kSh2LoopHoldAfterMost = 4096;
 inline constexpr u32 kSh2LoopHeldLong      = 256;
 
@@ -262,8 +263,8 @@ struct Sh2LoopWatch {
     bool stale = false;
     // Slices held (sh2_loop_sleep_slice): counted off only when something may look, all at
     // once. A loop may be held where the count off stores nothing but heartbeats in the
-    // communication words (`holdable`); `comm_written`, `comm_touched`: bit b for byte b of
-    // the communication words its heartbeats store, and that it reads or stores. `held`: the
+    // communication words or SDRAM (`holdable`); `comm_written`, `comm_touched`: bit b for byte b
+    // of the communication words its heartbeats store, and that it reads or stores. `held`: the
     // slices held; `held_last`, `held_prev`: the counter at the start of the last two. A loop
     // that stores nothing at all (no heartbeat) is held once it has slept `hold_after` slices
     // in a row (`slept`): one woken again within a few slices (an interrupt, a DMA transfer
@@ -271,8 +272,12 @@ struct Sh2LoopWatch {
     // off at once. A held stretch shorter than kSh2LoopHeldLong slices doubles `hold_after`
     // (up to kSh2LoopHoldAfterMost), a longer one sets it back to kSh2LoopHoldAfter; a check's
     // catch-up does not end a stretch (`held_run`: the slices held before it).
-    bool holdable    = false;
-    u16 comm_written = 0, comm_touched = 0;
+    bool holdable = false;
+    // Bit 16 (kSh2LoopSdramBeats) of `comm_touched` is set in every loop, and of
+    // `comm_written`, while held, where the other core's loop reaches this loop's heartbeats
+    // in SDRAM (`sdram_beat`): those are counted off before that loop trusts its marks too.
+    bool sdram_beat  = false;
+    u32 comm_written = 0, comm_touched = 0;
     u32 slept      = 0;
     u32 hold_after = kSh2LoopHoldAfter;
     u32 held       = 0;
@@ -367,18 +372,26 @@ inline bool sh2_loop_passes(const Sh2LoopWatch& w, u32 fetch_start, u32 head, u3
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 
 // Held slices. A sleeping slice of a loop whose count off stores nothing but heartbeats in the
-// communication words is held: the counter takes the slice's budget, and nothing else moves
-// until something may look at what the held slices would have left, when they are counted off
-// at once (sh2_loop_catch_up), exactly as one by one. Until then the core's registers,
-// position and counter and its heartbeats' bytes are not what plain execution leaves. They
-// are counted off before: the core's next slice that does not sleep, any access to those
-// bytes (sh2_loop_comm_touch: the communication words' readers and writers, and the other
+// communication words (or in SDRAM: see sh2_loop_held_sdram) is held: the counter takes the slice's
+// budget, and nothing else moves until something may look at what the held slices would have left,
+// when they are counted off at once (sh2_loop_catch_up), exactly as one by one. Until then the
+// core's registers, position and counter and its heartbeats' bytes are not what plain execution
+// leaves. They are counted off before: the core's next slice that does not sleep, any access to
+// those bytes (sh2_loop_comm_touch: the communication words' readers and writers, and the other
 // core's loop, which also counts them off before it trusts its store marks where it reads
 // them), a reset, the end of a frame, and a check that compares the machine. Bit c of
 // `sh2_loop_held`: core c holds slices; bit b of `sh2_loop_held_comm`: a held heartbeat
 // stores byte b of the words.
 extern u32 sh2_loop_held;
 extern u16 sh2_loop_held_comm;
+// A held loop may also count a heartbeat in SDRAM. SDRAM has no hook on the SH-2s' own reads
+// (their generated code reads it straight), so such a loop is held only while the other core
+// runs no code: from a slice where the other core's loop is asleep (its next slice that runs
+// code then fails its sleeping slice first). Bit c of `sh2_loop_held_sdram`: core c holds
+// such slices. They are counted off before the other core's next slice that runs code (where
+// its sleeping slice fails), before any other unit reaches SDRAM (sdram_touch in
+// memory/store_marks.h) and before the other core's loop looks at bytes they store.
+extern u32 sh2_loop_held_sdram;
 void sh2_loop_catch_up(u32 core);  // the core's held slices counted off, registers written
 inline void sh2_loop_catch_up_all() {
     if (sh2_loop_held != 0) {

@@ -54,6 +54,12 @@ TEST_F(OnChipTest, DivisionUnitQuotientsRemaindersAndOverflow) {
         {2, 0xFFFFFFFF, 0, false, 0, 0x80000000u, 0, false},  // the lowest quotient there is
         {2, 1, 0, false, 0, 0x7FFFFFFF, 1, true},             // one past the highest
         {static_cast<u32>(-3), 0xFFFFFFFF, 0xFFFFFFF9, false, 0, 2, static_cast<u32>(-1), false},
+        // 32-bit dividends at the edges of the quicker 32-bit way: the lowest by -1 overflows
+        // (DVDNTH keeps its sign extension), the lowest by 1 and the highest by -1 fit.
+        {static_cast<u32>(-1), 0, 0x80000000u, true, 0, 0x7FFFFFFF, 0xFFFFFFFF, true},
+        {1, 0, 0x80000000u, true, 0, 0x80000000u, 0, false},
+        {static_cast<u32>(-1), 0, 0x7FFFFFFF, true, 0, 0x80000001u, 0, false},
+        {5, 0xFFFFFFFF, 0x80000000u, false, 0, 0xE6666667u, static_cast<u32>(-3), false},
     };
     for (const auto& c : cases) {
         wl(0, kDvcr, c.dvcr);
@@ -82,6 +88,20 @@ TEST_F(OnChipTest, DivisionUnitQuotientsRemaindersAndOverflow) {
     EXPECT_EQ(rl(0, kDvdntlMirror), 3u);
     EXPECT_EQ(rl(0, kDvdnthMirror), 1u);
     EXPECT_EQ(rl(1, kDvcr), 0u);  // the slave's unit is its own
+    // On either core the mirrors start a division as DVDNTH and DVDNTL do; the long words
+    // past the unit's registers hold nothing.
+    for (u32 core = 0; core < 2; ++core) {
+        wl(core, kDvcr, 0);
+        wl(core, kDvsr, 7);
+        wl(core, kDvdnthMirror, 0);
+        wl(core, kDvdntlMirror, 100 + core);
+        EXPECT_EQ(rl(core, kDvdntl), 14u) << core;
+        EXPECT_EQ(rl(core, kDvdnth), 2u + core) << core;
+        std::array<u32, 8> regs{};
+        for (u32 i = 0; i < 8; ++i) regs[i] = rl(core, kDvsr + 4 * i);
+        for (u32 a = 0xFFFFFF20; a < 0xFFFFFF80; a += 4) wl(core, a, 0xFFFFFFFF);
+        for (u32 i = 0; i < 8; ++i) EXPECT_EQ(rl(core, kDvsr + 4 * i), regs[i]) << core << " " << i;
+    }
 }
 
 TEST_F(OnChipTest, InterruptControllerSetsLevelsAndVectors) {
@@ -152,6 +172,27 @@ TEST_F(OnChipTest, StoresIntoACacheArrayMoveItsStoreMarks) {
     EXPECT_FALSE(moved(cache_mark_of(1, 0x100)));
     EXPECT_FALSE(moved(cache_mark_of(0, 0x204)));
     EXPECT_EQ(s32x_store_marks[cache_mark_of(1, 0x204)], before[cache_mark_of(1, 0x204)] + 2);
+    // A store that reaches two blocks (of a cache array or SDRAM) moves each by one, a store
+    // within one block that block by two, whatever its size.
+    const struct {
+        void (*store)(u32, u32);
+        u32 a, first, last;  // the marks of its first and last byte
+    } spans[] = {
+        {sh2s_write_long, 0xC000027E, cache_mark_of(1, 0x27E), cache_mark_of(1, 0x280)},
+        {sh2s_write_word, 0xC00002FF, cache_mark_of(1, 0x2FF), cache_mark_of(1, 0x300)},
+        {sh2s_write_byte, 0xC00002FF, cache_mark_of(1, 0x2FF), cache_mark_of(1, 0x2FF)},
+        {sh2_write_long, 0x260007FD, sdram_mark_of(0x7FD), sdram_mark_of(0x800)},
+        {sh2_write_word, 0x260007FE, sdram_mark_of(0x7FE), sdram_mark_of(0x7FE)},
+        {sh2_write_byte, 0x06000800, sdram_mark_of(0x800), sdram_mark_of(0x800)},
+    };
+    for (const auto& c : spans) {
+        before = s32x_store_marks;
+        c.store(c.a, 0x11223344);
+        for (u32 m = 0; m < kStoreMarks; ++m) {
+            const u32 by = (m == c.first) + (m == c.last);
+            EXPECT_EQ(s32x_store_marks[m] - before[m], by) << std::hex << c.a << " mark " << m;
+        }
+    }
 
     before = s32x_store_marks;
     for (u32 i = 0; i < 16; ++i) s32x_sdram[i] = static_cast<u8>(0x90 + i);

@@ -70,10 +70,12 @@ struct Window {
     }
     static u32 index(u32 a) { return (a - Base) & (Size - 1); }
     static u8 byte(u32 a) {
+        if constexpr (Base == kSdramBase) sdram_touch();
         const u32 i = index(a);
         return i < view().size() ? view()[i] : 0;
     }
     static void store(u32 a, u32 v, bool keep_zero) {
+        if constexpr (Base == kSdramBase) sdram_touch();
         const u32 i = index(a);
         if (i >= view().size() || (keep_zero && (v & 0xFF) == 0)) return;
         view()[i] = static_cast<u8>(v);

@@ -5,6 +5,7 @@
 #include "genesis/sound/psg.h"
 #include "genesis/sound/ym2612.h"
 #include "genesis/z80/genesis_z80.h"
+#include "genesis/z80/z80_wait_loop.h"
 
 namespace varn {
 
@@ -12,7 +13,12 @@ namespace {
 
 // ---- Z80 RAM, 0xA00000-0xA01FFF: big-endian as the 68000 sees it; each byte wraps ----
 constexpr u32 kZ80RamMask = kZ80RamSize - 1;
-u32 zram_read_byte(u32 a) { return z80_ram[a & kZ80RamMask]; }
+// A Z80 held in a waiting loop keeps its store window's bytes in its kept slices until the
+// record is written (z80_hold.h).
+u32 zram_read_byte(u32 a) {
+    z80_wait_catch_up();
+    return z80_ram[a & kZ80RamMask];
+}
 // A store may change what an idle Z80's counted slices would have run: they are applied first.
 void zram_write_byte(u32 a, u32 v) {
     z80_idle_catch_up();

@@ -13,6 +13,7 @@
 #include "genesis/vdp/render_output.h"
 #include "genesis/vdp/vdp.h"
 #include "genesis/z80/genesis_z80.h"
+#include "genesis/z80/z80_hold.h"
 #include "m68k/m68k.h"
 #include "runtime/machine_table.h"
 #include "runtime/pacing.h"
@@ -69,6 +70,8 @@ template <bool kAddons, bool kChecked>
     if (z80_may_run()) {
         if (kChecked && plain)
             z80_run_paths_off();
+        else if (kAddons && hold)
+            z80_hold_slice();
         else
             z80_run_paths_on();
         if ((z80_context.status & kZ80StatusHalted) != 0) [[unlikely]]
@@ -111,13 +114,19 @@ FrameResult run_frame_loop() {
     for (;;) {
         ++slices;
         if (!run_slice<kAddons, kChecked>(plain, hold)) [[unlikely]] {
-            if (kAddons && hold) m68k_hold_frame_end();
+            if (kAddons && hold) {
+                m68k_hold_frame_end();
+                z80_hold_end();
+            }
             if constexpr (kChecked) call_bound(probe);
             result = FrameResult::kHalted;
             break;
         }
         if constexpr (kChecked) {
-            if (kAddons && hold) m68k_hold_catch_up();
+            if (kAddons && hold) {
+                m68k_hold_catch_up();
+                z80_wait_catch_up();
+            }
             call_bound(probe);
         }
         if (kAddons && hold && phase_left == 1) m68k_hold_catch_up();  // the line events look
@@ -126,7 +135,10 @@ FrameResult run_frame_loop() {
         if (end == SliceEnd::kFrameEnded) break;
         if (kAddons && hold) m68k_hold_after_slice(end == SliceEnd::kPhaseChanged);
     }
-    if (kAddons && hold) m68k_hold_frame_end();
+    if (kAddons && hold) {
+        m68k_hold_frame_end();
+        z80_hold_end();
+    }
     run_stats.slices += slices;
     return result;
 }

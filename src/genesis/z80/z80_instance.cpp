@@ -7,6 +7,7 @@
 
 #include "base/endian.h"
 #include "genesis/z80/genesis_z80_bus.h"
+#include "genesis/z80/z80_hold.h"
 
 namespace varn {
 
@@ -54,6 +55,8 @@ void z80_idle_arm(u32 cost) {
 }
 
 void z80_idle_settle() {
+    // A Z80 held in a waiting loop lags in the same way (z80_hold.h).
+    if (z80_hold.held) return z80_hold_end();
     idle_disarm();
     z80_idle_sync_slow();
 }
@@ -102,6 +105,7 @@ void z80_clear_stopped() { z80_context.status &= ~kZ80StatusHalted; }
 
 void z80_reset_records() {
     z80_idle = Z80IdleCount{};
+    z80_hold_reset();
     idle_disarm();
     z80_context = z80_initial_context();
     z80_ram.fill(0);

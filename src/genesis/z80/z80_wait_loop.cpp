@@ -6,6 +6,7 @@
 
 #include "genesis/z80/genesis_z80.h"
 #include "genesis/z80/genesis_z80_bus.h"
+#include "genesis/z80/z80_hold.h"
 
 namespace varn {
 
@@ -30,7 +31,13 @@ static_assert(kMaxSteps < 256 && kMaxStores < 256, "steps and stores are counted
 // The bus the proof runs the instructions over: the Genesis Z80's own, but every read of the
 // RAM and the YM2612 page noted, every store into the RAM noted with the byte it replaced, and
 // everything else (the bank window onto the 68000's bus, the YM2612's writes, the PSG, the
-// bank register, the ports) refused without being made.
+// bank register, the ports) refused without being made. A loop whose stores spread wider than
+// a window is looked at again with `unchanging_as_reads`: a store of the value its byte
+// already holds changes nothing while the byte keeps that value, and is then noted as a read
+// of the byte with that value (a condition of the loop, like its other reads) rather than as a
+// store, so that a loop that clears bytes already clear, or calls and pushes onto a stack that
+// holds the same words from its last round, need not keep them within its store window. (A
+// loop whose stores fit is proven with all of them in its window.)
 struct ProofBus : GenesisZ80Bus {
     struct Read {
         u16 at;
@@ -41,14 +48,16 @@ struct ProofBus : GenesisZ80Bus {
         u16 at;
         u8 old;
     };
-    static inline std::array<Read, 2 * kMaxSteps> reads{};
+    static inline std::array<Read, 4 * kMaxSteps> reads{};
     static inline u32 read_count = 0;
     static inline std::array<Store, kMaxStores> stores{};
-    static inline u32 store_count = 0;
-    static inline u32 store_lo    = 0;  // the lowest and highest address stored into
-    static inline u32 store_hi    = 0;
-    static inline u16 step        = 0;
-    static inline bool refused    = false;
+    static inline u32 store_count          = 0;
+    static inline u32 store_lo             = 0;  // the lowest and highest address stored into
+    static inline u32 store_hi             = 0;
+    static inline u16 step                 = 0;
+    static inline bool refused             = false;
+    static inline bool spread              = false;  // refused for stores wider than a window
+    static inline bool unchanging_as_reads = false;
 
     // A proof runs on its own record: the frame loop's idle count does not hear of it.
     static void on_self_jump(u32) {}
@@ -58,6 +67,7 @@ struct ProofBus : GenesisZ80Bus {
         store_count = 0;
         step        = 0;
         refused     = false;
+        spread      = false;
     }
     static void note_read(u32 at, u8 value) {
         if (read_count == reads.size()) {
@@ -88,12 +98,17 @@ struct ProofBus : GenesisZ80Bus {
     }
     static void write_byte(u16 a, u8 v) {
         const u32 at = a & kZ80RamMask;
+        if (unchanging_as_reads && a < kRamEnd && z80_ram[at] == v) {
+            note_read(at, v);
+            return;
+        }
         if (store_count == 0) store_lo = store_hi = at;
         store_lo = std::min(store_lo, at);
         store_hi = std::max(store_hi, at);
         // A store outside the RAM, or one that spreads the stores wider than a window.
         if (a >= kRamEnd || store_count == stores.size() ||
             store_hi - store_lo >= kZ80WindowBytes) {
+            spread  = a < kRamEnd && store_hi - store_lo >= kZ80WindowBytes;
             refused = true;
             return;
         }
@@ -398,6 +413,16 @@ bool prove_afresh(ProvenLoop& p) {
     return fits;
 }
 
+// A fresh proof into `p`, its counts cleared first.
+bool prove_into(ProvenLoop& p, bool unchanging_as_reads) {
+    p.count = p.code_count = p.reads = p.window_at = p.window_size = 0;
+
+    ProofBus::unchanging_as_reads = unchanging_as_reads;
+    const bool proven             = prove_afresh(p);
+    ProofBus::unchanging_as_reads = false;
+    return proven;
+}
+
 }  // namespace
 
 namespace {
@@ -440,6 +465,14 @@ void mark_loop_places() {
 
 bool z80_wait_loop_known() { return z80_free_to_wait(z80_context) && known_loop() < kLoops; }
 
+bool z80_wait_loop_take_known() {
+    if (!z80_free_to_wait(z80_context)) return false;
+    const u32 l = known_loop();
+    if (l == kLoops) return false;
+    take_loop(l);
+    return true;
+}
+
 bool z80_wait_loop_prove() {
     if (!z80_free_to_wait(z80_context)) return false;
     if (const u32 l = known_loop(); l < kLoops) {
@@ -454,8 +487,7 @@ bool z80_wait_loop_prove() {
         return false;
     }
     static ProvenLoop p;  // large: kept out of the stack, and only its counts cleared
-    p.count = p.code_count = p.reads = p.window_at = p.window_size = 0;
-    if (!prove_afresh(p)) {
+    if (!prove_into(p, false) && !(ProofBus::spread && prove_into(p, true))) {
         fresh_back_off = std::min(2 * fresh_back_off + 1, kMaxFreshBackOff);
         fresh_skip     = fresh_back_off;
         return false;
@@ -528,8 +560,13 @@ bool z80_wait_slice_run() {
     if (r.kept[slot].stamp != 0 && (r.kept[slot + 1].stamp == 0 || age1 > age0)) ++slot;
     if (++stamp == 0) ++stamp;
     if (r.cur == &r.kept[slot]) r.cur = &kZ80NoKeptSlice;  // its slice is gone
-    r.kept[slot] = {
-        from, state_now(), c.last_tstates, static_cast<u8>(c.r - before.r), stamp, nullptr, 0};
+    r.kept[slot] = {.stamp        = stamp,
+                    .r_delta      = static_cast<u8>(c.r - before.r),
+                    .next         = nullptr,
+                    .next_stamp   = 0,
+                    .last_tstates = c.last_tstates,
+                    .from         = from,
+                    .to           = state_now()};
     link_to(slot);
     return true;
 }
@@ -568,6 +605,7 @@ const Z80KeptSlice* z80_wait_find() {
 }
 
 void z80_wait_loop_reset() {
+    z80_hold_reset();
     for (ProvenLoop& p : loops) p = ProvenLoop{};
     for (auto& k : kept) k = {};
     stamps               = {};

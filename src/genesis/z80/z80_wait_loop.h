@@ -43,11 +43,14 @@ inline bool z80_wait_loop_place(u32 pc) {
 // True when the Z80 stands in a loop proven before, with its reads and code as they were: the
 // part of z80_wait_loop_prove that needs no fresh proof, without taking the loop.
 bool z80_wait_loop_known();
+// The same, taking that loop as z80_wait_loop_prove does; false (no fresh proof tried) when the
+// Z80 stands in none.
+bool z80_wait_loop_take_known();
 
 // The proven loop's reads of the YM2612 status, with the values it was proven with: what can
 // change while the machine waits (a timer overflow). Its reads of the RAM change only by a
 // write.
-inline constexpr u32 kZ80WaitReads = 8;  // the bytes a proven loop may read
+inline constexpr u32 kZ80WaitReads = 32;  // the bytes a proven loop may read
 struct Z80WaitPortReads {
     u32 count;
     std::array<u16, kZ80WaitReads> at;
@@ -101,15 +104,18 @@ static_assert(std::has_unique_object_representations_v<Z80LoopState>);
 // The kept slices: from the state at a slice's start, where it ended. Each has a stamp, never
 // 0, that a new slice in its place changes; `next` names the slice kept for the state this one
 // ends in, when known (with that one's stamp when it was named), so that a stretch follows the
-// chain without looking the states up.
-struct Z80KeptSlice {
-    Z80LoopState from, to;
-    u32 last_tstates;
-    u8 r_delta;
+// chain without looking the states up. What a step along the chain reads (the stamp, the
+// refresh count, the next slice and its stamp) comes first, and each slice starts a cache
+// line, so that a step touches one line of the slice it moves to.
+struct alignas(64) Z80KeptSlice {
     u32 stamp;
+    u8 r_delta;
     const Z80KeptSlice* next;
     u32 next_stamp;
+    u32 last_tstates;
+    Z80LoopState from, to;
 };
+static_assert(sizeof(Z80KeptSlice) == 128, "two cache lines a kept slice");
 // Where the Z80 stands at no kept slice's end: it names no next one.
 inline constexpr Z80KeptSlice kZ80NoKeptSlice{};
 inline constexpr u32 kZ80KeptBits = 12;
@@ -168,6 +174,9 @@ void z80_wait_write_record(const Z80KeptSlice& k, u8 r_steps);
     r.r_steps = static_cast<u8>(r.r_steps + k->r_delta);
     r.behind  = true;
     ++z80_wait_stats.replayed;
+    // The other CPUs' slices run before the next step: the slice it moves to is fetched
+    // meanwhile (a hint; no slice named is harmless).
+    __builtin_prefetch(k->next);
     return true;
 }
 bool z80_wait_slice_slow();

@@ -262,10 +262,14 @@ INSTANTIATE_TEST_SUITE_P(
         ProofCase{"stores what it read", {0x3A, 0x00, 0x1F, 0x32, 0x01, 0x1F, 0x18, 0xF8}, true},
         // LD HL,1F01h; loop: INC (HL); JR loop
         ProofCase{"counts in its RAM", {0x21, 0x01, 0x1F, 0x34, 0x18, 0xFD}, false},
-        // LD A,(1F00h); LD (1F01h),A; LD (1F40h),A; JR loop: the stores too far apart
+        // LD A,(1F00h); INC A; LD (1F01h),A; LD (1F40h),A; JR loop: the stores too far apart
         ProofCase{"stores far apart",
-                  {0x3A, 0x00, 0x1F, 0x32, 0x01, 0x1F, 0x32, 0x40, 0x1F, 0x18, 0xF5},
+                  {0x3A, 0x00, 0x1F, 0x3C, 0x32, 0x01, 0x1F, 0x32, 0x40, 0x1F, 0x18, 0xF4},
                   false},
+        // The same storing the 0 the bytes hold: stores that change nothing, held as reads
+        ProofCase{"stores what the bytes hold, far apart",
+                  {0x3A, 0x00, 0x1F, 0x00, 0x32, 0x01, 0x1F, 0x32, 0x40, 0x1F, 0x18, 0xF4},
+                  true},
         // LD A,(1F00h); LD (4000h),A; JR loop: a write to the YM2612
         ProofCase{"writes the YM2612", {0x3A, 0x00, 0x1F, 0x32, 0x00, 0x40, 0x18, 0xF8}, false},
         // LD A,R; AND 0; JR Z,loop: the refresh register moves on with the slices
@@ -311,10 +315,15 @@ INSTANTIATE_TEST_SUITE_P(
 // else: here at each round of a delay loop at one PC, not at a count the loop never reached,
 // between two instructions or with the command byte changed.
 TEST_F(Z80WaitProofTest, KnowsTheStepsOfALoopProvenBefore) {
-    // LD A,(1F00h); LD B,3; DJNZ $; JP 0000h
-    const std::vector<u8> program = {0x3A, 0x00, 0x1F, 0x06, 0x03, 0x10, 0xFE, 0xC3, 0x00, 0x00};
+    // LD A,(1F00h); LD (1F40h),A; LD (1F10h),A; LD B,3; DJNZ $; JP 0000h: the two stores,
+    // too far apart for a window, give their bytes the values they hold, so the loop is known
+    // only while the bytes hold them
+    const std::vector<u8> program = {0x3A, 0x00, 0x1F, 0x32, 0x40, 0x1F, 0x32, 0x10,
+                                     0x1F, 0x06, 0x03, 0x10, 0xFE, 0xC3, 0x00, 0x00};
     std::copy(program.begin(), program.end(), z80_ram.begin());
     z80_ram[0x1F00] = 0;
+    z80_ram[0x1F10] = 0;
+    z80_ram[0x1F40] = 0;
     z80_context.af  = static_cast<u16>(z80_context.af & 0xFF);  // A as the loop reads it
     z80_context.bc  = 0;
     const z80_cpu_context start = z80_context;
@@ -322,21 +331,23 @@ TEST_F(Z80WaitProofTest, KnowsTheStepsOfALoopProvenBefore) {
     struct Case {
         const char* what;
         u16 pc, b;
-        u8 command;
+        u8 command, stored;
         bool known;
     };
-    const Case cases[] = {{"the start", 0x0000, 0, 0, true},
-                          {"the delay's first round", 0x0005, 3, 0, true},
-                          {"the delay's last round", 0x0005, 1, 0, true},
-                          {"after the delay", 0x0007, 0, 0, true},
-                          {"a count the delay never reached", 0x0005, 7, 0, false},
-                          {"between two instructions", 0x0006, 3, 0, false},
-                          {"the command byte changed", 0x0005, 2, 1, false}};
+    const Case cases[] = {{"the start", 0x0000, 0, 0, 0, true},
+                          {"the delay's first round", 0x000B, 3, 0, 0, true},
+                          {"the delay's last round", 0x000B, 1, 0, 0, true},
+                          {"after the delay", 0x000D, 0, 0, 0, true},
+                          {"a count the delay never reached", 0x000B, 7, 0, 0, false},
+                          {"between two instructions", 0x000C, 3, 0, 0, false},
+                          {"the command byte changed", 0x000B, 2, 1, 0, false},
+                          {"a byte it stores changed", 0x000B, 2, 0, 1, false}};
     for (const Case& k : cases) {
         z80_context     = start;
         z80_context.pc  = k.pc;
         z80_context.bc  = static_cast<u16>(k.b << 8);
         z80_ram[0x1F00] = k.command;
+        z80_ram[0x1F40] = k.stored;
         EXPECT_EQ(z80_wait_loop_known(), k.known) << k.what;
     }
 }

@@ -43,7 +43,8 @@ const Shape kShapes[] = {
     {"comm_heartbeat", Kept::kHeld},
     {"sdram_word_tst_bt_s", Kept::kHeld},
     {"sdram_long_cached_cmp_bf", Kept::kHeld},
-    {"sdram_heartbeat", Kept::kSlept},  // its heartbeat's stores are what others may read
+    // (held while the other core runs no code; the 68000 reads the master's heartbeat)
+    {"sdram_heartbeat", Kept::kHeld},
     {"adapter_byte_tst_bf", Kept::kHeld},
     {"adapter_word_cached_cmp_pz", Kept::kHeld},
     {"int_mask_and_comm", Kept::kHeld},
@@ -64,13 +65,20 @@ const Shape kShapes[] = {
     {"vdp_same_loop_other_bit", Kept::kHeld},
     {"comm_byte_called_after", Kept::kHeld},  // its round passes through its own end
     {"one_loop_two_places", Kept::kHeld},     // recorded again where it reads elsewhere
+    // (the other core reads the heartbeat as it leaves its wait: counted off before it runs)
+    {"sdram_heartbeat_read", Kept::kHeld},
+    {"sdram_heartbeat_dma", Kept::kHeld},     // (a DMA transfer reads the heartbeat meanwhile)
+    {"sdram_heartbeat_shared", Kept::kHeld},  // both cores count in one place
+    {"sdram_heartbeat_busy", Kept::kHeld},    // held once the other core waits too
 };
 
-// The 68000's part: two frames and more after power-on it sets communication byte 12, then
-// the SDRAM word at 0x1000, then clears the adapter control byte's FM bit, then writes the PWM
-// control register's timer interval, each as long after the last.
+// The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the
+// master's heartbeat where it keeps one there) and sets communication byte 12, then the SDRAM
+// word at 0x1000, then clears the adapter control byte's FM bit, then writes the PWM control
+// register's timer interval, each as long after the last.
 const u16 kM68k[] = {0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // moveq #0,d1; a while
                      0x51C9, 0xFFF6,                          // dbra d1 (about 2.6 frames)
+                     0x3439, 0x0060, 0x1200,                  // move.w $601200,d2
                      0x117C, 0x0001, 0x002C,                  // move.b #1,$2C(a0)
                      0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // a while
                      0x51C9, 0xFFF6,                          //
@@ -82,7 +90,7 @@ const u16 kM68k[] = {0x7200, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // moveq #0,d1; a 
                      0x51C9, 0xFFF6,                          //
                      0x33FC, 0x0F00, 0x00A1, 0x5130,          // move.w #$0F00,$A15130
                      0x60FE, 0x4E71, 0x4E71, 0x4E71, 0x4E71,  // bra.s *
-                     0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
+                     0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
 
 struct Program {
     std::vector<u8> image;  // the cartridge

@@ -36,6 +36,10 @@ table:
         .long   vdp_same_loop_other_bit, vdp_same_loop_other_bit_done
         .long   comm_byte_called_after, comm_byte_called_after_done
         .long   one_loop_two_places, one_loop_two_places_done
+        .long   sdram_heartbeat_read, sdram_heartbeat_read_done
+        .long   sdram_heartbeat_dma, sdram_heartbeat_dma_done
+        .long   sdram_heartbeat_shared, sdram_heartbeat_shared_done
+        .long   sdram_heartbeat_busy, sdram_heartbeat_busy_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -468,3 +472,169 @@ one_loop_two_places_done:
         bra     one_loop_two_places_done
         nop
 1:      .word   0x1001
+
+! The SDRAM word at 0x1000, TST and BT, with the first core (the first to take the TAS.B)
+! bumping a heartbeat word in SDRAM at 0x1200, while the other waits for communication byte 12,
+! then reads that heartbeat as it stands into r4 and waits for 0x1000 too.
+        .balign 4
+sdram_heartbeat_read:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+        mov.w   3f,r0
+        add     r14,r0
+        tas.b   @r0
+        bf      5f
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+        bra     sdram_heartbeat_read_done
+        nop
+5:      mov     r8,r5
+        add     #0x2C,r5
+6:      mov.b   @r5,r0
+        tst     r0,r0
+        bt      6b
+        mov.w   @r2,r4
+7:      mov.w   @r3,r0
+        tst     r0,r0
+        bt      7b
+sdram_heartbeat_read_done:
+        bra     sdram_heartbeat_read_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
+3:      .word   0x1101
+
+! The SDRAM word at 0x1000, TST and BT, with the first core bumping a heartbeat word in SDRAM at
+! 0x1200, while the other has DMA channel 0 copy that word to 0x2000 over and over (both ends
+! fixed, a word at a time, on its own request) and waits for communication byte 12, then for
+! 0x1000 too.
+        .balign 4
+sdram_heartbeat_dma:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+        mov.w   3f,r0
+        add     r14,r0
+        tas.b   @r0
+        bf      5f
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+        bra     sdram_heartbeat_dma_done
+        nop
+5:      mov.l   4f,r1
+        mov.l   r2,@(0,r1)
+        mov.w   6f,r0
+        add     r14,r0
+        mov.l   r0,@(4,r1)
+        mov.l   7f,r0
+        mov.l   r0,@(8,r1)
+        mov.l   8f,r0
+        mov.l   r0,@(12,r1)
+        mov.l   9f,r1
+        mov     #1,r0
+        mov.l   r0,@r1
+        mov     r8,r5
+        add     #0x2C,r5
+10:     mov.b   @r5,r0
+        tst     r0,r0
+        bt      10b
+11:     mov.w   @r3,r0
+        tst     r0,r0
+        bt      11b
+sdram_heartbeat_dma_done:
+        bra     sdram_heartbeat_dma_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
+3:      .word   0x1101
+6:      .word   0x2000
+        .balign 4
+4:      .long   0xFFFFFF80
+7:      .long   0x00FFFFFF
+8:      .long   0x00000601
+9:      .long   0xFFFFFFB0
+
+! The SDRAM word at 0x1000, TST and BT, both cores bumping the one heartbeat word at 0x1200.
+        .balign 4
+sdram_heartbeat_shared:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+sdram_heartbeat_shared_done:
+        bra     sdram_heartbeat_shared_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
+
+! The SDRAM word at 0x1000, TST and BT, with the first core bumping a heartbeat word in SDRAM at
+! 0x1200, while the other first counts to 0x1800 storing each count at 0x2000 (a loop that
+! never waits), then reads that heartbeat as it stands into r7 and waits for 0x1000 too.
+        .balign 4
+sdram_heartbeat_busy:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+        mov.w   3f,r0
+        add     r14,r0
+        tas.b   @r0
+        bf      5f
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+        bra     sdram_heartbeat_busy_done
+        nop
+5:      mov     r14,r4
+        mov.w   6f,r0
+        add     r0,r4
+        mov     #0,r5
+        mov.w   7f,r1
+12:     add     #1,r5
+        mov.l   r5,@r4
+        cmp/hs  r1,r5
+        bf      12b
+        mov.w   @r2,r7
+11:     mov.w   @r3,r0
+        tst     r0,r0
+        bt      11b
+sdram_heartbeat_busy_done:
+        bra     sdram_heartbeat_busy_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
+3:      .word   0x1101
+6:      .word   0x2000
+7:      .word   0x1800
