@@ -161,18 +161,18 @@ void s32x_vdp_fill() {
         return;
     }
     // The address counts on within its block of 256 words: at most two runs, before the
-    // wrap and after it, each written four words at a time.
+    // wrap and after it, each written eight words at a time.
     const u32 block = r.fill_start & 0xFF00u;
     u32 low         = r.fill_start & 0xFFu;
     u8 word[2];
     store_be16(word, r.fill_data);
-    u64 four;
-    for (u32 k = 0; k < 4; ++k) std::memcpy(reinterpret_cast<u8*>(&four) + 2 * k, word, 2);
+    u8 eight[16];
+    for (u32 k = 0; k < 8; ++k) std::memcpy(eight + 2 * k, word, 2);
     for (u32 left = count; left != 0;) {
         const u32 run = std::min(left, 0x100u - low);
         u8* p         = fb + (block | low) * 2;
         u32 k         = 0;
-        for (; k + 4 <= run; k += 4) std::memcpy(p + 2 * k, &four, sizeof four);
+        for (; k + 8 <= run; k += 8) std::memcpy(p + 2 * k, eight, sizeof eight);
         for (; k < run; ++k) std::memcpy(p + 2 * k, word, 2);
         low = (low + run) & 0xFFu;
         left -= run;

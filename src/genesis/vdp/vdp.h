@@ -114,21 +114,55 @@ extern std::array<u16, 256> colour_lut;
 // changed and none of the renderers' settings, VSRAM or the sprite limit changed since it
 // was drawn. Code that writes VRAM or colour_lut in place (tests, benchmarks) calls
 // vdp_note_change() before the next line is drawn.
+// Each 64-byte part of VRAM keeps the same count, for the name-table rows a line reads: a
+// game that rewrites one cell of a plane leaves the lines of the other rows in its block.
 inline constexpr u32 kVramBlockShift = 10;
 inline constexpr u32 kVramBlocks     = 0x10000 >> kVramBlockShift;
+inline constexpr u32 kVramPartShift  = 6;
+inline constexpr u32 kVramParts      = 0x10000 >> kVramPartShift;
+inline constexpr u32 kPartsPerBlock  = 1u << (kVramBlockShift - kVramPartShift);
 struct VdpChangeCounts {
     u64 vram    = 0;
     u64 colours = 0;
     std::array<u64, kVramBlocks> vram_blocks{};
+    std::array<u64, kVramParts> vram_parts{};
 };
 extern VdpChangeCounts vdp_changes;
 inline void vdp_count_vram_change(u32 byte_address) {
-    vdp_changes.vram_blocks[(byte_address & 0xFFFF) >> kVramBlockShift] = ++vdp_changes.vram;
+    const u64 count                                                     = ++vdp_changes.vram;
+    vdp_changes.vram_blocks[(byte_address & 0xFFFF) >> kVramBlockShift] = count;
+    vdp_changes.vram_parts[(byte_address & 0xFFFF) >> kVramPartShift]   = count;
 }
 inline void vdp_note_change() {
     vdp_changes.vram_blocks.fill(++vdp_changes.vram);
+    vdp_changes.vram_parts.fill(vdp_changes.vram);
     ++vdp_changes.colours;
 }
+
+// The VRAM a drawing read: the blocks (bit n: block n of vdp_changes.vram_blocks), and apart
+// from them the name-table rows of planes A and B (index 0 and 1) by their 64-byte parts, in
+// one block a plane (`rows`: the parts read in bits 0-15, bit n part n, and the block in bits
+// 16 and up; 0: none). A plane's row in a second block counts that whole block.
+struct VramReads {
+    u64 blocks = 0;
+    std::array<u32, 2> rows{};
+
+    static u32 row(u32 block, u32 parts) { return block << 16 | parts; }
+    void add_row(u32 plane, u32 r) {
+        u32& kept = rows[plane];
+        if (kept == 0 || ((kept ^ r) >> 16) == 0) {
+            kept |= r;
+        } else {
+            blocks |= u64{1} << (r >> 16);
+        }
+    }
+    // What a drawing of one plane read (it read no row of the other).
+    void add_plane(u32 plane, const VramReads& other) {
+        blocks |= other.blocks;
+        if (other.rows[plane] != 0) add_row(plane, other.rows[plane]);
+    }
+};
+
 // Host pixel value of each 9-bit console colour R*64 + G*8 + B for the surface format.
 extern std::array<u16, 512> host_colour_table;
 

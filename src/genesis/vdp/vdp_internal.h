@@ -101,24 +101,39 @@ class DrawnInputs {
   public:
     bool current() const {
         if (!valid_) return false;
-        if (vram_changes_ != vdp_changes.vram) {  // else VRAM is as it was
-            for (u64 blocks = reads_; blocks != 0; blocks &= blocks - 1) {
-                if (vdp_changes.vram_blocks[std::countr_zero(blocks)] > vram_changes_) return false;
-            }
-        }
+        if (vram_changes_ != vdp_changes.vram && !vram_current()) return false;
         return same_bytes<kSettingsSize>(settings_, settings());
     }
-    // Takes the inputs now, for a drawing that read the VRAM blocks `reads`.
-    void take(u64 reads) {
+    // Takes the inputs now, for a drawing that read `reads`.
+    void take(const VramReads& reads) {
         valid_        = true;
         vram_changes_ = vdp_changes.vram;
         reads_        = reads;
         std::memcpy(settings_, settings(), kSettingsSize);
     }
     void forget() { valid_ = false; }
-    u64 reads() const { return reads_; }
+    const VramReads& reads() const { return reads_; }
 
   private:
+    // None of the VRAM read changed since the drawing (VRAM has changed somewhere): of a
+    // name-table row's block, only its parts count.
+    bool vram_current() const {
+        for (u64 blocks = reads_.blocks; blocks != 0; blocks &= blocks - 1) {
+            if (vdp_changes.vram_blocks[std::countr_zero(blocks)] > vram_changes_) return false;
+        }
+        return row_current(reads_.rows[0]) && row_current(reads_.rows[1]);
+    }
+    // A row none of whose parts changed (no row: no parts).
+    bool row_current(u32 row) const {
+        const u32 block = row >> 16;
+        if (vdp_changes.vram_blocks[block] <= vram_changes_) return true;
+        const u64* parts = &vdp_changes.vram_parts[block * kPartsPerBlock];
+        for (u32 m = row & 0xFFFF; m != 0; m &= m - 1) {
+            if (parts[std::countr_zero(m)] > vram_changes_) return false;
+        }
+        return true;
+    }
+
     static constexpr std::size_t kSettingsOffset = offsetof(VdpControlState, display_enabled);
     static constexpr std::size_t kSettingsSize   = sizeof(VdpControlState) - kSettingsOffset;
     static const u8* settings() {
@@ -127,7 +142,7 @@ class DrawnInputs {
 
     bool valid_       = false;
     u64 vram_changes_ = 0;  // VRAM's count when it was drawn
-    u64 reads_        = 0;
+    VramReads reads_{};
     u8 settings_[kSettingsSize]{};
 };
 

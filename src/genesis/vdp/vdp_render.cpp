@@ -42,9 +42,9 @@ u32 sprite_drawn_begin = 0, sprite_drawn_end = 0;
 const VdpControlState& st() { return vdp_control_state; }
 
 // The VRAM blocks the current line has read (see vdp_line_vram_reads).
-u64 line_reads = 0;
+VramReads line_reads;
 void mark_read(u32 byte_address) {
-    line_reads |= u64{1} << ((byte_address & 0xFFFF) >> kVramBlockShift);
+    line_reads.blocks |= u64{1} << ((byte_address & 0xFFFF) >> kVramBlockShift);
 }
 
 u16 vram_word(u32 byte_address) { return vdp_vram[(byte_address & 0xFFFF) >> 1]; }
@@ -241,8 +241,12 @@ PlaneRowAt plane_row_at(bool plane_b, u32 plane_line, u32 pair) {
     const u32 r     = (v + plane_line) & vwrap;
     const u32 row_start = base + ((r >> (kDouble ? 4 : 3)) << (s.plane_row_shift + 3u));
     // A row (64 to 256 bytes) starts on a multiple of its size from the 8 KB-aligned table
-    // base, so it lies inside one block.
-    mark_read(row_start);
+    // base, so it lies inside one block, in whole parts.
+    const u32 at    = row_start & 0xFFFF;
+    const u32 parts = (1u << (1u << (s.plane_row_shift + 3u - kVramPartShift))) - 1u;
+    line_reads.add_row(
+        plane_b ? 1 : 0,
+        VramReads::row(at >> kVramBlockShift, parts << ((at >> kVramPartShift) % kPartsPerBlock)));
     return {row_start >> 1, r & (kDouble ? 15 : 7)};
 }
 
@@ -293,14 +297,16 @@ void render_plane(bool plane_b, u8* out, u32 y, u32 plane_line) {
     }
 }
 
-// Runs `draw` and returns the VRAM blocks it read; the line's reads include them too.
+// Runs `draw`, a drawing of one plane, and returns the VRAM it read; the line's reads include
+// it too.
 template <class Draw>
-u64 reads_of(Draw draw) {
-    const u64 before = line_reads;
-    line_reads       = 0;
+VramReads reads_of(bool plane_b, Draw draw) {
+    const VramReads before = line_reads;
+    line_reads             = {};
     draw();
-    const u64 reads = line_reads;
-    line_reads |= before;
+    const VramReads reads = line_reads;
+    line_reads            = before;
+    line_reads.add_plane(plane_b ? 1 : 0, reads);
     return reads;
 }
 
@@ -356,14 +362,14 @@ bool whole_row_plane() {
     PlaneRow& kept        = plane_rows[plane_b ? 1 : 0][row];
     const u16 h           = vram_word(hscroll_entry_address(y) + scroll_word);
     if (!kept.inputs.current()) {
-        kept.inputs.take(reads_of([&] { render_plane<false>(plane_b, out, y, y); }));
+        kept.inputs.take(reads_of(plane_b, [&] { render_plane<false>(plane_b, out, y, y); }));
         kept.whole   = false;
         kept.hscroll = h;
         std::memcpy(kept.pixels, out, kLineTiles * 8);
         return;
     }
     if (!kept.whole && kept.hscroll != h) {
-        kept.inputs.take(reads_of([&] {
+        kept.inputs.take(reads_of(plane_b, [&] {
             const PlaneRowAt at = plane_row_at<false>(plane_b, y, 0);
             TileRowCache<false> cache(at.prow);
             draw_entries(kept.pixels, at.row_words, width / 8, cache);
@@ -375,7 +381,7 @@ bool whole_row_plane() {
         }
         kept.whole = true;
     } else {
-        line_reads |= kept.inputs.reads();
+        line_reads.add_plane(plane_b ? 1 : 0, kept.inputs.reads());
     }
     std::memcpy(out, kept.pixels + (kept.whole ? (0u - h) & (width - 1) : 0), kLineTiles * 8);
 }
@@ -396,10 +402,10 @@ void plane_line(bool plane_b, u8* out, u32 y) {
     const u16 h           = vram_word(hscroll_entry_address(y) + scroll_word);
     if (kept.scroll_current(h, scroll_word) && kept.inputs.current()) {
         std::memcpy(out, kept.pixels, sizeof kept.pixels);
-        line_reads |= kept.inputs.reads();
+        line_reads.add_plane(plane_b ? 1 : 0, kept.inputs.reads());
         return;
     }
-    kept.inputs.take(reads_of([&] { render_plane<false>(plane_b, out, y, y); }));
+    kept.inputs.take(reads_of(plane_b, [&] { render_plane<false>(plane_b, out, y, y); }));
     kept.take_scroll(h, scroll_word);
     std::memcpy(kept.pixels, out, sizeof kept.pixels);
 }
@@ -741,10 +747,10 @@ void vdp_render_sprites_interlace() { render_sprites<true>(double_line()); }
 
 void vdp_mix_line_interlace() { mix(output_line(vdp_output_row_interlace())); }
 
-u64 vdp_line_vram_reads() { return line_reads; }
+const VramReads& vdp_line_vram_reads() { return line_reads; }
 
 void vdp_render_genesis_line() {
-    line_reads = 0;
+    line_reads = {};
     if (!st().display_enabled) {
         vdp_clear_line();
         return;

@@ -279,6 +279,51 @@ TEST_F(LineReuseTest, ScrolledPlanesOfEveryWidth) {
     }
 }
 
+// A name-table cell written through the data port shows on the lines of its row, in whichever
+// part of the row and of the row's VRAM block it lies, on planes 32, 64 and 128 cells wide, and
+// with V scroll by column pairs, where a line reads rows in several blocks.
+TEST_F(LineReuseTest, NameTableCellInAnyPartOfItsRow) {
+    struct Case {
+        const char* what;
+        u8 size, modes;  // registers 16 and 11
+        bool plane_b;
+        u32 col, row;
+    };
+    const Case cases[] = {
+        {"32 wide, plane A, first cell", 0x00, 0x00, false, 0, 3},
+        {"32 wide, plane B, last cell", 0x00, 0x00, true, 31, 4},
+        {"64 wide, plane A, second part", 0x01, 0x00, false, 40, 1},
+        {"64 wide, plane B, first part", 0x01, 0x00, true, 6, 2},
+        {"128 wide, plane A, last part", 0x03, 0x00, false, 100, 2},
+        {"128 wide, plane B, second part", 0x03, 0x00, true, 40, 5},
+        {"64 wide, column scroll, plane A", 0x01, 0x04, false, 12, 17},
+        {"64 wide, column scroll, plane B", 0x01, 0x04, true, 12, 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        vdp_reg(16, c.size);
+        vdp_reg(11, c.modes);
+        const u32 side = c.plane_b ? 2 : 0;
+        // The cell's column shows at screen column 5.
+        data_port_write(kHscroll + side, kVramWrite, static_cast<u16>((40 - 8 * c.col) & 0x3FF));
+        // By column pairs: each pair eight rows below the one before, a VRAM block further on.
+        for (u32 pair = 0; pair < 20 && c.modes != 0; ++pair)
+            data_port_write(4 * pair + side, kVsramWrite, static_cast<u16>((64 * pair) & 0xFF));
+        image_.attach(320, 224);
+        draw_lines(0, 224);
+        const Frame before = shown();
+        const u32 cells    = c.size == 0x03 ? 128 : c.size == 0x01 ? 64 : 32;
+        const u32 table    = c.plane_b ? kPlaneB : kPlaneA;
+        data_port_write(table + 2 * (c.row * cells + c.col), kVramWrite, name(4, 2));
+        draw_lines(0, 224);
+        const Frame after = shown();
+        EXPECT_EQ(after, full_render());
+        EXPECT_NE(after.surface, before.surface);
+        TearDown();
+    }
+}
+
 // A change between two lines of a frame shows from the next line on, in that frame and in
 // the next.
 TEST_F(LineReuseTest, ChangeBetweenLinesShowsFromTheNextLine) {
