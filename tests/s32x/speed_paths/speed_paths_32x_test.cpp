@@ -374,9 +374,9 @@ TEST_F(SpeedPaths32xRandomTest, AHeartbeatWhereStoresAreLostPlaysAlike) {
 // The slave goes round two status waits in turn: one that tests the frame buffer's access
 // bit and V blank, bumping a byte where stores are lost (so that the status is its second
 // read), and one on the V blank bit alone, which is kept aside when the slave leaves it and
-// taken back when it comes round. The first wait, recorded again each time, must not take
-// the code, marks and reads filed for it while the kept one was in the watch: its status read
-// is checked at each slice, and the register the shifted status stays in at the loop's head
+// taken back when it comes round. The first wait, recorded again after each take-back, must
+// have its own code, marks and reads filed rather than keep the kept wait's: its status read
+// checked at each slice, so that the register the shifted status stays in at the loop's head
 // shows the H blank bit as plain execution leaves it. Meanwhile the master flips the frame
 // buffer at each V blank and waits for the flip to show.
 TEST_F(SpeedPaths32xRandomTest, AWaitRecordedAgainAfterAKeptOneIsTakenBackPlaysAlike) {
