@@ -1763,6 +1763,9 @@ void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
     w.exit_patches                                      = 0;
     w.known                                             = true;
     w.spared                                            = false;
+    // The code, marks and store facts now are the kept loop's, no longer those filed from the
+    // round last qualified: the next round recorded has them filed afresh.
+    w.shape_steps = 0;
     // (Ends worked out for another timing are dropped, and the timing marked as none, so
     // that those worked out from here on are dropped at the next qualification too.)
     if (!same_timing(w, w.ends_timing)) {

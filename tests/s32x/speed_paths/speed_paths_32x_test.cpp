@@ -371,6 +371,43 @@ TEST_F(SpeedPaths32xRandomTest, AHeartbeatWhereStoresAreLostPlaysAlike) {
     }
 }
 
+// The slave goes round two status waits in turn: one that tests the frame buffer's access
+// bit and V blank, bumping a byte where stores are lost (so that the status is its second
+// read), and one on the V blank bit alone, which is kept aside when the slave leaves it and
+// taken back when it comes round. The first wait, recorded again after each take-back, must
+// have its own code, marks and reads filed rather than keep the kept wait's: its status read
+// checked at each slice, so that the register the shifted status stays in at the loop's head
+// shows the H blank bit as plain execution leaves it. Meanwhile the master flips the frame
+// buffer at each V blank and waits for the flip to show.
+TEST_F(SpeedPaths32xRandomTest, AWaitRecordedAgainAfterAKeptOneIsTakenBackPlaysAlike) {
+    std::vector<u8> input(fuzz::kCodeIn, 0);
+    input[1] = 1;
+    put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
+    input.resize(fuzz::kCodeIn + 16);
+    const u16 sh2[] = {0x6383, 0x7320,                  // R3 = the communication words
+                       0xE010, 0x4018, 0x64E3, 0x340C,  // R4 = SDRAM + 0x1000
+                       0x441B, 0x8B0F,                  // tas.b @R4; bf to the slave's part
+                       0x84AA, 0x4011, 0x89FC,          // master: until V blank
+                       0x85A5, 0xCA01, 0x81A5,          // the other frame buffer
+                       0x6103, 0x85A5, 0x201A,          // until the status shows it
+                       0xC801, 0x8BFB,                  //
+                       0x84AA, 0x4011, 0x8BFC,          // until V blank is over
+                       0xAFF0, 0x0009,                  // bra to the master's first wait
+                       0x0009, 0xE703,                  // slave: R7 = 3 (the boot ROM)
+                       0x6070, 0x7001, 0x2700,          // @R7 += 1 via R0 (lost)
+                       0x85A5, 0xC802, 0x8BF9,          // while the frame buffer is busy
+                       0x4000, 0x8BF7,                  // or until V blank (R0 shifted)
+                       0x8431, 0x7001, 0x8031,          // communication byte 1 += 1
+                       0x84AA, 0x4011, 0x8BFC,          // until V blank is over
+                       0xAFF0, 0x0009};                 // bra to the slave's first wait
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image              = fuzz::build_image(input.data(), input.size());
+    const auto [r, counted, held] = run_both_ways(image, 2);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_GT(counted[1], 100u);
+}
+
 // SH-2 code put together word by word, with branches to labels bound later.
 class Sh2Code {
   public:
