@@ -91,7 +91,8 @@ void mark_all_stores();
 // SDRAM and whose slices are held keeps its stores back until something may read them. Any
 // other reader or writer of SDRAM than the SH-2s' own slices (the 68000's window, a DMA
 // transfer) calls sdram_touch first, which has them stored. `sdram_held` is nonzero while
-// any are kept back; `sdram_held_catch_up` stores them (set by whoever holds them).
+// any are kept back (bit c: SH-2 core c keeps some); `sdram_held_catch_up` stores them (set by
+// whoever holds them).
 extern u32 sdram_held;
 extern void (*sdram_held_catch_up)();
 inline void sdram_touch() {

@@ -152,8 +152,7 @@ void note_memory_store(const Sh2DmaEnd& e, u32 bytes) {
 
 void transfer(u32 core, u32 n, u32 units) {
     auto& ch = sh2_onchip[core].dma[n];
-    if (sdram_held != 0 && (ch.src.base == s32x_sdram.data() || ch.dst.base == s32x_sdram.data()))
-        sdram_held_catch_up();
+    if (ch.src.base == s32x_sdram.data() || ch.dst.base == s32x_sdram.data()) sdram_touch();
     const auto& board = sh2_dma_board_slots;
     for (u32 i = 0; i < units; ++i) {
         if (ch.src.kind == Sh2DmaEndKind::kFifo) {

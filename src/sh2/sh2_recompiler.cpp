@@ -148,8 +148,7 @@ bool block_recheck(Sh2Block* b, const u8* image) {
 template <class I>
 bool block_remark(Sh2Block* b, const u8* image) {
     if (!sh2_recompiler[I::kCore].code_holds(*b, image)) return false;
-    b->seen0 = s32x_store_marks[b->mark0];
-    b->seen1 = s32x_store_marks[b->mark1];
+    b->take_marks();
     return true;
 }
 
@@ -1378,8 +1377,7 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
         ++rc.translated;
     }
     std::memcpy(rc.code_of(b).code.data(), c.fetch_image + cur, b.bytes);
-    b.seen0         = s32x_store_marks[b.mark0];
-    b.seen1         = s32x_store_marks[b.mark1];
+    b.take_marks();
     successors      = t.successors_;
     successor_count = t.successor_count_;
     return true;
@@ -1399,12 +1397,7 @@ bool make_entry(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
         if (cur >= at + o.bytes) return false;  // the nearest block before ends before `cur`
         const u16 entry = rc.code_of(o).entries[i];
         if (entry == 0 || !rc.code_holds(o, c.fetch_image)) return false;
-        if (o.marked) {
-            o.seen0 = s32x_store_marks[o.mark0];
-            o.seen1 = s32x_store_marks[o.mark1];
-        } else {
-            o.checked = ++rc.epoch;
-        }
+        rc.found_holding(o);
         b.start    = c.fetch_start;
         b.cur      = cur;
         b.owner    = &o;
@@ -1548,13 +1541,7 @@ Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur) {
     if (b.cur == cur && b.start == c.fetch_start && b.owner->fn == b.owner_fn) {
         Sh2Block& o = *b.owner;
         if (rc.code_holds(o, c.fetch_image)) {
-            if (o.marked) {
-                o.seen0 = s32x_store_marks[o.mark0];
-                o.seen1 = s32x_store_marks[o.mark1];
-            } else {
-                // Anything may have stored since the last block ran: only this one holds.
-                o.checked = ++rc.epoch;
-            }
+            rc.found_holding(o);
             return b.fn != nullptr ? &b : nullptr;
         }
     }

@@ -96,6 +96,12 @@ struct alignas(64) Sh2Block {
     bool marked = false;
     u16 mark0 = 0, mark1 = 0;
     u32 seen0 = 0, seen1 = 0;
+
+    // The store marks' counts as they stand now taken as the ones seen (its bytes hold).
+    void take_marks() {
+        seen0 = s32x_store_marks[mark0];
+        seen1 = s32x_store_marks[mark1];
+    }
 };
 
 static_assert(sizeof(Sh2Block) == 64);
@@ -132,6 +138,16 @@ struct Sh2Recompiler {
     // Whether the block's code still holds in its region's image.
     bool code_holds(const Sh2Block& b, const u8* image) {
         return std::memcmp(image + b.cur, code_of(b).code.data(), b.bytes) == 0;
+    }
+    // A block whose bytes were just found to hold in the image: its marks' counts taken as the
+    // ones seen, or, unmarked, it alone holds for a new epoch (anything may have stored since
+    // the last block ran).
+    void found_holding(Sh2Block& b) {
+        if (b.marked) {
+            b.take_marks();
+        } else {
+            b.checked = ++epoch;
+        }
     }
 };
 extern std::array<Sh2Recompiler, 2> sh2_recompiler;  // master, slave

@@ -19,9 +19,8 @@ namespace varn {
 
 std::array<Sh2LoopWatch, 2> sh2_loop_watch;
 Sh2VdpStatusWay sh2_vdp_status_way;
-u32 sh2_loop_held       = 0;
-u16 sh2_loop_held_comm  = 0;
-u32 sh2_loop_held_sdram = 0;
+u32 sh2_loop_held      = 0;
+u16 sh2_loop_held_comm = 0;
 
 namespace {
 void forget_kept_loops();
@@ -30,10 +29,9 @@ void forget_kept_loops();
 void sh2_loop_watch_reset() {
     for (auto& w : sh2_loop_watch) w = Sh2LoopWatch{};
     forget_kept_loops();
-    sh2_loop_held       = 0;
-    sh2_loop_held_comm  = 0;
-    sh2_loop_held_sdram = 0;
-    sdram_held          = 0;
+    sh2_loop_held      = 0;
+    sh2_loop_held_comm = 0;
+    sdram_held         = 0;
 }
 
 namespace {
@@ -1844,7 +1842,7 @@ static void catch_up_reached(u32 core, const Sh2LoopWatch& w) {
 // The held SDRAM heartbeats of both cores counted off (sdram_touch).
 static void catch_up_sdram_beats() {
     for (u32 core = 0; core < 2; ++core) {
-        if ((sh2_loop_held_sdram >> core & 1) != 0) sh2_loop_catch_up(core);
+        if ((sdram_held >> core & 1) != 0) sh2_loop_catch_up(core);
     }
 }
 
@@ -1862,8 +1860,7 @@ static void catch_up_sdram_beats() {
     }
     w.comm_written &= ~kSh2LoopSdramBeats;
     if (reaches_sdram_beats(other, w)) w.comm_written |= kSh2LoopSdramBeats;
-    sh2_loop_held_sdram |= 1u << core;
-    sdram_held          = sh2_loop_held_sdram;
+    sdram_held |= 1u << core;
     sdram_held_catch_up = catch_up_sdram_beats;
     return true;
 }
@@ -2096,8 +2093,7 @@ static void catch_up(u32 core, bool for_check) {
         w.held_run = 0;
     }
     sh2_loop_held &= ~(1u << core);
-    sh2_loop_held_sdram &= ~(1u << core);
-    sdram_held         = sh2_loop_held_sdram;
+    sdram_held &= ~(1u << core);
     sh2_loop_held_comm = static_cast<u16>((sh2_loop_held & 1 ? sh2_loop_watch[0].comm_written : 0) |
                                           (sh2_loop_held & 2 ? sh2_loop_watch[1].comm_written : 0));
     u32 s              = w.exit_step;
@@ -2218,7 +2214,7 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
         // the slice's dispatch either, which makes the same checks: it is left at once.)
         if (placed) w.mode = Sh2LoopMode::kIdle;
         // (About to run code: the other core's held SDRAM heartbeats are counted off.)
-        if ((sh2_loop_held_sdram & (2u >> core)) != 0) sh2_loop_catch_up(core ^ 1);
+        if ((sdram_held & (2u >> core)) != 0) sh2_loop_catch_up(core ^ 1);
         return false;
     }
     c.irq_check = 0;

@@ -372,7 +372,7 @@ inline bool sh2_loop_passes(const Sh2LoopWatch& w, u32 fetch_start, u32 head, u3
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 
 // Held slices. A sleeping slice of a loop whose count off stores nothing but heartbeats in the
-// communication words (or in SDRAM: see sh2_loop_held_sdram) is held: the counter takes the slice's
+// communication words (or in SDRAM: see sdram_held below) is held: the counter takes the slice's
 // budget, and nothing else moves until something may look at what the held slices would have left,
 // when they are counted off at once (sh2_loop_catch_up), exactly as one by one. Until then the
 // core's registers, position and counter and its heartbeats' bytes are not what plain execution
@@ -387,11 +387,10 @@ extern u16 sh2_loop_held_comm;
 // A held loop may also count a heartbeat in SDRAM. SDRAM has no hook on the SH-2s' own reads
 // (their generated code reads it straight), so such a loop is held only while the other core
 // runs no code: from a slice where the other core's loop is asleep (its next slice that runs
-// code then fails its sleeping slice first). Bit c of `sh2_loop_held_sdram`: core c holds
-// such slices. They are counted off before the other core's next slice that runs code (where
-// its sleeping slice fails), before any other unit reaches SDRAM (sdram_touch in
-// memory/store_marks.h) and before the other core's loop looks at bytes they store.
-extern u32 sh2_loop_held_sdram;
+// code then fails its sleeping slice first). Bit c of `sdram_held` (memory/store_marks.h):
+// core c holds such slices. They are counted off before the other core's next slice that runs
+// code (where its sleeping slice fails), before any other unit reaches SDRAM (sdram_touch)
+// and before the other core's loop looks at bytes they store.
 void sh2_loop_catch_up(u32 core);  // the core's held slices counted off, registers written
 inline void sh2_loop_catch_up_all() {
     if (sh2_loop_held != 0) {

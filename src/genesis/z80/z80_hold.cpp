@@ -1,16 +1,15 @@
 #include "genesis/z80/z80_hold.h"
 
-#include <algorithm>
-
 namespace varn {
 
 Z80Hold z80_hold{};
 
 namespace {
 
-// The most slices between two tries for a fresh proof while the Z80 works: a proof runs up to a
-// loop's length of instructions one by one, about as much as a few hundred slices.
-constexpr u32 kMaxBackOff = 4095;
+// The most tries a fresh proof skips while the Z80 works (z80_wait_loop_prove_fresh): a proof
+// runs up to a loop's length of instructions one by one, about as much as a few hundred
+// slices.
+constexpr u32 kMostSkipped = 4095;
 
 // The hold starts: the record lags from here on, and the idle count's catch-up points end it.
 void start() {
@@ -18,12 +17,10 @@ void start() {
     z80_idle.armed = true;
 }
 
-// A hold of the loop just taken, where it reads nothing that moves by itself: true when the
-// Z80 is held from its next slice.
-bool take_if_still() {
-    if (z80_wait_port_reads.count != 0) return false;
-    start();
-    return true;
+// The Z80 held from its next slice in the loop just taken, where it reads nothing that moves
+// by itself.
+void take_if_still() {
+    if (z80_wait_port_reads.count == 0) start();
 }
 
 // After a slice run as usual: the Z80 held where it stands in a loop proven before (looked
@@ -33,21 +30,9 @@ bool take_if_still() {
 void look_for_hold() {
     const z80_cpu_context& c = z80_context;
     if ((c.irq_check | c.status) != 0) return;
-    Z80Hold& h = z80_hold;
-    if (z80_wait_loop_place(c.pc) && z80_wait_loop_take_known()) {
+    if ((z80_wait_loop_place(c.pc) && z80_wait_loop_take_known()) ||
+        z80_wait_loop_prove_fresh(kMostSkipped))
         take_if_still();
-        return;
-    }
-    if (h.skip != 0) {
-        --h.skip;
-        return;
-    }
-    if (z80_wait_loop_prove() && take_if_still()) {
-        h.back_off = 0;
-        return;
-    }
-    h.back_off = std::min(2 * h.back_off + 1, kMaxBackOff);
-    h.skip     = h.back_off;
 }
 
 }  // namespace

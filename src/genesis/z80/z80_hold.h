@@ -26,10 +26,6 @@ namespace varn {
 
 struct Z80Hold {
     bool held = false;  // the Z80's slices are taken from kept ones
-    // Tries for a loop the Z80 is not known to stand in are spaced out (doubling up to a
-    // limit), so that a driver at work pays little for them.
-    u32 back_off = 0;
-    u32 skip     = 0;
 };
 extern Z80Hold z80_hold;
 

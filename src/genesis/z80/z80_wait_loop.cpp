@@ -220,7 +220,8 @@ std::array<u8, kKeys> loop_keys{};
 static_assert(kLoops <= 8, "a bit for each loop in loop_keys");
 u32 current_loop = 0;  // the loop of the running stretch
 u32 next_loop    = 0;  // the slot the next new proof takes
-// The tries that skip a fresh proof after one failed (z80_wait_loop_prove).
+// The tries that skip a fresh proof after one failed (z80_wait_loop_prove_fresh), at most 63
+// for a Genesis wait stretch, which tries once a stretch could begin.
 constexpr u32 kMaxFreshBackOff = 63;
 u32 fresh_back_off             = 0;
 u32 fresh_skip                 = 0;
@@ -474,21 +475,20 @@ bool z80_wait_loop_take_known() {
 }
 
 bool z80_wait_loop_prove() {
+    return z80_wait_loop_take_known() || z80_wait_loop_prove_fresh(kMaxFreshBackOff);
+}
+
+bool z80_wait_loop_prove_fresh(u32 most_skipped) {
     if (!z80_free_to_wait(z80_context)) return false;
-    if (const u32 l = known_loop(); l < kLoops) {
-        take_loop(l);
-        return true;
-    }
     // A fresh proof costs as much as many slices: after one that failed (the driver at work)
-    // the next are spaced out, doubling up to a limit; the loops already proven are looked
-    // for at every try.
+    // the next are spaced out, doubling up to a limit.
     if (fresh_skip != 0) {
         --fresh_skip;
         return false;
     }
     static ProvenLoop p;  // large: kept out of the stack, and only its counts cleared
     if (!prove_into(p, false) && !(ProofBus::spread && prove_into(p, true))) {
-        fresh_back_off = std::min(2 * fresh_back_off + 1, kMaxFreshBackOff);
+        fresh_back_off = std::min(2 * fresh_back_off + 1, most_skipped);
         fresh_skip     = fresh_back_off;
         return false;
     }

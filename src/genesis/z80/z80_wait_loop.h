@@ -46,6 +46,10 @@ bool z80_wait_loop_known();
 // The same, taking that loop as z80_wait_loop_prove does; false (no fresh proof tried) when the
 // Z80 stands in none.
 bool z80_wait_loop_take_known();
+// The other part of z80_wait_loop_prove: a fresh proof of the loop the Z80 stands in, taken
+// when it holds. After one that failed, the next `most_skipped` tries at most skip it (the
+// count doubling from one failure to the next), so that a driver at work pays little for them.
+bool z80_wait_loop_prove_fresh(u32 most_skipped);
 
 // The proven loop's reads of the YM2612 status, with the values it was proven with: what can
 // change while the machine waits (a timer overflow). Its reads of the RAM change only by a
