@@ -3,6 +3,7 @@
 // register ends (the FIFO, the PWM queues) are reached through sh2_dma_board_slots.
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "base/endian.h"
@@ -150,6 +151,28 @@ void note_memory_store(const Sh2DmaEnd& e, u32 bytes) {
     }
 }
 
+// One transfer unit's bytes (1, 2, 4 or 16): each size copied inline rather than by a call,
+// which a transfer of many small units would make twice a unit.
+void copy_unit(const u8* from, u32 unit, u8* to) {
+    switch (unit) {
+        case 1:
+            *to = *from;
+            break;
+        case 2:
+            std::memcpy(to, from, 2);
+            break;
+        case 4:
+            std::memcpy(to, from, 4);
+            break;
+        case 16:
+            std::memcpy(to, from, 16);
+            break;
+        default:
+            std::copy_n(from, unit, to);
+            break;
+    }
+}
+
 void transfer(u32 core, u32 n, u32 units) {
     auto& ch = sh2_onchip[core].dma[n];
     if (ch.src.base == s32x_sdram.data() || ch.dst.base == s32x_sdram.data()) sdram_touch();
@@ -169,13 +192,13 @@ void transfer(u32 core, u32 n, u32 units) {
         // The source is memory here (a register end as source is only the FIFO).
         u8 bytes[16] = {};
         if (ch.src.pos + ch.unit <= ch.src.size) {
-            std::copy_n(ch.src.base + ch.src.pos, ch.unit, bytes);
+            copy_unit(ch.src.base + ch.src.pos, ch.unit, bytes);
         }
         advance(ch.src);
         switch (ch.dst.kind) {
             case Sh2DmaEndKind::kMemory:
                 if (ch.dst.pos + ch.unit <= ch.dst.size) {
-                    std::copy_n(bytes, ch.unit, ch.dst.base + ch.dst.pos);
+                    copy_unit(bytes, ch.unit, ch.dst.base + ch.dst.pos);
                     note_memory_store(ch.dst, ch.unit);
                 }
                 advance(ch.dst);

@@ -2074,6 +2074,17 @@ Sh2LoopJump sh2_loop_resume(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u3
     return advance(core, c, w, at, counter, marks_held);
 }
 
+// Whether the loop's heartbeats count in the communication words alone. Such a loop is held
+// from its first sleeping slice (only a reader of those bytes cuts its held stretch short), as
+// is a status wait whose stretch the position shows lasting (status_lasts). The others are held
+// once slept `hold_after` slices in a row, a while that grows as their held stretches end soon:
+// a loop that stores nothing, woken by any interrupt, and one counting in SDRAM, whose held
+// stretch the other core's code or any other unit reaching SDRAM (a DMA transfer running
+// meanwhile) ends.
+[[gnu::always_inline]] inline bool counts_in_comm(const Sh2LoopWatch& w) {
+    return w.counters != 0 && !w.sdram_beat;
+}
+
 // The held slices counted off: all but the last as one stretch (the slices' ends in between
 // change nothing: each stops at the first instruction that reaches its budget, the budgets
 // adding up), then the last, whose end leaves the carry and the interrupt check.
@@ -2085,7 +2096,7 @@ static void catch_up(u32 core, bool for_check) {
     w.held           = 0;
     w.held_run += held;
     if (!for_check) {
-        if (w.counters == 0 && !w.status_held) {
+        if (!counts_in_comm(w) && !w.status_held) {
             w.hold_after = w.held_run < kSh2LoopHeldLong
                                ? std::min(2 * w.hold_after, kSh2LoopHoldAfterMost)
                                : kSh2LoopHoldAfter;
@@ -2227,7 +2238,7 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     if (!marks_held && !w.sdram_beat) {
         w.slept = 0;
     } else if (w.holdable && c.slice_cycles <= -64 &&
-               (w.counters != 0 || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
+               (counts_in_comm(w) || (kWorkedOut && status_lasts(w)) || ++w.slept > w.hold_after) &&
                (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, at, 1)) &&
                (!w.sdram_beat || sdram_beats_held(core, w, marks_held))) {
         w.exit_serial = w.serial;

@@ -266,12 +266,13 @@ struct Sh2LoopWatch {
     // communication words or SDRAM (`holdable`); `comm_written`, `comm_touched`: bit b for byte b
     // of the communication words its heartbeats store, and that it reads or stores. `held`: the
     // slices held; `held_last`, `held_prev`: the counter at the start of the last two. A loop
-    // that stores nothing at all (no heartbeat) is held once it has slept `hold_after` slices
-    // in a row (`slept`): one woken again within a few slices (an interrupt, a DMA transfer
-    // adding its cycles to the counter) costs less slept slice by slice than held and counted
-    // off at once. A held stretch shorter than kSh2LoopHeldLong slices doubles `hold_after`
-    // (up to kSh2LoopHoldAfterMost), a longer one sets it back to kSh2LoopHoldAfter; a check's
-    // catch-up does not end a stretch (`held_run`: the slices held before it).
+    // that stores nothing at all (no heartbeat), or counts a heartbeat in SDRAM, is held once
+    // it has slept `hold_after` slices in a row (`slept`): one woken again within a few slices
+    // (an interrupt, a DMA transfer adding its cycles to the counter or reaching SDRAM) costs
+    // less slept slice by slice than held and counted off at once. A held stretch shorter than
+    // kSh2LoopHeldLong slices doubles `hold_after` (up to kSh2LoopHoldAfterMost), a longer one sets
+    // it back to kSh2LoopHoldAfter; a check's catch-up does not end a stretch (`held_run`: the
+    // slices held before it).
     bool holdable = false;
     // Bit 16 (kSh2LoopSdramBeats) of `comm_touched` is set in every loop, and of
     // `comm_written`, while held, where the other core's loop reaches this loop's heartbeats

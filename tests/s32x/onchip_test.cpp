@@ -2,6 +2,7 @@
 // unit, DMA controller (also with the 32X FIFO), free-running timer, watchdog and serial link.
 
 #include <array>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -134,6 +135,18 @@ TEST_F(OnChipTest, DmaMemoryModesAndTheirBounds) {
     EXPECT_EQ(cpu(0).irq_pending, 0u);          // IE clear: no end interrupt
     EXPECT_EQ(cpu(0).cycle_counter, 16);        // 8 units at 2 cycles
     EXPECT_EQ(rl(0, 0xFFFFFF80), 0x06000000u);  // SAR as programmed
+
+    // Byte and 16-byte units, both incrementing, copy the bytes as they stand.
+    for (const auto& [control, count, to] :
+         {std::tuple{0x5001u, 32u, 0x6000u}, std::tuple{0x5C01u, 2u, 0x6100u}}) {
+        dma(0, 0, 0x06000000, 0x06000000 + to, count, control);
+        cpu(0).cycle_counter = 0;
+        sh2_dmac_service(0);
+        EXPECT_EQ(tcr(0, 0), 0u) << std::hex << control;
+        EXPECT_EQ(std::vector<u8>(s32x_sdram.begin() + to, s32x_sdram.begin() + to + 32),
+                  std::vector<u8>(s32x_sdram.begin(), s32x_sdram.begin() + 32))
+            << std::hex << control;
+    }
 
     // Long units, destination decrementing; source fixed; IE: the end raises channel 1's
     // interrupt.

@@ -67,9 +67,11 @@ const Shape kShapes[] = {
     {"one_loop_two_places", Kept::kHeld},     // recorded again where it reads elsewhere
     // (the other core reads the heartbeat as it leaves its wait: counted off before it runs)
     {"sdram_heartbeat_read", Kept::kHeld},
-    {"sdram_heartbeat_dma", Kept::kHeld},     // (a DMA transfer reads the heartbeat meanwhile)
-    {"sdram_heartbeat_shared", Kept::kHeld},  // both cores count in one place
-    {"sdram_heartbeat_busy", Kept::kHeld},    // held once the other core waits too
+    {"sdram_heartbeat_dma", Kept::kHeld},  // (a DMA transfer reads the heartbeat meanwhile)
+    // (both cores count in one place: each one's code ends the other's held stretch, so
+    // the two are slept)
+    {"sdram_heartbeat_shared", Kept::kSlept},
+    {"sdram_heartbeat_busy", Kept::kHeld},  // held once the other core waits too
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the
