@@ -37,6 +37,19 @@ struct ProgramRun {
     u32 byte_reads = 0;  // of them, the BTST loop's
 };
 
+// The 68000 in supervisor mode at 0x1000, its stack at kStack, with slices of `slice` cycles.
+M68kCpuContext& start_at_1000(s32 slice) {
+    auto& c         = m68k_context;
+    c.regs[kM68kA7] = kStack;
+    c.sp_slots      = {0, kStack};
+    c.sp_slot_index = kM68kSupervisorSlot;
+    c.sr            = 0x2000;
+    c.pc            = 0x1000;
+    c.fetch_base    = kCartRomOffset;
+    c.slice_cycles  = -slice;
+    return c;
+}
+
 ProgramRun run_program(s32 slice, bool steady) {
     poke_words(0x70, {0x0000, 0x2000});                            // level 4 autovector
     poke_words(0x74, {0x0000, 0x2200});                            // level 5 autovector
@@ -48,14 +61,7 @@ ProgramRun run_program(s32 slice, bool steady) {
                {0x4A39, 0x00FF, 0x8000, 0x67F8, 0x4239, 0x00FF, 0x8000, 0x3039, 0x00FF, 0x8002,
                 0x0800, 0x0001, 0x67F4, 0x4279, 0x00FF, 0x8002, 0x13FC, 0x0002, 0x00FF, 0x8004,
                 0x0838, 0x0009, 0x8004, 0x66F8, 0x5245, 0x0C45, 0x0006, 0x6600, 0xFFC8, 0xA000});
-    auto& c         = m68k_context;
-    c.regs[kM68kA7] = kStack;
-    c.sp_slots      = {0, kStack};
-    c.sp_slot_index = kM68kSupervisorSlot;
-    c.sr            = 0x2000;
-    c.pc            = 0x1000;
-    c.fetch_base    = kCartRomOffset;
-    c.slice_cycles  = -slice;
+    auto& c = start_at_1000(slice);
     // Work RAM changes only through the CPU within its slice: every read of it is steady.
     m68k_steady_read = nullptr;
     if (steady) m68k_steady_read = [](u32 addr, u32) { return addr >= 0xE00000; };
@@ -124,15 +130,8 @@ std::vector<SliceEnd> run_delays(s32 slice) {
     poke_words(0x1000, {0x303C, 0x0064, 0x51C8, 0xFFFE, 0x7200, 0x51C9, 0xFFFE, 0x243C, 0x1234,
                         0x0005, 0x51CA, 0xFFFE, 0x363C, 0x0014, 0x44FC, 0x0004, 0x56CB, 0xFFFE,
                         0x57CC, 0xFFFE, 0x5245, 0x0C45, 0x0003, 0x6600, 0xFFD0, 0xA000});
-    auto& c         = m68k_context;
-    c.regs[kM68kA7] = kStack;
-    c.sp_slots      = {0, kStack};
-    c.sp_slot_index = kM68kSupervisorSlot;
-    c.sr            = 0x2000;
-    c.pc            = 0x1000;
-    c.fetch_base    = kCartRomOffset;
-    c.slice_cycles  = -slice;
-    c.regs[4]       = 0xABCD0007;
+    auto& c   = start_at_1000(slice);
+    c.regs[4] = 0xABCD0007;
     std::vector<SliceEnd> ends;
     u32 in_loop = 0;  // slices that started in the first loop
     for (u32 i = 0; i < 20000 && !(c.status & kM68kStatusHalted); ++i) {

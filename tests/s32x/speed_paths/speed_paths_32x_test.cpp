@@ -12,6 +12,7 @@
 #include <iterator>
 #include <numeric>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,13 @@ BothWays run_both_ways(const std::vector<u8>& image, u64 frames) {
     return both;
 }
 
+// The same for the cartridge of `input` (the 68000's part, laid out as the fuzz target reads
+// it) with the SH-2 program `sh2` after it.
+BothWays run_both_ways(std::vector<u8> input, std::span<const u16> sh2, u64 frames) {
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    return run_both_ways(fuzz::build_image(input.data(), input.size()), frames);
+}
+
 // Both cores went on past their waits, to instruction `n` of the SH-2 program (which the
 // cartridge copies to the start of SDRAM, after the 0x40 bytes of its register set-up).
 void expect_both_cores_at(u32 n) {
@@ -176,15 +184,13 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresWhatTheyRead) {
                         0x33FC, 0x0001, 0x0060, 0x1000, 0x60FE,  // move.w #1,$601000; bra.s *
                         0x4E71, 0x4E71, 0x4E71, 0x4E71};
     for (const u16 w : m68k) put_be16(input, input.size(), w);
-    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
-                       0xE001, 0x8032,                  // @(2,R3) = 1: waiting
-                       0x6283, 0x722C,                  // R2 = communication byte 12
-                       0x6020, 0x2008, 0x89FC,          // until @R2 != 0
-                       0x6031, 0x2008, 0x89FC,          // until @R3 != 0
-                       0xAFFE, 0x0009, 0x0009};         // bra *
-    for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image              = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted, held] = run_both_ways(image, 5);
+    const u16 sh2[]               = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                                     0xE001, 0x8032,                  // @(2,R3) = 1: waiting
+                                     0x6283, 0x722C,                  // R2 = communication byte 12
+                                     0x6020, 0x2008, 0x89FC,          // until @R2 != 0
+                                     0x6031, 0x2008, 0x89FC,          // until @R3 != 0
+                                     0xAFFE, 0x0009, 0x0009};         // bra *
+    const auto [r, counted, held] = run_both_ways(input, sh2, 5);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -204,13 +210,11 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenThe68000StoresTheAdapterByte) {
                         0x13FC, 0x0000, 0x00A1, 0x5100,   // move.b #0,$A15100: FM off
                         0x60FE, 0x4E71, 0x4E71, 0x4E71};  // bra.s *
     for (const u16 w : m68k) put_be16(input, input.size(), w);
-    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
-                       0xE001, 0x8032,                  // @(2,R3) = 1: waiting
-                       0x6080, 0xC880, 0x8BFC,          // while @R8 (adapter byte) has FM
-                       0xAFFE, 0x0009, 0x0009};         // bra *
-    for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image              = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted, held] = run_both_ways(image, 4);
+    const u16 sh2[]               = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                                     0xE001, 0x8032,                  // @(2,R3) = 1: waiting
+                                     0x6080, 0xC880, 0x8BFC,   // while @R8 (adapter byte) has FM
+                                     0xAFFE, 0x0009, 0x0009};  // bra *
+    const auto [r, counted, held] = run_both_ways(input, sh2, 4);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[0], 100u);
@@ -237,38 +241,36 @@ TEST_F(SpeedPaths32xRandomTest, LoopsWakeWhenTheirDmaStoresWhatTheyRead) {
         input[1] = 1;
         put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
         input.resize(fuzz::kCodeIn + 16);
-        const u32 last  = d.start + 0x7FE;
-        const u16 sh2[] = {0xD109,
-                           0xD20A,
-                           0xD30A,
-                           0xD50B,  // R1, R2, R3, R5 = the longs below
-                           0xE480,  // R4 = 0xFFFFFF80, channel 0
-                           0x1410,
-                           0x1421,  // SAR0 = R1, DAR0 = R2
-                           0xE004,
-                           0x4018,
-                           0x1402,  // TCR0 = 0x400 words
-                           0xE001,
-                           0x140C,  // DMAOR = 1
-                           0x1453,  // CHCR0 = R5: started
-                           0x6031,
-                           0x2008,
-                           0x89FC,  // until @R3 != 0
-                           0xAFFE,
-                           0x0009,
-                           0x0009,
-                           0x0009,  // bra *
-                           0x2200,
-                           0x1878,  // source: ends with the last long's word
-                           static_cast<u16>(d.start >> 16),
-                           static_cast<u16>(d.start),
-                           static_cast<u16>(last >> 16),
-                           static_cast<u16>(last),  // its last word
-                           0x0000,
-                           0x5601};  // word units, both incrementing, auto
-        for (const u16 w : sh2) put_be16(input, input.size(), w);
-        const auto image              = fuzz::build_image(input.data(), input.size());
-        const auto [r, counted, held] = run_both_ways(image, 3);
+        const u32 last                = d.start + 0x7FE;
+        const u16 sh2[]               = {0xD109,
+                                         0xD20A,
+                                         0xD30A,
+                                         0xD50B,  // R1, R2, R3, R5 = the longs below
+                                         0xE480,  // R4 = 0xFFFFFF80, channel 0
+                                         0x1410,
+                                         0x1421,  // SAR0 = R1, DAR0 = R2
+                                         0xE004,
+                                         0x4018,
+                                         0x1402,  // TCR0 = 0x400 words
+                                         0xE001,
+                                         0x140C,  // DMAOR = 1
+                                         0x1453,  // CHCR0 = R5: started
+                                         0x6031,
+                                         0x2008,
+                                         0x89FC,  // until @R3 != 0
+                                         0xAFFE,
+                                         0x0009,
+                                         0x0009,
+                                         0x0009,  // bra *
+                                         0x2200,
+                                         0x1878,  // source: ends with the last long's word
+                                         static_cast<u16>(d.start >> 16),
+                                         static_cast<u16>(d.start),
+                                         static_cast<u16>(last >> 16),
+                                         static_cast<u16>(last),  // its last word
+                                         0x0000,
+                                         0x5601};  // word units, both incrementing, auto
+        const auto [r, counted, held] = run_both_ways(input, sh2, 3);
         EXPECT_TRUE(r.same) << std::hex << d.start << ": " << r.what;
         EXPECT_FALSE(r.halted);
         EXPECT_GT(counted[0], 10u);
@@ -298,16 +300,14 @@ TEST_F(SpeedPaths32xRandomTest, HeldSlicesCountOffWhereThe68000ReadsTheHeartbeat
                         0x60FE, 0x4E71, 0x4E71,  // bra.s *
                         0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
     for (const u16 w : m68k) put_be16(input, input.size(), w);
-    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
-                       0x6583, 0x7520, 0x6253,          // R5, R2 = communication byte 0
-                       0x431B, 0x8900, 0x7201,          // tas.b @R3: the second R2 = byte 1
-                       0x6620, 0x7601, 0x2260,          // wait: heartbeat @R2 += 1 via R6
-                       0x845C, 0xE600,                  // R0 = byte 12; R6 overwritten
-                       0x8800, 0x89F8,                  // until R0 != 0
-                       0xAFFE, 0x0009, 0x0009};         // bra *
-    for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image  = fuzz::build_image(input.data(), input.size());
-    const auto result = run_both_ways(image, 3);
+    const u16 sh2[]   = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                         0x6583, 0x7520, 0x6253,          // R5, R2 = communication byte 0
+                         0x431B, 0x8900, 0x7201,          // tas.b @R3: the second R2 = byte 1
+                         0x6620, 0x7601, 0x2260,          // wait: heartbeat @R2 += 1 via R6
+                         0x845C, 0xE600,                  // R0 = byte 12; R6 overwritten
+                         0x8800, 0x89F8,                  // until R0 != 0
+                         0xAFFE, 0x0009, 0x0009};         // bra *
+    const auto result = run_both_ways(input, sh2, 3);
     const auto& r     = result.comparison;
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
@@ -324,17 +324,15 @@ TEST_F(SpeedPaths32xRandomTest, ALoopWakesWhenTheOtherCoreStoresWhatItReads) {
     input[1] = 1;
     put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
     input.resize(fuzz::kCodeIn + 16);
-    const u16 sh2[] = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
-                       0x431B, 0x8B07,                  // tas.b @R3; bf to the wait
-                       0xE540, 0x4518,                  // R5 = 0x4000
-                       0x4510, 0x8BFD,                  // until --R5 == 0
-                       0xE001, 0x8131,                  // @(2,R3) = 1
-                       0xA003, 0x0009,                  // bra to the end
-                       0x8531, 0x2008, 0x89FC,          // the wait: until @(2,R3) != 0
-                       0xAFFE, 0x0009, 0x0009};         // bra *
-    for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image              = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted, held] = run_both_ways(image, 2);
+    const u16 sh2[]               = {0x63E3, 0xE010, 0x4018, 0x330C,  // R3 = SDRAM + 0x1000
+                                     0x431B, 0x8B07,                  // tas.b @R3; bf to the wait
+                                     0xE540, 0x4518,                  // R5 = 0x4000
+                                     0x4510, 0x8BFD,                  // until --R5 == 0
+                                     0xE001, 0x8131,                  // @(2,R3) = 1
+                                     0xA003, 0x0009,                  // bra to the end
+                                     0x8531, 0x2008, 0x89FC,   // the wait: until @(2,R3) != 0
+                                     0xAFFE, 0x0009, 0x0009};  // bra *
+    const auto [r, counted, held] = run_both_ways(input, sh2, 2);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[1], 100u);
@@ -356,14 +354,12 @@ TEST_F(SpeedPaths32xRandomTest, AHeartbeatWhereStoresAreLostPlaysAlike) {
                             0x117C, 0x0001, 0x002C,          // move.b #1,$2C(a0)
                             0x60FE};                         // bra.s *
         for (const u16 w : m68k) put_be16(input, input.size(), w);
-        const u16 sh2[] = {0x6383, 0x7320,                  // R3 = the communication words
-                           k.base, 0xE001, 0x4018, 0x360C,  // R6 = its page + 0x100
-                           0x6060, 0x7001, 0x2600,          // wait: heartbeat @R6 += 1 via R0
-                           0x843C, 0x2008, 0x89F9,          // until byte 12 != 0
-                           0xAFFE, 0x0009};                 // bra *
-        for (const u16 w : sh2) put_be16(input, input.size(), w);
-        const auto image              = fuzz::build_image(input.data(), input.size());
-        const auto [r, counted, held] = run_both_ways(image, 2);
+        const u16 sh2[]               = {0x6383, 0x7320,  // R3 = the communication words
+                                         k.base, 0xE001, 0x4018, 0x360C,  // R6 = its page + 0x100
+                                         0x6060, 0x7001, 0x2600,  // wait: heartbeat @R6 += 1 via R0
+                                         0x843C, 0x2008, 0x89F9,  // until byte 12 != 0
+                                         0xAFFE, 0x0009};         // bra *
+        const auto [r, counted, held] = run_both_ways(input, sh2, 2);
         EXPECT_TRUE(r.same) << k.what << ": " << r.what;
         EXPECT_FALSE(r.halted) << k.what;
         expect_both_cores_at(12);
@@ -384,25 +380,23 @@ TEST_F(SpeedPaths32xRandomTest, AWaitRecordedAgainAfterAKeptOneIsTakenBackPlaysA
     input[1] = 1;
     put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
     input.resize(fuzz::kCodeIn + 16);
-    const u16 sh2[] = {0x6383, 0x7320,                  // R3 = the communication words
-                       0xE010, 0x4018, 0x64E3, 0x340C,  // R4 = SDRAM + 0x1000
-                       0x441B, 0x8B0F,                  // tas.b @R4; bf to the slave's part
-                       0x84AA, 0x4011, 0x89FC,          // master: until V blank
-                       0x85A5, 0xCA01, 0x81A5,          // the other frame buffer
-                       0x6103, 0x85A5, 0x201A,          // until the status shows it
-                       0xC801, 0x8BFB,                  //
-                       0x84AA, 0x4011, 0x8BFC,          // until V blank is over
-                       0xAFF0, 0x0009,                  // bra to the master's first wait
-                       0x0009, 0xE703,                  // slave: R7 = 3 (the boot ROM)
-                       0x6070, 0x7001, 0x2700,          // @R7 += 1 via R0 (lost)
-                       0x85A5, 0xC802, 0x8BF9,          // while the frame buffer is busy
-                       0x4000, 0x8BF7,                  // or until V blank (R0 shifted)
-                       0x8431, 0x7001, 0x8031,          // communication byte 1 += 1
-                       0x84AA, 0x4011, 0x8BFC,          // until V blank is over
-                       0xAFF0, 0x0009};                 // bra to the slave's first wait
-    for (const u16 w : sh2) put_be16(input, input.size(), w);
-    const auto image              = fuzz::build_image(input.data(), input.size());
-    const auto [r, counted, held] = run_both_ways(image, 2);
+    const u16 sh2[]               = {0x6383, 0x7320,  // R3 = the communication words
+                                     0xE010, 0x4018, 0x64E3, 0x340C,  // R4 = SDRAM + 0x1000
+                                     0x441B, 0x8B0F,          // tas.b @R4; bf to the slave's part
+                                     0x84AA, 0x4011, 0x89FC,  // master: until V blank
+                                     0x85A5, 0xCA01, 0x81A5,  // the other frame buffer
+                                     0x6103, 0x85A5, 0x201A,  // until the status shows it
+                                     0xC801, 0x8BFB,          //
+                                     0x84AA, 0x4011, 0x8BFC,  // until V blank is over
+                                     0xAFF0, 0x0009,          // bra to the master's first wait
+                                     0x0009, 0xE703,          // slave: R7 = 3 (the boot ROM)
+                                     0x6070, 0x7001, 0x2700,  // @R7 += 1 via R0 (lost)
+                                     0x85A5, 0xC802, 0x8BF9,  // while the frame buffer is busy
+                                     0x4000, 0x8BF7,          // or until V blank (R0 shifted)
+                                     0x8431, 0x7001, 0x8031,  // communication byte 1 += 1
+                                     0x84AA, 0x4011, 0x8BFC,  // until V blank is over
+                                     0xAFF0, 0x0009};         // bra to the slave's first wait
+    const auto [r, counted, held] = run_both_ways(input, sh2, 2);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_GT(counted[1], 100u);
@@ -489,9 +483,7 @@ TEST_F(SpeedPaths32xRandomTest, CommunicationByteHandshakesBetweenTheCoresPlayAl
         input[1] = 1;
         put_be16(input, input.size(), 0x60FE);  // bra.s * (the 68000 waits)
         input.resize(fuzz::kCodeIn + 16);
-        for (const u16 w : c.done(label)) put_be16(input, input.size(), w);
-        const auto image              = fuzz::build_image(input.data(), input.size());
-        const auto [r, counted, held] = run_both_ways(image, 2);
+        const auto [r, counted, held] = run_both_ways(input, c.done(label), 2);
         const std::string what = "round " + std::to_string(round) + ": bytes " + std::to_string(a) +
                                  ", " + std::to_string(b) + ", " + std::to_string(h) +
                                  (master_stores ? ", the master" : ", the slave") + " stores" +
