@@ -167,7 +167,7 @@ u8 status_form(u32 a, u32 size) {
 }
 
 // What a read of the status of form `form` gives (as the bus's byte and word reads give it).
-[[gnu::noinline]] u32 status_now(u8 form) {
+[[gnu::always_inline]] inline u32 status_now(u8 form) {
     const u32 v = sh2_vdp_status_way.status();
     return form == kSh2StatusWord ? v : form == kSh2StatusHigh ? v >> 8 : v & 0xFF;
 }
@@ -2165,6 +2165,16 @@ template <bool kWorkedOut>
     return others_hold<kWorkedOut>(core, c, w) && counts_hold(core, w);
 }
 
+// Whether the one read the store marks do not cover, a read of the VDP status, holds in the bits
+// that matter (a blank wait held: checked inline at each held slice).
+[[gnu::always_inline]] inline bool status_alone_holds(const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    const u32 j   = w.other_read[0];
+    const u32 got = status_now(w.status_read[j]);
+    if (((got ^ w.read[j].value) & (may_mask(w, c, w.round) ? w.care[j] : ~0u)) != 0) return false;
+    w.now[j] = got;
+    return true;
+}
+
 template <u32 kCore, bool kWorkedOut>
 bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep) {
     Sh2LoopWatch& w = sh2_loop_watch[kCore];
@@ -2179,7 +2189,10 @@ bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep) {
         catch_up_reached(kCore, w);
         if (marks_stand(w) &&
             ((w.other_reads == 0 && w.exit_holds == 0 && !(kWorkedOut && w.masked_reads)) ||
-             reads_hold<kWorkedOut>(kCore, c, w)) &&
+             ((kWorkedOut && w.masked_reads && w.other_reads == 1 && w.exit_holds == 0 &&
+               w.status_read[w.other_read[0]] != kSh2StatusNone)
+                  ? status_alone_holds(c, w)
+                  : reads_hold<kWorkedOut>(kCore, c, w))) &&
             (!kWorkedOut || w.dt_reg >= 16 || counter_lasts_held(w, c, w.exit_step, w.held + 1))) {
             c.irq_check = 0;
             ++w.serial;
