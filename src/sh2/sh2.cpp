@@ -110,9 +110,17 @@ SH2_INLINE u32 take_interrupt() {
 // change of region.
 struct PlainDispatch {
     static constexpr bool kWatch = false;
+    static constexpr bool kStop  = false;
 };
 struct WatchWaits {
     static constexpr bool kWatch = true;
+    static constexpr bool kStop  = false;
+};
+// Plain execution that also stops before the instruction at a given place (not a delay slot),
+// or after a number of instructions (sh2_run_to).
+struct StopAt {
+    static constexpr bool kWatch = false;
+    static constexpr bool kStop  = true;
 };
 
 // The dispatch loop. The counter, the running offset and the fetch region are held in locals
@@ -123,7 +131,7 @@ struct WatchWaits {
 // (sh2_recompiler.h) runs from any instruction that is not a delay slot while no waiting-loop
 // round is being recorded, and hands back as the handler of its last instruction would.
 template <class I, class P>
-SH2_INLINE bool run_loop(u32 cycles) {
+SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) {
     auto& c                              = I::cpu();
     const Sh2JumpTable& t                = I::table();
     s32 counter                          = c.cycle_counter;
@@ -143,6 +151,16 @@ SH2_INLINE bool run_loop(u32 cycles) {
     for (;;) {
         counter += static_cast<s32>(cycles);
         if (counter >= 0) break;
+        if constexpr (P::kStop) {
+            stop->arrived = cur == stop->at && c.fetch_start == stop->region;
+            if (stop->arrived || stop->most-- == 0) {
+                c.cur           = cur;
+                c.next          = cur + 2;
+                c.cycle_counter = counter;
+                c.pc            = sh2_current_pc(c);
+                return true;
+            }
+        }
     run:
         u32 r;
         c.cur = cur;
@@ -225,6 +243,7 @@ SH2_INLINE bool run_loop(u32 cycles) {
     c.cur           = cur;
     c.cycle_counter = counter;
     c.pc            = sh2_current_pc(c);
+    if constexpr (P::kStop) stop->ended = true;
     if constexpr (P::kWatch) {
         // The next slice most likely starts here, in a block.
         if (blocks) sh2_block_prefetch<I::kCore>(c.fetch_start, cur);
@@ -248,8 +267,10 @@ SH2_INLINE bool enter_position() {
 }
 
 // The slice's dispatch, once the slice is found to run: out of line, so that a slice skipped
-// or slept (most slices of a core that waits) costs no more than its checks.
-template <class I>
+// or slept (most slices of a core that waits) costs no more than its checks. `kAtStart`: from
+// the slice's start, where an interrupt may be taken; else from where the speed path's plain
+// execution stopped inside the slice (sh2_run_to).
+template <class I, bool kAtStart = true>
 [[gnu::noinline]] bool run_entered() {
     auto& c = I::cpu();
     if (!enter_position<I>()) [[unlikely]] {
@@ -257,12 +278,25 @@ template <class I>
         return false;
     }
     u32 cycles = 0;
-    if (c.irq_check == 1) {
+    if (kAtStart && c.irq_check == 1) {
         cycles = take_interrupt<I>();
         if (cycles == kSh2Leave) return false;
     }
     if (speed_paths_enabled()) return run_loop<I, WatchWaits>(cycles);
     return run_loop<I, PlainDispatch>(cycles);
+}
+
+template <class I>
+Sh2RunTo run_to(u32 region, u32 at, u32 most) {
+    auto& c = I::cpu();
+    Sh2RunTo stop{region, at, most};
+    if (!enter_position<I>()) [[unlikely]] {
+        halt_at<I>(c.pc);
+        stop.left = true;
+        return stop;
+    }
+    stop.left = !run_loop<I, StopAt>(0, &stop);
+    return stop;
 }
 
 template <class I, bool kMaySleep = false>
@@ -285,7 +319,16 @@ bool run_slice() {
         halt_at<I>(c.pc);
         return false;
     }
-    if (sh2_loop_sleeps<I::kCore>(c, kMaySleep)) return true;
+    switch (sh2_loop_sleeps<I::kCore>(c, kMaySleep)) {
+        case Sh2Sleep::kSlept:
+            return true;
+        case Sh2Sleep::kLeft:
+            return false;
+        case Sh2Sleep::kGoOn:
+            return run_entered<I, false>();
+        case Sh2Sleep::kRun:
+            break;
+    }
     return run_entered<I>();
 }
 
@@ -337,6 +380,11 @@ bool sh2s_run_slice_alone() { return sh2::run_slice<sh2::Slave>(); }
 
 // The run entries: each core's slice, then the next unit of the chain. A halted core has
 // stopped the machine: the chain ends with it.
+Sh2RunTo sh2_run_to(u32 core, u32 region, u32 at, u32 most) {
+    return core == 0 ? sh2::run_to<sh2::Master>(region, at, most)
+                     : sh2::run_to<sh2::Slave>(region, at, most);
+}
+
 void sh2_run_slice() {
     if (sh2::run_slice<sh2::Master, true>()) sh2s_run_slice();
 }

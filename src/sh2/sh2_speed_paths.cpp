@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "base/bits.h"
 #include "base/endian.h"
@@ -1189,7 +1190,8 @@ u32 as_loaded(u32 v, u32 size) {
 
 // Cycles from the round's start (step 0 at 0) to step `k` of two rounds run one after the
 // other (k <= 2n).
-s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
+template <class Round>
+s32 two_round_at(const Round& w, u32 k) {
     const u32 n = w.steps;
     if (k < n) return w.at[k];
     if (k < 2 * n) return static_cast<s32>(w.round) + w.at[k - n];
@@ -1201,7 +1203,10 @@ s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
 // the counter to zero or above (the cycles from `s` grow step by step, so a bisection finds
 // it), a delayed branch there running its slot all the same (the cycles past the end carried
 // to the next slice).
-[[gnu::noinline]] Sh2LoopEnd find_end(const Sh2LoopWatch& w, u32 s, s32 x) {
+// (`Round`: the watch, or a status wait kept aside, which stores nothing, counts nothing and
+// has no register counter.)
+template <class Round>
+[[gnu::noinline]] Sh2LoopEnd find_end(const Round& w, u32 s, s32 x) {
     const u32 n = w.steps;
     Sh2LoopEnd e;
     e.x            = x;
@@ -1233,17 +1238,19 @@ s32 two_round_at(const Sh2LoopWatch& w, u32 k) {
     const auto ran = [&](u32 step) {
         return e.full != 0 || (step >= s ? step - s : step + n - s) < ran_count;
     };
-    for (u32 k = 0; k < w.stores; ++k) {
-        if (ran(w.store[k].step)) e.stores_run |= 1u << k;
-    }
-    for (u32 k = 0; k < w.counters; ++k) {
-        const u32 step = w.counter[k].store;
-        if ((step >= s ? step - s : step + n - s) < ran_count) e.counted |= 1u << k;
-    }
     for (u32 k = 0; k < w.sr_loads; ++k) e.sr_loaded = e.sr_loaded || ran(w.sr_load[k]);
-    if (w.dt_reg < 16) {
-        const u32 d = w.dt_step;
-        e.dt_run    = e.full + ((d >= s ? d - s : d + n - s) < ran_count ? 1 : 0);
+    if constexpr (std::is_same_v<Round, Sh2LoopWatch>) {
+        for (u32 k = 0; k < w.stores; ++k) {
+            if (ran(w.store[k].step)) e.stores_run |= 1u << k;
+        }
+        for (u32 k = 0; k < w.counters; ++k) {
+            const u32 step = w.counter[k].store;
+            if ((step >= s ? step - s : step + n - s) < ran_count) e.counted |= 1u << k;
+        }
+        if (w.dt_reg < 16) {
+            const u32 d = w.dt_step;
+            e.dt_run    = e.full + ((d >= s ? d - s : d + n - s) < ran_count ? 1 : 0);
+        }
     }
     return e;
 }
@@ -1629,6 +1636,7 @@ struct Sh2LoopKept {
     bool holdable = false, sdram_beat = false, masked_reads = false;
     u32 comm_written = 0, comm_touched = 0;
     u32 status_blank = 0;
+    std::array<Sh2LoopEnd, 64> ends{};  // count offs worked out lately (paired waits), by `s`, `x`
 };
 struct Sh2LoopKeptPair {
     std::array<Sh2LoopKept, 2> slot{};
@@ -1639,6 +1647,10 @@ struct Sh2LoopKeptPair {
     u32 taken = 2, qualified = 0;
     bool any =
         false;  // a loop was kept (else a core whose loop is no status wait looks no further)
+    // Paired waits (Sh2LoopWatch::paired): the slot the core is in, and the step of its round
+    // the last slice ended at; of each slot, its code's store marks as last seen standing.
+    u32 in = 0, at = 0;
+    std::array<std::array<u32, kSh2LoopMarks>, 2> seen{};
 };
 std::array<Sh2LoopKeptPair, 2> kept_loops;
 
@@ -1700,6 +1712,7 @@ void copy_round(const From& f, To& t) {
 
 void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
     copy_round(w, k);
+    for (Sh2LoopEnd& e : k.ends) e.x = 1;
     k.valid = true;
     k.named = 0;
     for (u32 i = 0; i < w.steps; ++i) k.named |= regs_used(w.trace[i].ir);
@@ -1808,6 +1821,100 @@ static u32 kept_slot(const Sh2LoopKeptPair& kept, u32 region, u32 head, u32 end,
     return true;
 }
 
+// Paired waits. Once both status waits of a core are kept and the core hands over from the one
+// the watch holds to the other, the two are counted off in turn from their kept records, slice
+// by slice, with the core's registers left unwritten: a slice whose status keeps the bits the
+// wait the core is in tests is counted off from that wait's record; one whose status has the
+// bits the other waits for runs plainly from where the core stands to the other's head (the
+// rest of the round that reads the change, the code between), and the other is counted off
+// from there when the core stands at its head with the registers of its record (those the
+// round never names as they are, those following from its read worked out from what it gives
+// now). Anything else ends the pairing.
+
+// Whether kept wait `k` may be counted off so: its one read the status, no SR load, and two
+// rounds within a slice (what it reads in a slice is what its registers follow from at the
+// slice's end).
+static bool pairable(const Sh2LoopKept& k, const Sh2CpuContext& c) {
+    return k.valid && k.reads == 1 && k.status_read[0] != kSh2StatusNone && k.sr_loads == 0 &&
+           k.region == c.fetch_start && static_cast<s32>(2 * k.round) <= -c.slice_cycles;
+}
+
+// Whether the status read `v` gives what kept wait `k`'s round read, in the bits it tests.
+static bool status_as_kept(const Sh2LoopKept& k, u32 v) {
+    return ((v ^ k.read[0].value) & (k.masked_reads ? k.care[0] : ~0u)) == 0;
+}
+
+// Whether kept wait `k`'s code stands as recorded: compared, its store marks taken (`seen`)
+// where it does.
+[[gnu::noinline]] static bool code_compared(const Sh2LoopKept& k, const Sh2CpuContext& c,
+                                            std::array<u32, kSh2LoopMarks>& seen) {
+    for (u32 i = 0; i < k.code_runs; ++i) {
+        const Sh2LoopCodeRun& run = k.code_run[i];
+        if (!same_bytes(c.fetch_image + run.cur, &k.code_bytes[run.at], run.bytes)) return false;
+    }
+    for (u32 i = 0; i < k.marks; ++i) seen[i] = s32x_store_marks[k.mark[i]];
+    return true;
+}
+// The same, seen from the marks where they stand as taken.
+[[gnu::always_inline]] inline bool code_stands(const Sh2LoopKept& k, const Sh2CpuContext& c,
+                                               std::array<u32, kSh2LoopMarks>& seen) {
+    if (k.marked) {
+        bool stand = true;
+        for (u32 i = 0; i < k.marks; ++i) stand &= seen[i] == s32x_store_marks[k.mark[i]];
+        if (stand) return true;
+    }
+    return code_compared(k, c, seen);
+}
+
+// The registers before step `s` of kept wait `k`: its record's where the round names them, the
+// core's (`c`) where it does not, those following from its read worked out from what it gave
+// last.
+static void kept_registers(const Sh2LoopKept& k, u32 s, const Sh2CpuContext& c, Sh2LoopState& out) {
+    const Sh2LoopState& t = k.trace[s].state;
+    out.r                 = c.r;
+    for (u32 named = k.named; named != 0; named &= named - 1) {
+        const u32 x = static_cast<u32>(std::countr_zero(named));
+        out.r[x]    = t.r[x];
+    }
+    out.sr     = t.sr;
+    out.gbr    = t.gbr;
+    out.vbr    = t.vbr;
+    out.mach   = t.mach;
+    out.macl   = t.macl;
+    out.pr     = t.pr;
+    out.div_q  = t.div_q;
+    out.div_m  = t.div_m;
+    out.status = t.status;
+    if (!k.masked_reads) return;
+    for (u32 j = 0; j < k.deriveds[s]; ++j) {
+        const Sh2LoopDerived& d = k.derived[s][j];
+        out.r[d.reg]            = derived_value(d, k.now[d.read], k.read[d.read].size);
+    }
+}
+
+// A paired core's registers where the last slice left it.
+static void pair_registers(u32 core, const Sh2CpuContext& c, Sh2LoopState& out) {
+    const Sh2LoopKeptPair& kp = kept_loops[core];
+    kept_registers(kp.slot[kp.in], kp.at, c, out);
+}
+
+// A status wait whose sleeping slice found the bits its partner waits for: paired where the
+// watch holds it as it was taken back (its partner kept beside it), the core placed as its
+// count off left it, registers written.
+static void start_pair(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
+    Sh2LoopKeptPair& kp = kept_loops[core];
+    if (kp.taken >= 2 || kp.qualified != qualifications[core]) return;
+    Sh2LoopKept& k = kp.slot[kp.taken];
+    if (!pairable(k, c) || !pairable(kp.slot[kp.taken ^ 1], c) || w.exit_step >= k.steps ||
+        w.reads != 1)
+        return;
+    kp.in    = kp.taken;
+    kp.at    = w.exit_step;
+    k.now[0] = w.now[0];
+    w.paired = true;
+    w.mode   = Sh2LoopMode::kAsleep;
+}
+
 // Whether loop `w`'s code, reads, stores or heartbeats reach a byte a heartbeat of loop `o`
 // counts in SDRAM.
 [[gnu::noinline]] static bool reaches_sdram_beats(const Sh2LoopWatch& w, const Sh2LoopWatch& o) {
@@ -1833,7 +1940,9 @@ static u32 kept_slot(const Sh2LoopKeptPair& kept, u32 region, u32 head, u32 end,
 
 // The other core's held slices counted off where their heartbeats store bytes this loop
 // reaches: its store marks do not show those stores while they are held.
-static void catch_up_reached(u32 core, const Sh2LoopWatch& w) {
+// (`Round`: the watch, or a wait kept aside.)
+template <class Round>
+static void catch_up_reached(u32 core, const Round& w) {
     if ((sh2_loop_held & (2u >> core)) != 0 &&
         (w.comm_touched & sh2_loop_watch[core ^ 1].comm_written) != 0)
         sh2_loop_catch_up(core ^ 1);
@@ -2239,6 +2348,7 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
         if (placed) w.mode = Sh2LoopMode::kIdle;
         // (About to run code: the other core's held SDRAM heartbeats are counted off.)
         if ((sdram_held & (2u >> core)) != 0) sh2_loop_catch_up(core ^ 1);
+        if (kWorkedOut && placed && w.status_blank != 0) start_pair(core, c, w);
         return false;
     }
     c.irq_check = 0;
@@ -2283,17 +2393,147 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
 template bool sh2_loop_sleep_slice<false>(u32 core, Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_sleep_slice<true>(u32 core, Sh2CpuContext& c, bool may_sleep);
 
+// The end of a pairing: the core's registers written where they were left unwritten, and the
+// watch's loop no longer counted off. `how`: what the slice's check did.
+// (The core runs code next: the other core's held SDRAM heartbeats are counted off, as where
+// a sleeping slice fails.)
+static Sh2Sleep end_pair(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, Sh2Sleep how) {
+    if (w.stale) {
+        Sh2LoopState s;
+        pair_registers(core, c, s);
+        write_registers(c, s);
+        w.stale = false;
+    }
+    w.paired = false;
+    w.mode   = Sh2LoopMode::kIdle;
+    if ((sdram_held & (2u >> core)) != 0) sh2_loop_catch_up(core ^ 1);
+    return how;
+}
+
+// The slice of the wait the core is in, counted off from its kept record: `v` what its read
+// gives in this slice.
+[[gnu::always_inline]] inline void count_off_kept(Sh2CpuContext& c, Sh2LoopWatch& w,
+                                                  Sh2LoopKeptPair& kp, Sh2LoopKept& k, u32 v) {
+    const s32 x   = c.cycle_counter;
+    const u32 s   = kp.at;
+    Sh2LoopEnd& e = k.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % k.ends.size()];
+    if (e.x != x || e.s != s) [[unlikely]]
+        e = find_end(k, s, x);
+    const u32 i = e.i;
+    k.now[0]    = v;
+    kp.at       = i;
+    w.rounds_counted += e.rounds;
+    ++w.slices_slept;
+    ++w.serial;
+    w.stale     = true;
+    c.irq_check = 0;
+    c.branch_carry += e.carry;
+    c.cycle_counter = x + e.cycles;
+    c.cur           = k.trace[i].cur;
+    c.next          = c.cur + 2;
+    c.pc            = c.fetch_start + c.cur;
+}
+
+// Instructions a hand-over may run plainly before the other wait's head: the rest of a round,
+// the round that reads the change, and the code between.
+inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
+
+// A paired slice whose status read gives `v`, not what the wait the core is in waits on: where
+// it is what the other waits on, the hand-over runs plainly from where the core stands, its
+// registers written (a choice with no interrupt pending takes nothing), to the other's head,
+// and the other is counted off from there where its code stands and the core has the registers
+// of its record.
+[[gnu::noinline]] static Sh2Sleep hand_over(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w,
+                                            Sh2LoopKeptPair& kp, u32 v) {
+    const u32 to   = kp.in ^ 1;
+    Sh2LoopKept& p = kp.slot[to];
+    end_pair(core, c, w, Sh2Sleep::kRun);
+    if (!pairable(p, c) || !status_as_kept(p, v)) return Sh2Sleep::kRun;
+    c.irq_check        = 0;
+    const Sh2RunTo run = sh2_run_to(core, p.region, p.head, kSh2HandOverSteps);
+    if (run.left) return Sh2Sleep::kLeft;
+    if (run.ended) return Sh2Sleep::kSlept;
+    if (!run.arrived || !code_stands(p, c, kp.seen[to])) return Sh2Sleep::kGoOn;
+    p.now[0] = v;
+    Sh2LoopState head;
+    kept_registers(p, 0, c, head);
+    if (!in_state(c, head)) return Sh2Sleep::kGoOn;
+    kp.in    = to;
+    kp.at    = 0;
+    w.paired = true;
+    w.mode   = Sh2LoopMode::kAsleep;
+    count_off_kept(c, w, kp, p, v);
+    return Sh2Sleep::kSlept;
+}
+
+// A paired slice not found on at once (pairing just begun, the registers written since, the
+// store marks moved): looked at whole.
+[[gnu::noinline]] static Sh2Sleep pair_slice_else(u32 core, Sh2CpuContext& c, bool may_sleep) {
+    Sh2LoopWatch& w     = sh2_loop_watch[core];
+    Sh2LoopKeptPair& kp = kept_loops[core];
+    Sh2LoopKept& k      = kp.slot[kp.in];
+    // Where the last slice left the core, and since then nothing but other units ran: no
+    // interrupt to choose from, the registers as left (unwritten, or written as they were), the
+    // wait's code as recorded.
+    const bool placed = may_sleep && speed_paths_enabled() &&
+                        (c.irq_check == 0 || c.irq_pending == 0) && pairable(k, c) &&
+                        c.fetch_image != nullptr && c.pc - c.fetch_start == k.trace[kp.at].cur &&
+                        code_stands(k, c, kp.seen[kp.in]);
+    if (!placed) return end_pair(core, c, w, Sh2Sleep::kRun);
+    if (!w.stale) {
+        Sh2LoopState s;
+        pair_registers(core, c, s);
+        if (!in_state(c, s)) return end_pair(core, c, w, Sh2Sleep::kRun);
+    }
+    const u32 v = status_now(k.status_read[0]);
+    if (!status_as_kept(k, v)) return hand_over(core, c, w, kp, v);
+    count_off_kept(c, w, kp, k, v);
+    return Sh2Sleep::kSlept;
+}
+
+Sh2Sleep sh2_loop_pair_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
+    Sh2LoopWatch& w     = sh2_loop_watch[core];
+    Sh2LoopKeptPair& kp = kept_loops[core];
+    Sh2LoopKept& k      = kp.slot[kp.in];
+    catch_up_reached(core, k);
+    // (Most slices: what pair_slice_else finds, its checks in the order that fails soonest.)
+    if (may_sleep && w.stale && (c.irq_check == 0 || c.irq_pending == 0) &&
+        c.fetch_start == k.region && c.fetch_image != nullptr &&
+        c.pc - c.fetch_start == k.trace[kp.at].cur &&
+        static_cast<s32>(2 * k.round) <= -c.slice_cycles && speed_paths_enabled() &&
+        code_stands(k, c, kp.seen[kp.in])) [[likely]] {
+        const u32 v = status_now(k.status_read[0]);
+        if (!status_as_kept(k, v)) return hand_over(core, c, w, kp, v);
+        count_off_kept(c, w, kp, k, v);
+        return Sh2Sleep::kSlept;
+    }
+    return pair_slice_else(core, c, may_sleep);
+}
+
 void sh2_loop_settle(u32 core) {
     sh2_loop_catch_up(core);
-    Sh2LoopWatch& w = sh2_loop_watch[core];
-    if (w.stale) settle(core == 0 ? sh2_context : sh2s_context, w);
+    Sh2LoopWatch& w  = sh2_loop_watch[core];
+    Sh2CpuContext& c = core == 0 ? sh2_context : sh2s_context;
+    if (!w.stale) return;
+    if (w.paired) {
+        Sh2LoopState s;
+        pair_registers(core, c, s);
+        write_registers(c, s);
+        w.stale = false;
+        return;
+    }
+    settle(c, w);
 }
 
 void sh2_loop_view(u32 core, Sh2CpuContext& copy) {
     const Sh2LoopWatch& w = sh2_loop_watch[core];
     if (!w.stale) return;
     Sh2LoopState s;
-    exit_registers(w, s);
+    if (w.paired) {
+        pair_registers(core, copy, s);
+    } else {
+        exit_registers(w, s);
+    }
     write_registers(copy, s);
 }
 

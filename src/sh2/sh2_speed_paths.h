@@ -101,6 +101,21 @@ struct Sh2LoopJump {
     u32 to     = 0;
 };
 
+// Plain execution of a core from its position (sh2_run_to, sh2.cpp), stopped before the
+// instruction at offset `at` of the fetch region at `region` (`arrived`), after `most`
+// instructions, at the slice's end (`ended`) or where the core halted (`left`): the core is
+// then where plain execution has it, and its slice goes on from there (Sh2Sleep::kGoOn).
+struct Sh2RunTo {
+    u32 region = 0, at = 0, most = 0;
+    bool arrived = false, ended = false, left = false;
+};
+Sh2RunTo sh2_run_to(u32 core, u32 region, u32 at, u32 most);
+
+// What a slice's check before its dispatch did: nothing (the slice runs from its start), the
+// whole slice, part of it (the dispatch goes on from where the core stands, no interrupt
+// taken), or the core halted in it.
+enum class Sh2Sleep : u8 { kRun, kSlept, kGoOn, kLeft };
+
 inline constexpr u32 kSh2LoopSteps    = 128;  // instructions of a round the record holds
 inline constexpr u32 kSh2LoopAccesses = 32;   // reads and stores of a round
 inline constexpr u32 kSh2LoopMarks    = 16;   // store marks a loop may keep
@@ -261,6 +276,11 @@ struct Sh2LoopWatch {
     // registers: they are the round's at `exit_step` (no heartbeat holds a count there), not
     // what the context holds. Written when anything looks (sh2_loop_settle, sh2_loop_view).
     bool stale = false;
+    // Two status waits that hand over to each other (kept aside: sh2_speed_paths.cpp) are
+    // counted off in turn, slice by slice, from the records they are kept in, the watch keeping
+    // the loop it holds (`paired`); the hand-overs run plainly (sh2_run_to). The core's registers
+    // are left unwritten as with `stale`.
+    bool paired = false;
     // Slices held (sh2_loop_sleep_slice): counted off only when something may look, all at
     // once. A loop may be held where the count off stores nothing but heartbeats in the
     // communication words or SDRAM (`holdable`); `comm_written`, `comm_touched`: bit b for byte b
@@ -429,16 +449,26 @@ template <bool kWorkedOut>
 bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
 template <u32 kCore, bool kWorkedOut>
 bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep);
+// (sh2_loop_pair_slice: the same for a core whose status waits hand over to each other, the
+// slice counted off, or handed over and counted off, or left to the dispatch from where the
+// hand-over stopped.)
+Sh2Sleep sh2_loop_pair_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
 template <u32 kCore>
-inline bool sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
+inline Sh2Sleep sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
     const Sh2LoopWatch& w = sh2_loop_watch[kCore];
-    if (w.mode != Sh2LoopMode::kAsleep) return false;
+    if (w.mode != Sh2LoopMode::kAsleep) return Sh2Sleep::kRun;
+    if (w.paired) return sh2_loop_pair_slice(kCore, c, may_sleep);
+    bool slept;
     if (w.held != 0) {
-        return w.worked_out ? sh2_loop_hold_slice<kCore, true>(c, may_sleep)
-                            : sh2_loop_hold_slice<kCore, false>(c, may_sleep);
+        slept = w.worked_out ? sh2_loop_hold_slice<kCore, true>(c, may_sleep)
+                             : sh2_loop_hold_slice<kCore, false>(c, may_sleep);
+    } else {
+        slept = w.worked_out ? sh2_loop_sleep_slice<true>(kCore, c, may_sleep)
+                             : sh2_loop_sleep_slice<false>(kCore, c, may_sleep);
     }
-    return w.worked_out ? sh2_loop_sleep_slice<true>(kCore, c, may_sleep)
-                        : sh2_loop_sleep_slice<false>(kCore, c, may_sleep);
+    if (slept) return Sh2Sleep::kSlept;
+    // (A status wait whose partner's bit came, now paired: the slice is handed over.)
+    return w.paired ? sh2_loop_pair_slice(kCore, c, may_sleep) : Sh2Sleep::kRun;
 }
 // The core's registers written where sleeping slices left them unwritten: before anything
 // but the core's own slices looks at them or sets them (a reset, the end of a frame).

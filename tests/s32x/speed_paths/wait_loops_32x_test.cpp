@@ -55,7 +55,7 @@ const Shape kShapes[] = {
     // H blanks; the H blank wait's own bit changes twice a line, and each stretch the position
     // shows lasting is held from its first slice)
     {"vdp_vblank_in_out", Kept::kHeld},
-    {"vdp_hblank_tst_bf_s", Kept::kHeld},
+    {"vdp_hblank_tst_bf_s", Kept::kSlept},  // the two waits counted off in turn, handing over
     {"fb_swap_cmp_bf", Kept::kHeld},
     {"comm_byte_register_counter", Kept::kHeld},  // the register counted off with the rounds
     {"pwm_ctrl_tst_bt", Kept::kHeld},
