@@ -1844,6 +1844,14 @@ static bool status_as_kept(const Sh2LoopKept& k, u32 v) {
     return ((v ^ k.read[0].value) & (k.masked_reads ? k.care[0] : ~0u)) == 0;
 }
 
+// Where a count off of kept wait `k` from step `s`, the counter `x` before it, ends.
+[[gnu::always_inline]] inline const Sh2LoopEnd& kept_end(Sh2LoopKept& k, u32 s, s32 x) {
+    Sh2LoopEnd& e = k.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % k.ends.size()];
+    if (e.x != x || e.s != s) [[unlikely]]
+        e = find_end(k, s, x);
+    return e;
+}
+
 // Whether kept wait `k`'s code stands as recorded: compared, its store marks taken (`seen`)
 // where it does.
 [[gnu::noinline]] static bool code_compared(const Sh2LoopKept& k, const Sh2CpuContext& c,
@@ -1866,36 +1874,53 @@ static bool status_as_kept(const Sh2LoopKept& k, u32 v) {
     return code_compared(k, c, seen);
 }
 
-// The registers before step `s` of kept wait `k`: its record's where the round names them, the
-// core's (`c`) where it does not, those following from its read worked out from what it gave
-// last.
-static void kept_registers(const Sh2LoopKept& k, u32 s, const Sh2CpuContext& c, Sh2LoopState& out) {
+// The registers kept wait `k` gives the core before step `s`, each as `f(register, value)`:
+// its record's where the round names them (the core's own are left where it does not), those
+// following from its read worked out from what it gave last, and SR and the others (the run
+// state too where `kStatus`).
+template <bool kStatus, class Registers, class F>
+[[gnu::always_inline]] inline void each_kept_register(const Sh2LoopKept& k, u32 s, Registers& c,
+                                                      F f) {
     const Sh2LoopState& t = k.trace[s].state;
-    out.r                 = c.r;
-    for (u32 named = k.named; named != 0; named &= named - 1) {
+    u32 derived           = 0;
+    if (k.masked_reads) {
+        for (u32 j = 0; j < k.deriveds[s]; ++j) derived |= 1u << k.derived[s][j].reg;
+    }
+    for (u32 named = k.named & ~derived; named != 0; named &= named - 1) {
         const u32 x = static_cast<u32>(std::countr_zero(named));
-        out.r[x]    = t.r[x];
+        f(c.r[x], t.r[x]);
     }
-    out.sr     = t.sr;
-    out.gbr    = t.gbr;
-    out.vbr    = t.vbr;
-    out.mach   = t.mach;
-    out.macl   = t.macl;
-    out.pr     = t.pr;
-    out.div_q  = t.div_q;
-    out.div_m  = t.div_m;
-    out.status = t.status;
-    if (!k.masked_reads) return;
-    for (u32 j = 0; j < k.deriveds[s]; ++j) {
+    for (u32 j = 0; derived != 0 && j < k.deriveds[s]; ++j) {
         const Sh2LoopDerived& d = k.derived[s][j];
-        out.r[d.reg]            = derived_value(d, k.now[d.read], k.read[d.read].size);
+        f(c.r[d.reg], derived_value(d, k.now[d.read], k.read[d.read].size));
     }
+    f(c.sr, t.sr);
+    f(c.gbr, t.gbr);
+    f(c.vbr, t.vbr);
+    f(c.mach, t.mach);
+    f(c.macl, t.macl);
+    f(c.pr, t.pr);
+    f(c.div_q, t.div_q);
+    f(c.div_m, t.div_m);
+    if constexpr (kStatus) f(c.status, t.status);
 }
 
-// A paired core's registers where the last slice left it.
-static void pair_registers(u32 core, const Sh2CpuContext& c, Sh2LoopState& out) {
+// The core's registers written as kept wait `k` has them before step `s`.
+static void write_kept_registers(const Sh2LoopKept& k, u32 s, Sh2CpuContext& c) {
+    each_kept_register<false>(k, s, c, [](u32& to, u32 v) { to = v; });
+}
+// Whether the core has them.
+static bool has_kept_registers(const Sh2LoopKept& k, u32 s, const Sh2CpuContext& c) {
+    u32 d = 0;
+    each_kept_register<true>(k, s, c, [&](const u32& is, u32 v) { d |= is ^ v; });
+    return d == 0;
+}
+
+// A paired core's registers written where the last slice left it (in `c`, the core's own
+// context or a copy).
+static void write_pair_registers(u32 core, Sh2CpuContext& c) {
     const Sh2LoopKeptPair& kp = kept_loops[core];
-    kept_registers(kp.slot[kp.in], kp.at, c, out);
+    write_kept_registers(kp.slot[kp.in], kp.at, c);
 }
 
 // A status wait whose sleeping slice found the bits its partner waits for: paired where the
@@ -2399,9 +2424,7 @@ template bool sh2_loop_sleep_slice<true>(u32 core, Sh2CpuContext& c, bool may_sl
 // a sleeping slice fails.)
 static Sh2Sleep end_pair(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, Sh2Sleep how) {
     if (w.stale) {
-        Sh2LoopState s;
-        pair_registers(core, c, s);
-        write_registers(c, s);
+        write_pair_registers(core, c);
         w.stale = false;
     }
     w.paired = false;
@@ -2414,14 +2437,11 @@ static Sh2Sleep end_pair(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, Sh2Sleep h
 // gives in this slice.
 [[gnu::always_inline]] inline void count_off_kept(Sh2CpuContext& c, Sh2LoopWatch& w,
                                                   Sh2LoopKeptPair& kp, Sh2LoopKept& k, u32 v) {
-    const s32 x   = c.cycle_counter;
-    const u32 s   = kp.at;
-    Sh2LoopEnd& e = k.ends[(s * 0x9E3779B1u ^ static_cast<u32>(x)) % k.ends.size()];
-    if (e.x != x || e.s != s) [[unlikely]]
-        e = find_end(k, s, x);
-    const u32 i = e.i;
-    k.now[0]    = v;
-    kp.at       = i;
+    const s32 x         = c.cycle_counter;
+    const Sh2LoopEnd& e = kept_end(k, kp.at, x);
+    const u32 i         = e.i;
+    k.now[0]            = v;
+    kp.at               = i;
     w.rounds_counted += e.rounds;
     ++w.slices_slept;
     ++w.serial;
@@ -2455,9 +2475,7 @@ inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
     if (run.ended) return Sh2Sleep::kSlept;
     if (!run.arrived || !code_stands(p, c, kp.seen[to])) return Sh2Sleep::kGoOn;
     p.now[0] = v;
-    Sh2LoopState head;
-    kept_registers(p, 0, c, head);
-    if (!in_state(c, head)) return Sh2Sleep::kGoOn;
+    if (!has_kept_registers(p, 0, c)) return Sh2Sleep::kGoOn;
     kp.in    = to;
     kp.at    = 0;
     w.paired = true;
@@ -2480,11 +2498,7 @@ inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
                         c.fetch_image != nullptr && c.pc - c.fetch_start == k.trace[kp.at].cur &&
                         code_stands(k, c, kp.seen[kp.in]);
     if (!placed) return end_pair(core, c, w, Sh2Sleep::kRun);
-    if (!w.stale) {
-        Sh2LoopState s;
-        pair_registers(core, c, s);
-        if (!in_state(c, s)) return end_pair(core, c, w, Sh2Sleep::kRun);
-    }
+    if (!w.stale && !has_kept_registers(k, kp.at, c)) return end_pair(core, c, w, Sh2Sleep::kRun);
     const u32 v = status_now(k.status_read[0]);
     if (!status_as_kept(k, v)) return hand_over(core, c, w, kp, v);
     count_off_kept(c, w, kp, k, v);
@@ -2495,8 +2509,8 @@ Sh2Sleep sh2_loop_pair_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     Sh2LoopWatch& w     = sh2_loop_watch[core];
     Sh2LoopKeptPair& kp = kept_loops[core];
     Sh2LoopKept& k      = kp.slot[kp.in];
-    catch_up_reached(core, k);
-    // (Most slices: what pair_slice_else finds, its checks in the order that fails soonest.)
+    catch_up_reached(core, k);  // (Most slices: what pair_slice_else finds, its checks in the order
+                                // that fails soonest.)
     if (may_sleep && w.stale && (c.irq_check == 0 || c.irq_pending == 0) &&
         c.fetch_start == k.region && c.fetch_image != nullptr &&
         c.pc - c.fetch_start == k.trace[kp.at].cur &&
@@ -2516,9 +2530,7 @@ void sh2_loop_settle(u32 core) {
     Sh2CpuContext& c = core == 0 ? sh2_context : sh2s_context;
     if (!w.stale) return;
     if (w.paired) {
-        Sh2LoopState s;
-        pair_registers(core, c, s);
-        write_registers(c, s);
+        write_pair_registers(core, c);
         w.stale = false;
         return;
     }
@@ -2528,12 +2540,12 @@ void sh2_loop_settle(u32 core) {
 void sh2_loop_view(u32 core, Sh2CpuContext& copy) {
     const Sh2LoopWatch& w = sh2_loop_watch[core];
     if (!w.stale) return;
-    Sh2LoopState s;
     if (w.paired) {
-        pair_registers(core, copy, s);
-    } else {
-        exit_registers(w, s);
+        write_pair_registers(core, copy);
+        return;
     }
+    Sh2LoopState s;
+    exit_registers(w, s);
     write_registers(copy, s);
 }
 

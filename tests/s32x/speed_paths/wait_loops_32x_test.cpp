@@ -72,6 +72,8 @@ const Shape kShapes[] = {
     // the two are slept)
     {"sdram_heartbeat_shared", Kept::kSlept},
     {"sdram_heartbeat_busy", Kept::kHeld},  // held once the other core waits too
+    // (a store between the waits, run plainly at each hand-over)
+    {"vdp_hblank_raster", Kept::kSlept},
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the

@@ -40,6 +40,7 @@ table:
         .long   sdram_heartbeat_dma, sdram_heartbeat_dma_done
         .long   sdram_heartbeat_shared, sdram_heartbeat_shared_done
         .long   sdram_heartbeat_busy, sdram_heartbeat_busy_done
+        .long   vdp_hblank_raster, vdp_hblank_raster_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -638,3 +639,28 @@ sdram_heartbeat_busy_done:
 3:      .word   0x1101
 6:      .word   0x2000
 7:      .word   0x1800
+
+! The H blank bit by byte, out of the blank and then into it, TST #imm with BF and BT, and a
+! store between the waits line after line as a raster effect makes (the line count, into the
+! SDRAM word at 0x3000); 600 lines, counted by DT.
+        .balign 4
+vdp_hblank_raster:
+        mov     r14,r3
+        mov.w   4f,r0
+        add     r0,r3
+        mov.w   1f,r7
+2:
+0:      mov.b   @(10,r10),r0
+        tst     #0x40,r0
+        bf      0b
+3:      mov.b   @(10,r10),r0
+        tst     #0x40,r0
+        bt      3b
+        mov.w   r7,@r3
+        dt      r7
+        bf      2b
+vdp_hblank_raster_done:
+        bra     vdp_hblank_raster_done
+        nop
+1:      .word   600
+4:      .word   0x3000
