@@ -457,16 +457,16 @@ template <u32 kCore>
 inline Sh2Sleep sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
     const Sh2LoopWatch& w = sh2_loop_watch[kCore];
     if (w.mode != Sh2LoopMode::kAsleep) return Sh2Sleep::kRun;
-    if (w.paired) return sh2_loop_pair_slice(kCore, c, may_sleep);
-    bool slept;
     if (w.held != 0) {
-        slept = w.worked_out ? sh2_loop_hold_slice<kCore, true>(c, may_sleep)
-                             : sh2_loop_hold_slice<kCore, false>(c, may_sleep);
-    } else {
-        slept = w.worked_out ? sh2_loop_sleep_slice<true>(kCore, c, may_sleep)
-                             : sh2_loop_sleep_slice<false>(kCore, c, may_sleep);
+        if (w.worked_out ? sh2_loop_hold_slice<kCore, true>(c, may_sleep)
+                         : sh2_loop_hold_slice<kCore, false>(c, may_sleep))
+            return Sh2Sleep::kSlept;
+    } else if (w.paired) {
+        return sh2_loop_pair_slice(kCore, c, may_sleep);
+    } else if (w.worked_out ? sh2_loop_sleep_slice<true>(kCore, c, may_sleep)
+                            : sh2_loop_sleep_slice<false>(kCore, c, may_sleep)) {
+        return Sh2Sleep::kSlept;
     }
-    if (slept) return Sh2Sleep::kSlept;
     // (A status wait whose partner's bit came, now paired: the slice is handed over.)
     return w.paired ? sh2_loop_pair_slice(kCore, c, may_sleep) : Sh2Sleep::kRun;
 }
