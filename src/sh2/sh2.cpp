@@ -378,12 +378,13 @@ void reset_from_header() {
 bool sh2_run_slice_alone() { return sh2::run_slice<sh2::Master>(); }
 bool sh2s_run_slice_alone() { return sh2::run_slice<sh2::Slave>(); }
 
-// The run entries: each core's slice, then the next unit of the chain. A halted core has
-// stopped the machine: the chain ends with it.
 Sh2RunTo sh2_run_to(u32 core, u32 region, u32 at, u32 most) {
     return core == 0 ? sh2::run_to<sh2::Master>(region, at, most)
                      : sh2::run_to<sh2::Slave>(region, at, most);
 }
+
+// The run entries: each core's slice, then the next unit of the chain. A halted core has
+// stopped the machine: the chain ends with it.
 
 void sh2_run_slice() {
     if (sh2::run_slice<sh2::Master, true>()) sh2s_run_slice();

@@ -1930,9 +1930,7 @@ static void start_pair(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
     Sh2LoopKeptPair& kp = kept_loops[core];
     if (kp.taken >= 2 || kp.qualified != qualifications[core]) return;
     Sh2LoopKept& k = kp.slot[kp.taken];
-    if (!pairable(k, c) || !pairable(kp.slot[kp.taken ^ 1], c) || w.exit_step >= k.steps ||
-        w.reads != 1)
-        return;
+    if (!pairable(k, c) || !pairable(kp.slot[kp.taken ^ 1], c) || w.exit_step >= k.steps) return;
     kp.in    = kp.taken;
     kp.at    = w.exit_step;
     k.now[0] = w.now[0];
@@ -2484,44 +2482,23 @@ inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
     return Sh2Sleep::kSlept;
 }
 
-// A paired slice not found on at once (pairing just begun, the registers written since, the
-// store marks moved): looked at whole.
-[[gnu::noinline]] static Sh2Sleep pair_slice_else(u32 core, Sh2CpuContext& c, bool may_sleep) {
-    Sh2LoopWatch& w     = sh2_loop_watch[core];
-    Sh2LoopKeptPair& kp = kept_loops[core];
-    Sh2LoopKept& k      = kp.slot[kp.in];
-    // Where the last slice left the core, and since then nothing but other units ran: no
-    // interrupt to choose from, the registers as left (unwritten, or written as they were), the
-    // wait's code as recorded.
-    const bool placed = may_sleep && speed_paths_enabled() &&
-                        (c.irq_check == 0 || c.irq_pending == 0) && pairable(k, c) &&
-                        c.fetch_image != nullptr && c.pc - c.fetch_start == k.trace[kp.at].cur &&
-                        code_stands(k, c, kp.seen[kp.in]);
-    if (!placed) return end_pair(core, c, w, Sh2Sleep::kRun);
-    if (!w.stale && !has_kept_registers(k, kp.at, c)) return end_pair(core, c, w, Sh2Sleep::kRun);
-    const u32 v = status_now(k.status_read[0]);
-    if (!status_as_kept(k, v)) return hand_over(core, c, w, kp, v);
-    count_off_kept(c, w, kp, k, v);
-    return Sh2Sleep::kSlept;
-}
-
 Sh2Sleep sh2_loop_pair_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     Sh2LoopWatch& w     = sh2_loop_watch[core];
     Sh2LoopKeptPair& kp = kept_loops[core];
     Sh2LoopKept& k      = kp.slot[kp.in];
-    catch_up_reached(core, k);  // (Most slices: what pair_slice_else finds, its checks in the order
-                                // that fails soonest.)
-    if (may_sleep && w.stale && (c.irq_check == 0 || c.irq_pending == 0) &&
-        c.fetch_start == k.region && c.fetch_image != nullptr &&
-        c.pc - c.fetch_start == k.trace[kp.at].cur &&
-        static_cast<s32>(2 * k.round) <= -c.slice_cycles && speed_paths_enabled() &&
-        code_stands(k, c, kp.seen[kp.in])) [[likely]] {
-        const u32 v = status_now(k.status_read[0]);
-        if (!status_as_kept(k, v)) return hand_over(core, c, w, kp, v);
-        count_off_kept(c, w, kp, k, v);
-        return Sh2Sleep::kSlept;
-    }
-    return pair_slice_else(core, c, may_sleep);
+    catch_up_reached(core, k);
+    // Where the last slice left the core, and since then nothing but other units ran: no
+    // interrupt to choose from, the registers as left (unwritten, or written as they were), the
+    // wait's code as recorded. (What else pairable looks at stays as it was while paired.)
+    if (!may_sleep || (c.irq_check != 0 && c.irq_pending != 0) || c.fetch_start != k.region ||
+        c.fetch_image == nullptr || c.pc - c.fetch_start != k.trace[kp.at].cur ||
+        static_cast<s32>(2 * k.round) > -c.slice_cycles || !speed_paths_enabled() ||
+        !code_stands(k, c, kp.seen[kp.in]) || (!w.stale && !has_kept_registers(k, kp.at, c)))
+        return end_pair(core, c, w, Sh2Sleep::kRun);
+    const u32 v = status_now(k.status_read[0]);
+    if (!status_as_kept(k, v)) return hand_over(core, c, w, kp, v);
+    count_off_kept(c, w, kp, k, v);
+    return Sh2Sleep::kSlept;
 }
 
 void sh2_loop_settle(u32 core) {
