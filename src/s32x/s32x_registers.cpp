@@ -224,6 +224,12 @@ u32 vdp_read_byte(u32 a) {
     return (a & 1) ? (w & 0xFF) : (w >> 8);
 }
 u32 vdp_read_long(u32 a) { return vdp_read_word(a) << 16 | vdp_read_word(a + 2); }
+// The status register, which waits poll, reached without the register switch.
+u32 vdp_read_status_word(u32) { return s32x_vdp_status(); }
+u32 vdp_read_status_byte(u32 a) {
+    const u16 w = s32x_vdp_status();
+    return (a & 1) ? (w & 0xFF) : (w >> 8);
+}
 void vdp_write_word(u32 a, u32 v) { s32x_vdp_write(a & 0x0E, static_cast<u16>(v)); }
 void vdp_write_byte(u32 a, u32 v) {
     // A byte reaches its half of the register; the other half keeps its value.
@@ -270,6 +276,8 @@ void fill_sh2_register_tables(Sh2RegisterTables& t) {
     t.sysregs.write_long.fill(&sysreg_write_long<Core>);
     t.vdpregs.read_byte.fill(&vdp_read_byte);
     t.vdpregs.read_word.fill(&vdp_read_word);
+    t.vdpregs.read_byte[0x0A] = t.vdpregs.read_byte[0x0B] = &vdp_read_status_byte;
+    t.vdpregs.read_word[0x0A] = t.vdpregs.read_word[0x0B] = &vdp_read_status_word;
     t.vdpregs.read_long.fill(&vdp_read_long);
     t.vdpregs.write_byte.fill(&vdp_write_byte);
     t.vdpregs.write_word.fill(&vdp_write_word);

@@ -1619,6 +1619,7 @@ struct Sh2LoopKept {
     // and not following from a read).
     std::array<u32, 16> own{}, at_head{};
     std::array<Sh2LoopStep, kKeptSteps> trace{};
+    std::array<u32, kKeptSteps> cur{};  // each step's `cur`, read at every paired slice
     std::array<s32, kKeptSteps> at{};
     std::array<u8, kKeptSteps> resumable{}, delayed{}, sr_load{}, deriveds{};
     std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kKeptSteps> derived{};
@@ -1714,6 +1715,7 @@ void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
     copy_round(w, k);
     for (Sh2LoopEnd& e : k.ends) e.x = 1;
     k.valid = true;
+    for (u32 i = 0; i < w.steps; ++i) k.cur[i] = w.trace[i].cur;
     k.named = 0;
     for (u32 i = 0; i < w.steps; ++i) k.named |= regs_used(w.trace[i].ir);
     u32 free = ~k.named;
@@ -2447,7 +2449,7 @@ static Sh2Sleep end_pair(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, Sh2Sleep h
     c.irq_check = 0;
     c.branch_carry += e.carry;
     c.cycle_counter = x + e.cycles;
-    c.cur           = k.trace[i].cur;
+    c.cur           = k.cur[i];
     c.next          = c.cur + 2;
     c.pc            = c.fetch_start + c.cur;
 }
@@ -2461,10 +2463,14 @@ inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
 // registers written (a choice with no interrupt pending takes nothing), to the other's head,
 // and the other is counted off from there where its code stands and the core has the registers
 // of its record.
-[[gnu::noinline]] static Sh2Sleep hand_over(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w,
-                                            Sh2LoopKeptPair& kp, u32 v) {
-    const u32 to   = kp.in ^ 1;
-    Sh2LoopKept& p = kp.slot[to];
+template <u32 kCore>
+[[gnu::noinline]] static Sh2Sleep hand_over(u32 v) {
+    constexpr u32 core  = kCore;
+    Sh2CpuContext& c    = kCore == 0 ? sh2_context : sh2s_context;
+    Sh2LoopWatch& w     = sh2_loop_watch[core];
+    Sh2LoopKeptPair& kp = kept_loops[core];
+    const u32 to        = kp.in ^ 1;
+    Sh2LoopKept& p      = kp.slot[to];
     end_pair(core, c, w, Sh2Sleep::kRun);
     if (!pairable(p, c) || !status_as_kept(p, v)) return Sh2Sleep::kRun;
     c.irq_check        = 0;
@@ -2482,7 +2488,12 @@ inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
     return Sh2Sleep::kSlept;
 }
 
-Sh2Sleep sh2_loop_pair_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
+// (For each core apart: its records, and its context, which `c` is, at addresses known when
+// compiled.)
+template <u32 kCore>
+Sh2Sleep sh2_loop_pair_slice(Sh2CpuContext&, bool may_sleep) {
+    constexpr u32 core  = kCore;
+    Sh2CpuContext& c    = kCore == 0 ? sh2_context : sh2s_context;
     Sh2LoopWatch& w     = sh2_loop_watch[core];
     Sh2LoopKeptPair& kp = kept_loops[core];
     Sh2LoopKept& k      = kp.slot[kp.in];
@@ -2491,15 +2502,17 @@ Sh2Sleep sh2_loop_pair_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     // interrupt to choose from, the registers as left (unwritten, or written as they were), the
     // wait's code as recorded. (What else pairable looks at stays as it was while paired.)
     if (!may_sleep || (c.irq_check != 0 && c.irq_pending != 0) || c.fetch_start != k.region ||
-        c.fetch_image == nullptr || c.pc - c.fetch_start != k.trace[kp.at].cur ||
+        c.fetch_image == nullptr || c.pc - c.fetch_start != k.cur[kp.at] ||
         static_cast<s32>(2 * k.round) > -c.slice_cycles || !speed_paths_enabled() ||
         !code_stands(k, c, kp.seen[kp.in]) || (!w.stale && !has_kept_registers(k, kp.at, c)))
         return end_pair(core, c, w, Sh2Sleep::kRun);
     const u32 v = status_now(k.status_read[0]);
-    if (!status_as_kept(k, v)) return hand_over(core, c, w, kp, v);
+    if (!status_as_kept(k, v)) return hand_over<kCore>(v);
     count_off_kept(c, w, kp, k, v);
     return Sh2Sleep::kSlept;
 }
+template Sh2Sleep sh2_loop_pair_slice<0>(Sh2CpuContext& c, bool may_sleep);
+template Sh2Sleep sh2_loop_pair_slice<1>(Sh2CpuContext& c, bool may_sleep);
 
 void sh2_loop_settle(u32 core) {
     sh2_loop_catch_up(core);

@@ -452,7 +452,8 @@ bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep);
 // (sh2_loop_pair_slice: the same for a core whose status waits hand over to each other, the
 // slice counted off, or handed over and counted off, or left to the dispatch from where the
 // hand-over stopped.)
-Sh2Sleep sh2_loop_pair_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
+template <u32 kCore>
+Sh2Sleep sh2_loop_pair_slice(Sh2CpuContext& c, bool may_sleep);
 template <u32 kCore>
 inline Sh2Sleep sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
     const Sh2LoopWatch& w = sh2_loop_watch[kCore];
@@ -462,13 +463,13 @@ inline Sh2Sleep sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
                          : sh2_loop_hold_slice<kCore, false>(c, may_sleep))
             return Sh2Sleep::kSlept;
     } else if (w.paired) {
-        return sh2_loop_pair_slice(kCore, c, may_sleep);
+        return sh2_loop_pair_slice<kCore>(c, may_sleep);
     } else if (w.worked_out ? sh2_loop_sleep_slice<true>(kCore, c, may_sleep)
                             : sh2_loop_sleep_slice<false>(kCore, c, may_sleep)) {
         return Sh2Sleep::kSlept;
     }
     // (A status wait whose partner's bit came, now paired: the slice is handed over.)
-    return w.paired ? sh2_loop_pair_slice(kCore, c, may_sleep) : Sh2Sleep::kRun;
+    return w.paired ? sh2_loop_pair_slice<kCore>(c, may_sleep) : Sh2Sleep::kRun;
 }
 // The core's registers written where sleeping slices left them unwritten: before anything
 // but the core's own slices looks at them or sets them (a reset, the end of a frame).
