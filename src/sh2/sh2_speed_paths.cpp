@@ -2289,7 +2289,7 @@ bool caught_up_skips(u32 core, Sh2CpuContext& c) {
 template <u32 kCore, bool kWorkedOut>
 [[gnu::noinline]] bool held_slices_end(Sh2CpuContext& c, bool may_sleep) {
     if (caught_up_skips(kCore, c)) return true;
-    return sh2_loop_sleep_slice<kWorkedOut>(kCore, c, may_sleep);
+    return sh2_loop_sleep_slice<kCore, kWorkedOut>(c, may_sleep);
 }
 
 // Whether the reads the store marks do not cover and the heartbeats a slice ended inside hold
@@ -2345,10 +2345,13 @@ template bool sh2_loop_hold_slice<0, true>(Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_hold_slice<1, false>(Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_hold_slice<1, true>(Sh2CpuContext& c, bool may_sleep);
 
-template <bool kWorkedOut>
-bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
-    Sh2LoopWatch& w = sh2_loop_watch[core];
-    const u32 at    = w.exit_step;
+// (For each core apart, as the paired slice is.)
+template <u32 kCore, bool kWorkedOut>
+bool sh2_loop_sleep_slice(Sh2CpuContext&, bool may_sleep) {
+    constexpr u32 core = kCore;
+    Sh2CpuContext& c   = kCore == 0 ? sh2_context : sh2s_context;
+    Sh2LoopWatch& w    = sh2_loop_watch[core];
+    const u32 at       = w.exit_step;
     catch_up_reached(core, w);
     // The core's last slice counted the loop off to its end, and since then nothing but other
     // units ran: no interrupt to choose from (a choice with nothing pending takes nothing: an
@@ -2415,8 +2418,10 @@ bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep) {
     c.pc = c.fetch_start + c.cur;
     return true;
 }
-template bool sh2_loop_sleep_slice<false>(u32 core, Sh2CpuContext& c, bool may_sleep);
-template bool sh2_loop_sleep_slice<true>(u32 core, Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_sleep_slice<0, false>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_sleep_slice<0, true>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_sleep_slice<1, false>(Sh2CpuContext& c, bool may_sleep);
+template bool sh2_loop_sleep_slice<1, true>(Sh2CpuContext& c, bool may_sleep);
 
 // The end of a pairing: the core's registers written where they were left unwritten, and the
 // watch's loop no longer counted off. `how`: what the slice's check did.

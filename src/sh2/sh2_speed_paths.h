@@ -445,8 +445,8 @@ inline void sh2_loop_comm_touch(u32 o, u32 n) {
 // masked reads is looked at without their checks.)
 // (sh2_loop_hold_slice: the same for a core that holds slices, one held on at the cost of a
 // few checks.)
-template <bool kWorkedOut>
-bool sh2_loop_sleep_slice(u32 core, Sh2CpuContext& c, bool may_sleep);
+template <u32 kCore, bool kWorkedOut>
+bool sh2_loop_sleep_slice(Sh2CpuContext& c, bool may_sleep);
 template <u32 kCore, bool kWorkedOut>
 bool sh2_loop_hold_slice(Sh2CpuContext& c, bool may_sleep);
 // (sh2_loop_pair_slice: the same for a core whose status waits hand over to each other, the
@@ -464,8 +464,8 @@ inline Sh2Sleep sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
             return Sh2Sleep::kSlept;
     } else if (w.paired) {
         return sh2_loop_pair_slice<kCore>(c, may_sleep);
-    } else if (w.worked_out ? sh2_loop_sleep_slice<true>(kCore, c, may_sleep)
-                            : sh2_loop_sleep_slice<false>(kCore, c, may_sleep)) {
+    } else if (w.worked_out ? sh2_loop_sleep_slice<kCore, true>(c, may_sleep)
+                            : sh2_loop_sleep_slice<kCore, false>(c, may_sleep)) {
         return Sh2Sleep::kSlept;
     }
     // (A status wait whose partner's bit came, now paired: the slice is handed over.)
