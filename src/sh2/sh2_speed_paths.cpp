@@ -1614,6 +1614,9 @@ struct Sh2LoopKept {
     bool valid = false;
     u32 region = 0, head = 0, end = 0, round = 0, steps = 0;
     u32 named = 0;  // bit x: an instruction of the round names Rx
+    // Of those, the ones whose value changes through the round or follows from a read: where the
+    // core has the others as the record has them at its head, they hold all through it.
+    u32 varies = 0;
     // Of each register, all ones where the round names it (else the core's value is taken),
     // and where its value at the head must be the core's for the loop to be taken back (named,
     // and not following from a read).
@@ -1718,6 +1721,16 @@ void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
     for (u32 i = 0; i < w.steps; ++i) k.cur[i] = w.trace[i].cur;
     k.named = 0;
     for (u32 i = 0; i < w.steps; ++i) k.named |= regs_used(w.trace[i].ir);
+    k.varies = 0;
+    for (u32 i = 1; i < w.steps; ++i) {
+        for (u32 x = 0; x < 16; ++x) {
+            if (w.trace[i].state.r[x] != w.trace[0].state.r[x]) k.varies |= 1u << x;
+        }
+    }
+    for (u32 i = 0; i < w.steps; ++i) {
+        for (u32 j = 0; j < w.deriveds[i]; ++j) k.varies |= 1u << w.derived[i][j].reg;
+    }
+    k.varies &= k.named;
     u32 free = ~k.named;
     for (u32 j = 0; j < w.deriveds[0]; ++j) free |= 1u << w.derived[0][j].reg;
     for (u32 x = 0; x < 16; ++x) {
@@ -1877,18 +1890,18 @@ static bool status_as_kept(const Sh2LoopKept& k, u32 v) {
 }
 
 // The registers kept wait `k` gives the core before step `s`, each as `f(register, value)`:
-// its record's where the round names them (the core's own are left where it does not), those
-// following from its read worked out from what it gave last, and SR and the others (the run
-// state too where `kStatus`).
+// its record's where the round names them (of those in `regs`; the core's own are left where it
+// does not), those following from its read worked out from what it gave last, and SR and the
+// others (the run state too where `kStatus`).
 template <bool kStatus, class Registers, class F>
-[[gnu::always_inline]] inline void each_kept_register(const Sh2LoopKept& k, u32 s, Registers& c,
-                                                      F f) {
+[[gnu::always_inline]] inline void each_kept_register(const Sh2LoopKept& k, u32 s, u32 regs,
+                                                      Registers& c, F f) {
     const Sh2LoopState& t = k.trace[s].state;
     u32 derived           = 0;
     if (k.masked_reads) {
         for (u32 j = 0; j < k.deriveds[s]; ++j) derived |= 1u << k.derived[s][j].reg;
     }
-    for (u32 named = k.named & ~derived; named != 0; named &= named - 1) {
+    for (u32 named = regs & ~derived; named != 0; named &= named - 1) {
         const u32 x = static_cast<u32>(std::countr_zero(named));
         f(c.r[x], t.r[x]);
     }
@@ -1907,19 +1920,22 @@ template <bool kStatus, class Registers, class F>
     if constexpr (kStatus) f(c.status, t.status);
 }
 
-// The core's registers written as kept wait `k` has them before step `s`.
+// The core's registers written as kept wait `k` has them before step `s`, where it has them as
+// the wait has them at some step of its round: those that vary through it.
 static void write_kept_registers(const Sh2LoopKept& k, u32 s, Sh2CpuContext& c) {
-    each_kept_register<false>(k, s, c, [](u32& to, u32 v) { to = v; });
+    each_kept_register<false>(k, s, k.varies, c, [](u32& to, u32 v) { to = v; });
 }
-// Whether the core has them.
+// Whether the core has them all.
 static bool has_kept_registers(const Sh2LoopKept& k, u32 s, const Sh2CpuContext& c) {
     u32 d = 0;
-    each_kept_register<true>(k, s, c, [&](const u32& is, u32 v) { d |= is ^ v; });
+    each_kept_register<true>(k, s, k.named, c, [&](const u32& is, u32 v) { d |= is ^ v; });
     return d == 0;
 }
 
 // A paired core's registers written where the last slice left it (in `c`, the core's own
-// context or a copy).
+// context or a copy). A paired core has, while its registers are left unwritten, those of a
+// step of the round of the wait it is in: as checked at that wait's head (has_kept_registers,
+// fits_head), or as a count off of the wait left them before it was paired.
 static void write_pair_registers(u32 core, Sh2CpuContext& c) {
     const Sh2LoopKeptPair& kp = kept_loops[core];
     write_kept_registers(kp.slot[kp.in], kp.at, c);
