@@ -74,6 +74,8 @@ const Shape kShapes[] = {
     {"sdram_heartbeat_busy", Kept::kHeld},  // held once the other core waits too
     // (a store between the waits, run plainly at each hand-over)
     {"vdp_hblank_raster", Kept::kSlept},
+    // (its mask register changes inside the round: written where the pairing leaves it)
+    {"vdp_hblank_mask_in_round", Kept::kSlept},
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the

@@ -41,6 +41,7 @@ table:
         .long   sdram_heartbeat_shared, sdram_heartbeat_shared_done
         .long   sdram_heartbeat_busy, sdram_heartbeat_busy_done
         .long   vdp_hblank_raster, vdp_hblank_raster_done
+        .long   vdp_hblank_mask_in_round, vdp_hblank_mask_in_round_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -664,3 +665,27 @@ vdp_hblank_raster_done:
         nop
 1:      .word   600
 4:      .word   0x3000
+
+! The H blank bit by word with its mask made again in every round, as compiled code often does
+! (a register that changes inside the round and is as it was at its end), out of the blank and
+! then into it; 600 lines, counted by DT.
+        .balign 4
+vdp_hblank_mask_in_round:
+        mov.w   1f,r7
+2:
+0:      mov     #0x40,r1
+        shll8   r1
+        mov.w   @(10,r10),r0
+        tst     r1,r0
+        bf      0b
+3:      mov     #0x40,r1
+        shll8   r1
+        mov.w   @(10,r10),r0
+        tst     r1,r0
+        bt      3b
+        dt      r7
+        bf      2b
+vdp_hblank_mask_in_round_done:
+        bra     vdp_hblank_mask_in_round_done
+        nop
+1:      .word   600
