@@ -1641,6 +1641,15 @@ struct Sh2LoopKept {
     u32 comm_written = 0, comm_touched = 0;
     u32 status_blank = 0;
     std::array<Sh2LoopEnd, 64> ends{};  // count offs worked out lately (paired waits), by `s`, `x`
+    // How the round is left where its read gives what the wait does not wait on (file_exit): a
+    // straight round of its read and register instructions, T set last by a test after the
+    // read, the branch back to the head at its end (with its slot). Plain execution then runs
+    // to `end` with the branch not taken, `exit_cycles` from the read's step, leaving the
+    // registers of the round's head (those following from the read worked out from what it
+    // gave) with T as the test sets it: worked out rather than run (hand_over).
+    bool exits = false, taken_when = false;  // (the branch is taken where T is `taken_when`)
+    u32 read_step = 0, test_step = 0;
+    s32 exit_cycles = 0;
 };
 struct Sh2LoopKeptPair {
     std::array<Sh2LoopKept, 2> slot{};
@@ -1714,6 +1723,52 @@ void copy_round(const From& f, To& t) {
     t.status_blank = f.status_blank;
 }
 
+// Whether instruction `ir` reads and changes nothing but registers (T not read; `sets_t`
+// where it sets T, by a test whose T exit_t works out): what a round whose exit is worked out
+// may be made of besides its read and its branch.
+bool register_only(u32 ir, bool& sets_t) {
+    const u32 lo = ir & 0xF00F, hi = ir & 0xFF00, shift = ir & 0xF0FF;
+    sets_t = lo == 0x2008 || hi == 0xC800 || hi == 0x8800 || lo == 0x3000;  // TST, CMP/EQ
+    return sets_t || ir == 0x0009 || (ir & 0xF000) == 0xE000 ||
+           (ir & 0xF000) == 0x7000 ||                         // NOP, MOV #imm, ADD #imm
+           lo == 0x6003 || (lo >= 0x600C && lo <= 0x600F) ||  // MOV Rm,Rn, EXTU, EXTS
+           lo == 0x2009 || hi == 0xC900 ||                    // AND
+           shift == 0x4008 || shift == 0x4009 || shift == 0x4018 || shift == 0x4019 ||
+           shift == 0x4028 || shift == 0x4029;  // SHLL2/8/16, SHLR2/8/16
+}
+
+// The exit of kept wait `k`, where its round allows one to be worked out (Sh2LoopKept::exits).
+void file_exit(Sh2LoopKept& k) {
+    k.exits     = false;
+    const u32 n = k.steps;
+    if (n < 3) return;
+    const bool slot = k.delayed[n - 2] != 0;
+    const u32 b = slot ? n - 2 : n - 1, br = k.trace[b].ir, op = br >> 8;
+    if ((op != 0x89 && op != 0x8B && op != 0x8D && op != 0x8F) || (op >= 0x8D) != slot ||
+        k.trace[b].cur + 4 + sign_extend8(br & 0xFF) * 2 != k.head || k.trace[0].cur != k.head ||
+        k.trace[n - 1].cur + 2 != k.end)
+        return;
+    u32 loads = 0, test = n;
+    for (u32 i = 0; i < n; ++i) {
+        if (i > 0 && k.trace[i].cur != k.trace[i - 1].cur + 2) return;
+        if (i == b) continue;
+        if (k.trace[i].kind == kLoad) {
+            ++loads;
+            k.read_step = i;
+            continue;
+        }
+        bool sets_t = false;
+        if (!register_only(k.trace[i].ir, sets_t) || (sets_t && i > b)) return;
+        if (sets_t) test = i;
+    }
+    if (loads != 1 || test == n || test < k.read_step) return;
+    k.test_step  = test;
+    k.taken_when = op == 0x89 || op == 0x8D;
+    k.exit_cycles =
+        k.at[b] - k.at[k.read_step] + 1 + (slot ? static_cast<s32>(k.round) - k.at[n - 1] : 0);
+    k.exits = true;
+}
+
 void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
     copy_round(w, k);
     for (Sh2LoopEnd& e : k.ends) e.x = 1;
@@ -1731,6 +1786,7 @@ void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
         for (u32 j = 0; j < w.deriveds[i]; ++j) k.varies |= 1u << w.derived[i][j].reg;
     }
     k.varies &= k.named;
+    file_exit(k);
     u32 free = ~k.named;
     for (u32 j = 0; j < w.deriveds[0]; ++j) free |= 1u << w.derived[0][j].reg;
     for (u32 x = 0; x < 16; ++x) {
@@ -2475,6 +2531,42 @@ static Sh2Sleep end_pair(u32 core, Sh2CpuContext& c, Sh2LoopWatch& w, Sh2Sleep h
     c.pc            = c.fetch_start + c.cur;
 }
 
+// Register `x` as kept wait `k` has it before step `s` where its read gives `v`.
+u32 kept_register(const Sh2LoopKept& k, u32 s, u32 x, u32 v) {
+    for (u32 j = 0; j < k.deriveds[s]; ++j) {
+        const Sh2LoopDerived& d = k.derived[s][j];
+        if (d.reg == x) return derived_value(d, v, k.read[d.read].size);
+    }
+    return k.trace[s].state.r[x];
+}
+
+// T as kept wait `k`'s test sets it where its read gives `v`.
+bool exit_t(const Sh2LoopKept& k, u32 v) {
+    const u32 s = k.test_step, ir = k.trace[s].ir;
+    const auto reg = [&](u32 x) { return kept_register(k, s, x, v); };
+    switch (ir >> 12) {
+        case 0x2:
+            return (reg((ir >> 8) & 15) & reg((ir >> 4) & 15)) == 0;  // TST Rm,Rn
+        case 0xC:
+            return (reg(0) & (ir & 0xFF)) == 0;  // TST #imm,R0
+        case 0x8:
+            return reg(0) == sign_extend8(ir & 0xFF);  // CMP/EQ #imm,R0
+        default:
+            return reg((ir >> 8) & 15) == reg((ir >> 4) & 15);  // CMP/EQ Rm,Rn
+    }
+}
+
+// The cycles plain execution takes from step `s` of kept wait `a` to its end and the head of
+// kept wait `b` right after it, where its read gives `v` and the round is left; -1 where it is
+// not worked out (the round is not one whose exit may be, or `v` keeps it going).
+s32 exit_to(const Sh2LoopKept& a, u32 s, u32 v, const Sh2LoopKept& b) {
+    if (!a.exits || a.end != b.head || a.region != b.region || exit_t(a, v) == a.taken_when)
+        return -1;
+    const u32 r       = a.read_step;
+    const s32 to_read = s <= r ? a.at[r] - a.at[s] : static_cast<s32>(a.round) - a.at[s] + a.at[r];
+    return to_read + a.exit_cycles;
+}
+
 // Instructions a hand-over may run plainly before the other wait's head: the rest of a round,
 // the round that reads the change, and the code between.
 inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
@@ -2492,13 +2584,31 @@ template <u32 kCore>
     Sh2LoopKeptPair& kp = kept_loops[core];
     const u32 to        = kp.in ^ 1;
     Sh2LoopKept& p      = kp.slot[to];
-    end_pair(core, c, w, Sh2Sleep::kRun);
-    if (!pairable(p, c) || !status_as_kept(p, v)) return Sh2Sleep::kRun;
-    c.irq_check        = 0;
-    const Sh2RunTo run = sh2_run_to(core, p.region, p.head, kSh2HandOverSteps);
-    if (run.left) return Sh2Sleep::kLeft;
-    if (run.ended) return Sh2Sleep::kSlept;
-    if (!run.arrived || !code_stands(p, c, kp.seen[to])) return Sh2Sleep::kGoOn;
+    Sh2LoopKept& a      = kp.slot[kp.in];
+    const s32 exit      = exit_to(a, kp.at, v, p);
+    if (exit >= 0 && c.cycle_counter + exit < 0 && pairable(p, c) && status_as_kept(p, v)) {
+        // The round left within the slice, worked out: the core at the other's head with the
+        // registers the round leaves.
+        a.now[0] = v;
+        write_kept_registers(a, 0, c);
+        c.sr    = (c.sr & ~kSh2SrT) | (a.taken_when ? 0 : kSh2SrT);
+        w.stale = false;
+        end_pair(core, c, w, Sh2Sleep::kRun);
+        c.irq_check = 0;
+        c.cycle_counter += exit;
+        c.cur  = a.end;
+        c.next = c.cur + 2;
+        c.pc   = c.fetch_start + c.cur;
+    } else {
+        end_pair(core, c, w, Sh2Sleep::kRun);
+        if (!pairable(p, c) || !status_as_kept(p, v)) return Sh2Sleep::kRun;
+        c.irq_check        = 0;
+        const Sh2RunTo run = sh2_run_to(core, p.region, p.head, kSh2HandOverSteps);
+        if (run.left) return Sh2Sleep::kLeft;
+        if (run.ended) return Sh2Sleep::kSlept;
+        if (!run.arrived) return Sh2Sleep::kGoOn;
+    }
+    if (!code_stands(p, c, kp.seen[to])) return Sh2Sleep::kGoOn;
     p.now[0] = v;
     if (!has_kept_registers(p, 0, c)) return Sh2Sleep::kGoOn;
     kp.in    = to;

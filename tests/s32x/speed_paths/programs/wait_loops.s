@@ -42,6 +42,7 @@ table:
         .long   sdram_heartbeat_busy, sdram_heartbeat_busy_done
         .long   vdp_hblank_raster, vdp_hblank_raster_done
         .long   vdp_hblank_mask_in_round, vdp_hblank_mask_in_round_done
+        .long   vdp_hblank_cmp_eq, vdp_hblank_cmp_eq_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -687,5 +688,29 @@ vdp_hblank_mask_in_round:
         bf      2b
 vdp_hblank_mask_in_round_done:
         bra     vdp_hblank_mask_in_round_done
+        nop
+1:      .word   600
+
+! The H blank bit by word, shifted down and masked, CMP/EQ with BT out of the blank and with
+! BF/S into it; 600 lines, counted by DT.
+        .balign 4
+vdp_hblank_cmp_eq:
+        mov.w   1f,r7
+2:
+0:      mov.w   @(10,r10),r0
+        shlr8   r0
+        and     #0x40,r0
+        cmp/eq  #0x40,r0
+        bt      0b
+3:      mov.w   @(10,r10),r0
+        shlr8   r0
+        and     #0x40,r0
+        cmp/eq  #0x40,r0
+        bf/s    3b
+        nop
+        dt      r7
+        bf      2b
+vdp_hblank_cmp_eq_done:
+        bra     vdp_hblank_cmp_eq_done
         nop
 1:      .word   600
