@@ -2556,12 +2556,11 @@ bool exit_t(const Sh2LoopKept& k, u32 v) {
     }
 }
 
-// The cycles plain execution takes from step `s` of kept wait `a` to its end and the head of
-// kept wait `b` right after it, where its read gives `v` and the round is left; -1 where it is
-// not worked out (the round is not one whose exit may be, or `v` keeps it going).
-s32 exit_to(const Sh2LoopKept& a, u32 s, u32 v, const Sh2LoopKept& b) {
-    if (!a.exits || a.end != b.head || a.region != b.region || exit_t(a, v) == a.taken_when)
-        return -1;
+// The cycles plain execution takes from step `s` of kept wait `a` to its end where its read
+// gives `v` and the round is left; -1 where it is not worked out (the round is not one whose
+// exit may be, or `v` keeps it going).
+s32 exit_cycles(const Sh2LoopKept& a, u32 s, u32 v) {
+    if (!a.exits || exit_t(a, v) == a.taken_when) return -1;
     const u32 r       = a.read_step;
     const s32 to_read = s <= r ? a.at[r] - a.at[s] : static_cast<s32>(a.round) - a.at[s] + a.at[r];
     return to_read + a.exit_cycles;
@@ -2585,10 +2584,10 @@ template <u32 kCore>
     const u32 to        = kp.in ^ 1;
     Sh2LoopKept& p      = kp.slot[to];
     Sh2LoopKept& a      = kp.slot[kp.in];
-    const s32 exit      = exit_to(a, kp.at, v, p);
+    const s32 exit      = exit_cycles(a, kp.at, v);
     if (exit >= 0 && c.cycle_counter + exit < 0 && pairable(p, c) && status_as_kept(p, v)) {
-        // The round left within the slice, worked out: the core at the other's head with the
-        // registers the round leaves.
+        // The round left within the slice, worked out: the core at its end with the registers
+        // the round leaves, then run plainly through the code between to the other's head.
         a.now[0] = v;
         write_kept_registers(a, 0, c);
         c.sr    = (c.sr & ~kSh2SrT) | (a.taken_when ? 0 : kSh2SrT);
@@ -2599,6 +2598,12 @@ template <u32 kCore>
         c.cur  = a.end;
         c.next = c.cur + 2;
         c.pc   = c.fetch_start + c.cur;
+        if (a.end != p.head) {
+            const Sh2RunTo run = sh2_run_to(core, p.region, p.head, kSh2HandOverSteps);
+            if (run.left) return Sh2Sleep::kLeft;
+            if (run.ended) return Sh2Sleep::kSlept;
+            if (!run.arrived) return Sh2Sleep::kGoOn;
+        }
     } else {
         end_pair(core, c, w, Sh2Sleep::kRun);
         if (!pairable(p, c) || !status_as_kept(p, v)) return Sh2Sleep::kRun;
