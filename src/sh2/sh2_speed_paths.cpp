@@ -1650,6 +1650,10 @@ struct Sh2LoopKept {
     bool exits = false, taken_when = false;  // (the branch is taken where T is `taken_when`)
     u32 read_step = 0, test_step = 0;
     s32 exit_cycles = 0;
+    // The step whose test sets T before any step of the round reads it (`steps`: none, T
+    // matters at the head): up to it, T is what the core brought into the wait where it came in
+    // at the head (Sh2LoopKeptPair::fresh), not the round's.
+    u32 t_set = 0;
 };
 struct Sh2LoopKeptPair {
     std::array<Sh2LoopKept, 2> slot{};
@@ -1663,6 +1667,11 @@ struct Sh2LoopKeptPair {
     // Paired waits (Sh2LoopWatch::paired): the slot the core is in, and the step of its round
     // the last slice ended at; of each slot, its code's store marks as last seen standing.
     u32 in = 0, at = 0;
+    // The core came into the wait it is in at its head by a hand-over (with `rounds` counted off
+    // then, Sh2LoopWatch::rounds_counted): until it ends a round or passes the step that sets T
+    // (Sh2LoopKept::t_set), T up to there is its own.
+    bool fresh  = false;
+    u64 arrived = 0;
     std::array<std::array<u32, kSh2LoopMarks>, 2> seen{};
 };
 std::array<Sh2LoopKeptPair, 2> kept_loops;
@@ -1787,6 +1796,15 @@ void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
     }
     k.varies &= k.named;
     file_exit(k);
+    k.t_set = k.steps;
+    for (u32 i = 0; i < w.steps; ++i) {
+        bool sets_t = false;
+        if (w.trace[i].kind != kLoad && !register_only(w.trace[i].ir, sets_t)) break;
+        if (sets_t) {
+            k.t_set = i;
+            break;
+        }
+    }
     u32 free = ~k.named;
     for (u32 j = 0; j < w.deriveds[0]; ++j) free |= 1u << w.derived[0][j].reg;
     for (u32 x = 0; x < 16; ++x) {
@@ -1951,7 +1969,7 @@ static bool status_as_kept(const Sh2LoopKept& k, u32 v) {
 // others (the run state too where `kStatus`).
 template <bool kStatus, class Registers, class F>
 [[gnu::always_inline]] inline void each_kept_register(const Sh2LoopKept& k, u32 s, u32 regs,
-                                                      Registers& c, F f) {
+                                                      bool t_own, Registers& c, F f) {
     const Sh2LoopState& t = k.trace[s].state;
     u32 derived           = 0;
     if (k.masked_reads) {
@@ -1965,7 +1983,7 @@ template <bool kStatus, class Registers, class F>
         const Sh2LoopDerived& d = k.derived[s][j];
         f(c.r[d.reg], derived_value(d, k.now[d.read], k.read[d.read].size));
     }
-    f(c.sr, t.sr);
+    f(c.sr, t_own ? (t.sr & ~kSh2SrT) | (c.sr & kSh2SrT) : t.sr);
     f(c.gbr, t.gbr);
     f(c.vbr, t.vbr);
     f(c.mach, t.mach);
@@ -1977,15 +1995,22 @@ template <bool kStatus, class Registers, class F>
 }
 
 // The core's registers written as kept wait `k` has them before step `s`, where it has them as
-// the wait has them at some step of its round: those that vary through it.
-static void write_kept_registers(const Sh2LoopKept& k, u32 s, Sh2CpuContext& c) {
-    each_kept_register<false>(k, s, k.varies, c, [](u32& to, u32 v) { to = v; });
+// the wait has them at some step of its round: those that vary through it (T left where it is
+// the core's own, `t_own`).
+static void write_kept_registers(const Sh2LoopKept& k, u32 s, bool t_own, Sh2CpuContext& c) {
+    each_kept_register<false>(k, s, k.varies, t_own, c, [](u32& to, u32 v) { to = v; });
 }
 // Whether the core has them all.
-static bool has_kept_registers(const Sh2LoopKept& k, u32 s, const Sh2CpuContext& c) {
+static bool has_kept_registers(const Sh2LoopKept& k, u32 s, bool t_own, const Sh2CpuContext& c) {
     u32 d = 0;
-    each_kept_register<true>(k, s, k.named, c, [&](const u32& is, u32 v) { d |= is ^ v; });
+    each_kept_register<true>(k, s, k.named, t_own, c, [&](const u32& is, u32 v) { d |= is ^ v; });
     return d == 0;
+}
+// Whether T before step `s` of the wait the paired core is in is the core's own (`rounds`:
+// those the watch has counted off).
+[[gnu::always_inline]] inline bool t_own(const Sh2LoopKeptPair& kp, const Sh2LoopKept& k, u32 s,
+                                         u64 rounds) {
+    return kp.fresh && rounds == kp.arrived && s <= k.t_set;
 }
 
 // A paired core's registers written where the last slice left it (in `c`, the core's own
@@ -1994,7 +2019,8 @@ static bool has_kept_registers(const Sh2LoopKept& k, u32 s, const Sh2CpuContext&
 // fits_head), or as a count off of the wait left them before it was paired.
 static void write_pair_registers(u32 core, Sh2CpuContext& c) {
     const Sh2LoopKeptPair& kp = kept_loops[core];
-    write_kept_registers(kp.slot[kp.in], kp.at, c);
+    const Sh2LoopKept& k      = kp.slot[kp.in];
+    write_kept_registers(k, kp.at, t_own(kp, k, kp.at, sh2_loop_watch[core].rounds_counted), c);
 }
 
 // A status wait whose sleeping slice found the bits its partner waits for: paired where the
@@ -2007,6 +2033,7 @@ static void start_pair(u32 core, const Sh2CpuContext& c, Sh2LoopWatch& w) {
     if (!pairable(k, c) || !pairable(kp.slot[kp.taken ^ 1], c) || w.exit_step >= k.steps) return;
     kp.in    = kp.taken;
     kp.at    = w.exit_step;
+    kp.fresh = false;
     k.now[0] = w.now[0];
     w.paired = true;
     w.mode   = Sh2LoopMode::kAsleep;
@@ -2566,6 +2593,9 @@ s32 exit_cycles(const Sh2LoopKept& a, u32 s, u32 v) {
     return to_read + a.exit_cycles;
 }
 
+// The slices at most a wait's status bits may keep for it to be paired on at a hand-over.
+inline constexpr u32 kSh2PairLasts = 32;
+
 // Instructions a hand-over may run plainly before the other wait's head: the rest of a round,
 // the round that reads the change, and the code between.
 inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
@@ -2589,7 +2619,7 @@ template <u32 kCore>
         // The round left within the slice, worked out: the core at its end with the registers
         // the round leaves, then run plainly through the code between to the other's head.
         a.now[0] = v;
-        write_kept_registers(a, 0, c);
+        write_kept_registers(a, 0, false, c);
         c.sr    = (c.sr & ~kSh2SrT) | (a.taken_when ? 0 : kSh2SrT);
         w.stale = false;
         end_pair(core, c, w, Sh2Sleep::kRun);
@@ -2615,11 +2645,17 @@ template <u32 kCore>
     }
     if (!code_stands(p, c, kp.seen[to])) return Sh2Sleep::kGoOn;
     p.now[0] = v;
-    if (!has_kept_registers(p, 0, c)) return Sh2Sleep::kGoOn;
-    kp.in    = to;
-    kp.at    = 0;
-    w.paired = true;
-    w.mode   = Sh2LoopMode::kAsleep;
+    // (T where the wait sets it before reading it: whatever the core brought is its own.)
+    const bool fresh = p.t_set < p.steps;
+    if (!has_kept_registers(p, 0, fresh, c)) return Sh2Sleep::kGoOn;
+    // (A wait whose bits keep long is left to the watch, which holds it: cheaper than pairing.)
+    if (sh2_vdp_status_way.blank_lasts(p.status_blank) > kSh2PairLasts) return Sh2Sleep::kGoOn;
+    kp.in      = to;
+    kp.at      = 0;
+    kp.fresh   = fresh;
+    kp.arrived = w.rounds_counted;
+    w.paired   = true;
+    w.mode     = Sh2LoopMode::kAsleep;
     count_off_kept(c, w, kp, p, v);
     return Sh2Sleep::kSlept;
 }
@@ -2640,7 +2676,8 @@ Sh2Sleep sh2_loop_pair_slice(Sh2CpuContext&, bool may_sleep) {
     if (!may_sleep || (c.irq_check != 0 && c.irq_pending != 0) || c.fetch_start != k.region ||
         c.fetch_image == nullptr || c.pc - c.fetch_start != k.cur[kp.at] ||
         static_cast<s32>(2 * k.round) > -c.slice_cycles || !speed_paths_enabled() ||
-        !code_stands(k, c, kp.seen[kp.in]) || (!w.stale && !has_kept_registers(k, kp.at, c)))
+        !code_stands(k, c, kp.seen[kp.in]) ||
+        (!w.stale && !has_kept_registers(k, kp.at, t_own(kp, k, kp.at, w.rounds_counted), c)))
         return end_pair(core, c, w, Sh2Sleep::kRun);
     const u32 v = status_now(k.status_read[0]);
     if (!status_as_kept(k, v)) return hand_over<kCore>(v);

@@ -76,7 +76,9 @@ const Shape kShapes[] = {
     {"vdp_hblank_raster", Kept::kSlept},
     // (its mask register changes inside the round: written where the pairing leaves it)
     {"vdp_hblank_mask_in_round", Kept::kSlept},
-    {"vdp_hblank_cmp_eq", Kept::kSlept},  // (its T from a compare where the round is left)
+    // (T at its waits' heads is not what their rounds have there, but each sets it before it
+    // reads it)
+    {"vdp_hblank_cmp_eq", Kept::kSlept},
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the
