@@ -2586,7 +2586,7 @@ bool exit_t(const Sh2LoopKept& k, u32 v) {
 // The cycles plain execution takes from step `s` of kept wait `a` to its end where its read
 // gives `v` and the round is left; -1 where it is not worked out (the round is not one whose
 // exit may be, or `v` keeps it going).
-s32 exit_cycles(const Sh2LoopKept& a, u32 s, u32 v) {
+s32 cycles_to_exit(const Sh2LoopKept& a, u32 s, u32 v) {
     if (!a.exits || exit_t(a, v) == a.taken_when) return -1;
     const u32 r       = a.read_step;
     const s32 to_read = s <= r ? a.at[r] - a.at[s] : static_cast<s32>(a.round) - a.at[s] + a.at[r];
@@ -2614,7 +2614,7 @@ template <u32 kCore>
     const u32 to        = kp.in ^ 1;
     Sh2LoopKept& p      = kp.slot[to];
     Sh2LoopKept& a      = kp.slot[kp.in];
-    const s32 exit      = exit_cycles(a, kp.at, v);
+    const s32 exit      = cycles_to_exit(a, kp.at, v);
     if (exit >= 0 && c.cycle_counter + exit < 0 && pairable(p, c) && status_as_kept(p, v)) {
         // The round left within the slice, worked out: the core at its end with the registers
         // the round leaves, then run plainly through the code between to the other's head.
