@@ -1778,33 +1778,38 @@ void file_exit(Sh2LoopKept& k) {
     k.exits = true;
 }
 
-void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
-    copy_round(w, k);
-    for (Sh2LoopEnd& e : k.ends) e.x = 1;
-    k.valid = true;
-    for (u32 i = 0; i < w.steps; ++i) k.cur[i] = w.trace[i].cur;
-    k.named = 0;
-    for (u32 i = 0; i < w.steps; ++i) k.named |= regs_used(w.trace[i].ir);
+// What pairing kept wait `k` reads of it (its round and `named` filed): each step's position,
+// the registers that vary, its exit, the step that sets T.
+void file_pair_facts(Sh2LoopKept& k) {
+    const u32 n = k.steps;
+    for (u32 i = 0; i < n; ++i) k.cur[i] = k.trace[i].cur;
     k.varies = 0;
-    for (u32 i = 1; i < w.steps; ++i) {
+    for (u32 i = 0; i < n; ++i) {
         for (u32 x = 0; x < 16; ++x) {
-            if (w.trace[i].state.r[x] != w.trace[0].state.r[x]) k.varies |= 1u << x;
+            if (k.trace[i].state.r[x] != k.trace[0].state.r[x]) k.varies |= 1u << x;
         }
-    }
-    for (u32 i = 0; i < w.steps; ++i) {
-        for (u32 j = 0; j < w.deriveds[i]; ++j) k.varies |= 1u << w.derived[i][j].reg;
+        for (u32 j = 0; j < k.deriveds[i]; ++j) k.varies |= 1u << k.derived[i][j].reg;
     }
     k.varies &= k.named;
     file_exit(k);
-    k.t_set = k.steps;
-    for (u32 i = 0; i < w.steps; ++i) {
+    k.t_set = n;
+    for (u32 i = 0; i < n; ++i) {
         bool sets_t = false;
-        if (w.trace[i].kind != kLoad && !register_only(w.trace[i].ir, sets_t)) break;
+        if (k.trace[i].kind != kLoad && !register_only(k.trace[i].ir, sets_t)) break;
         if (sets_t) {
             k.t_set = i;
             break;
         }
     }
+}
+
+void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
+    copy_round(w, k);
+    for (Sh2LoopEnd& e : k.ends) e.x = 1;
+    k.valid = true;
+    k.named = 0;
+    for (u32 i = 0; i < w.steps; ++i) k.named |= regs_used(w.trace[i].ir);
+    file_pair_facts(k);
     u32 free = ~k.named;
     for (u32 j = 0; j < w.deriveds[0]; ++j) free |= 1u << w.derived[0][j].reg;
     for (u32 x = 0; x < 16; ++x) {
@@ -1914,8 +1919,9 @@ static u32 kept_slot(const Sh2LoopKeptPair& kept, u32 region, u32 head, u32 end,
 // the watch holds to the other, the two are counted off in turn from their kept records, slice
 // by slice, with the core's registers left unwritten: a slice whose status keeps the bits the
 // wait the core is in tests is counted off from that wait's record; one whose status has the
-// bits the other waits for runs plainly from where the core stands to the other's head (the
-// rest of the round that reads the change, the code between), and the other is counted off
+// bits the other waits for takes the core to the other's head (the rest of the round that reads
+// the change, worked out where the round allows, and the code between, run plainly; hand_over),
+// and the other is counted off
 // from there when the core stands at its head with the registers of its record (those the
 // round never names as they are, those following from its read worked out from what it gives
 // now). Anything else ends the pairing.
@@ -2601,10 +2607,11 @@ inline constexpr u32 kSh2PairLasts = 32;
 inline constexpr u32 kSh2HandOverSteps = 3 * kKeptSteps;
 
 // A paired slice whose status read gives `v`, not what the wait the core is in waits on: where
-// it is what the other waits on, the hand-over runs plainly from where the core stands, its
-// registers written (a choice with no interrupt pending takes nothing), to the other's head,
-// and the other is counted off from there where its code stands and the core has the registers
-// of its record.
+// it is what the other waits on, the hand-over takes the core to the other's head (the round
+// left worked out where it allows, cycles_to_exit, then the code between run plainly; else all
+// of it run plainly from where the core stands, its registers written; a choice with no
+// interrupt pending takes nothing), and the other is counted off from there where its code
+// stands and the core has the registers of its record.
 template <u32 kCore>
 [[gnu::noinline]] static Sh2Sleep hand_over(u32 v) {
     constexpr u32 core  = kCore;
@@ -2628,16 +2635,13 @@ template <u32 kCore>
         c.cur  = a.end;
         c.next = c.cur + 2;
         c.pc   = c.fetch_start + c.cur;
-        if (a.end != p.head) {
-            const Sh2RunTo run = sh2_run_to(core, p.region, p.head, kSh2HandOverSteps);
-            if (run.left) return Sh2Sleep::kLeft;
-            if (run.ended) return Sh2Sleep::kSlept;
-            if (!run.arrived) return Sh2Sleep::kGoOn;
-        }
     } else {
         end_pair(core, c, w, Sh2Sleep::kRun);
         if (!pairable(p, c) || !status_as_kept(p, v)) return Sh2Sleep::kRun;
-        c.irq_check        = 0;
+        c.irq_check = 0;
+    }
+    // (Both waits in the region the core runs in: pairable.)
+    if (c.cur != p.head) {
         const Sh2RunTo run = sh2_run_to(core, p.region, p.head, kSh2HandOverSteps);
         if (run.left) return Sh2Sleep::kLeft;
         if (run.ended) return Sh2Sleep::kSlept;

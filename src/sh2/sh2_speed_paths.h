@@ -278,8 +278,9 @@ struct Sh2LoopWatch {
     bool stale = false;
     // Two status waits that hand over to each other (kept aside: sh2_speed_paths.cpp) are
     // counted off in turn, slice by slice, from the records they are kept in, the watch keeping
-    // the loop it holds (`paired`); the hand-overs run plainly (sh2_run_to). The core's registers
-    // are left unwritten as with `stale`.
+    // the loop it holds (`paired`); a hand-over's exit from the round is worked out where the
+    // round allows, the rest run plainly (sh2_run_to). The core's registers are left unwritten
+    // as with `stale`.
     bool paired = false;
     // Slices held (sh2_loop_sleep_slice): counted off only when something may look, all at
     // once. A loop may be held where the count off stores nothing but heartbeats in the
