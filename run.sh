@@ -14,14 +14,16 @@ usage: ./run.sh                     open the VARN window (winvarn)
        ./run.sh --help              this text
 
 Builds what it runs first (release preset, into build/release/; the build's output goes to
-build/run-build.log and is shown only when the build fails). Settings, system ROMs, save RAM,
-states and screenshots are kept in the profile folder, ~/.config/varn/ (see README.md).
+build/run-build.log and is shown only when the build fails); the first run also installs
+the Debian packages it needs. CMAKE_BUILD_PARALLEL_LEVEL=N builds with N jobs. Settings,
+system ROMs, save RAM, states and screenshots are kept in the profile folder,
+~/.config/varn/ (see README.md).
 
 winvarn [IMAGE]
   The emulator's window: File > Load ROM opens Genesis (.bin .gen .md .smd), 32X (.32x),
   Sega CD (.iso .bin .raw, .cue sheets) and Master System (.sms) images, plain or inside a
   ZIP or RAR archive; an IMAGE named on its command line is started at once. It needs a
-  display (X11 or Wayland); without one it says so and exits with status 1.
+  display (X11 or Wayland); without one ./run.sh says so and exits with status 1.
 
 winvarn-legacy [IMAGE]
   The earlier release of the window: Genesis, 32X and Sega CD images (no Master System), no
@@ -59,36 +61,64 @@ for arg in "$@"; do
   fi
 done
 
-. scripts/setup.sh
-varn_ensure_packages
+has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; }
 
-# build TARGET: configures and builds quietly; on failure shows the log and stops.
+# A window asked for where none can open: say what runs instead, build nothing, exit 1.
+no_display() {
+  echo "There is no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
+  echo "Run an image headless instead:" >&2
+  echo "  ./run.sh IMAGE             on the VARN machine (varn-run)" >&2
+  echo "  ./run.sh --legacy IMAGE    on the earlier release's machine (varn-run --legacy)" >&2
+  echo "./run.sh --help lists the runner's options." >&2
+  exit 1
+}
+
+legacy_window=0
+if [ "${1:-}" = --legacy ] && [ $# -le 2 ] && { [ $# -eq 1 ] || [ "${2:0:1}" != - ]; }; then
+  legacy_window=1
+fi
+if ! has_display && { [ $# -eq 0 ] || { [ "$legacy_window" = 1 ] && [ $# -eq 1 ]; }; }; then
+  no_display
+fi
+
+# The packages and the configuration are looked at when the build folder is missing or its
+# configuration is older than the presets it came from; otherwise the build starts at once
+# (Ninja itself configures again when a CMakeLists.txt changed).
+configured() {
+  [ -f "$bin/build.ninja" ] && [ -f "$bin/CMakeCache.txt" ] &&
+    [ ! CMakePresets.json -nt "$bin/CMakeCache.txt" ]
+}
+
+# logged COMMAND...: runs it into the log; on failure shows the log and stops.
+logged() {
+  "$@" >>"$log" 2>&1 && return 0
+  cat "$log" >&2
+  echo "run.sh: the build failed; its output is above and in $log" >&2
+  exit 1
+}
+
+# build TARGET: configures when needed and builds quietly.
 build() {
   mkdir -p build
+  : >"$log"
   if [ ! -x "$bin/$1" ]; then
     echo "run.sh: building $1 (release preset; the first build takes a few minutes," \
       "log in $log)" >&2
   fi
-  if ! { cmake --preset release && cmake --build --preset release --target "$1"; } \
-    >"$log" 2>&1; then
-    cat "$log" >&2
-    echo "run.sh: the build failed; its output is above and in $log" >&2
-    exit 1
+  if ! configured; then
+    . scripts/setup.sh
+    varn_ensure_packages
+    logged cmake --preset release
   fi
+  logged cmake --build --preset release --target "$1"
 }
 
-has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ] || [ -n "${QT_QPA_PLATFORM:-}" ]; }
-
-if [ "${1:-}" = --legacy ] && [ $# -le 2 ] && { [ $# -eq 1 ] || [ "${2:0:1}" != - ]; }; then
-  # The earlier release's window, with the image when one is named.
+if [ "$legacy_window" = 1 ]; then
+  # The earlier release's window, with the image when one is named; without a display the
+  # image runs headless on the earlier machine.
   if ! has_display; then
     build varn-run
-    if [ $# -eq 2 ]; then
-      exec "$bin/varn-run" "$@"
-    fi
-    echo "There is no display to open the window on (DISPLAY and WAYLAND_DISPLAY are" >&2
-    echo "unset). Run an image headless on the earlier machine: ./run.sh --legacy IMAGE" >&2
-    exit 1
+    exec "$bin/varn-run" "$@"
   fi
   build winvarn-legacy
   shift
@@ -96,14 +126,7 @@ if [ "${1:-}" = --legacy ] && [ $# -le 2 ] && { [ $# -eq 1 ] || [ "${2:0:1}" != 
 fi
 
 if [ $# -eq 0 ]; then
-  # No arguments: the window program, when there is a display to open it on.
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    build varn-run
-    echo "There is no display to open the VARN window on (DISPLAY and WAYLAND_DISPLAY are" >&2
-    echo "unset). Run an image headless instead:" >&2
-    echo >&2
-    exec "$bin/varn-run" --help
-  fi
+  # No arguments: the window program (a display is there, see above).
   build winvarn
   exec "$bin/winvarn"
 fi

@@ -12,9 +12,12 @@ varn_packages=(
 )
 
 varn_ensure_packages() {
-  local missing=() p
+  local missing=() installed p
+  # One query for the whole list (a package dpkg does not know is left out of its answer).
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "${varn_packages[@]}" 2>/dev/null |
+    awk '/ install ok installed$/ { print $1 }' || true)
   for p in "${varn_packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    grep -qxF "$p" <<<"$installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then

@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <SDL.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -74,6 +76,31 @@ void start_up_messages(QtMsgType type, const QMessageLogContext&, const QString&
     if (starting_platform) held_messages.push_back(text.toStdString());
 }
 
+// Signals reach the window through a socket the event loop watches, a message box's loop
+// included. This is in place before anything of the start-up can show a box: the sound
+// library's start-up, for one, would otherwise install handlers of its own that only queue
+// a quit event nobody reads, and a box saying the sound device is missing would then keep
+// a logout waiting. The library is told to leave the signals alone as well.
+void install_signal_handling(QApplication& qt) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &qt);
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte = 0;
+        (void)!read(signal_pipe[0], &byte, 1);
+        // Every event loop ends, a modal box's included, and no new one starts; the
+        // window is closed below, once the code that opened the box has returned.
+        quit_requested = true;
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace
 
 namespace varn {
@@ -108,30 +135,12 @@ int run_window_program(int argc, char** argv, const WindowProgram& info) {
         print_usage(stderr);
         return 2;
     }
+    install_signal_handling(qt);
     const std::unique_ptr<EmuApp> owned = info.make_app();
     EmuApp& app                         = *owned;
     if (!app.start()) return 1;
 
-    // Signals reach the window through a socket the event loop watches.
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signal_pipe) == 0) {
-        auto* notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, &qt);
-        QObject::connect(notifier, &QSocketNotifier::activated, [] {
-            char byte = 0;
-            (void)!read(signal_pipe[0], &byte, 1);
-            // Every event loop ends, a modal box's included, and no new one starts; the
-            // window is closed below, once the code that opened the box has returned.
-            quit_requested = true;
-            QCoreApplication::exit(0);
-        });
-        struct sigaction action {};
-        action.sa_handler = on_signal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, nullptr);
-        sigaction(SIGTERM, &action, nullptr);
-    }
-
-    if (argc == 2) app.load_image(argv[1]);
+    if (argc == 2 && !quit_requested) app.load_image(argv[1]);
     const int result = quit_requested ? 0 : QApplication::exec();
     if (app.frame()->isVisible()) app.frame()->close();
     return result;

@@ -1,17 +1,15 @@
 // The runner loads every image form through the Load ROM road: the same picture, frame by
 // frame, from the plain image, its copier layouts and its archives.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "support/test_files.h"
 #include "support/varn_run.h"
@@ -151,16 +149,6 @@ TEST(VarnRunMedia, OutputsIntoAMissingFolderAreRefusedBeforeTheFrames) {
     EXPECT_EQ(fs::read_symlink(scratch.path / "b.VK0"), "a.VK0");
 }
 
-// Whether the process has a handler of its own for `signal` (Linux: /proc/PID/status).
-bool catches(pid_t pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("SigCgt:", 0) == 0)
-            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
-    }
-    return false;
-}
-
 TEST(VarnRunMedia, AStopSignalEndsTheFramesAndTheSaveRamIsWritten) {
     // A cartridge with save RAM that loops in place for ever.
     std::vector<u8> cart(0x8000, 0);
@@ -175,21 +163,36 @@ TEST(VarnRunMedia, AStopSignalEndsTheFramesAndTheSaveRamIsWritten) {
         Scratch scratch("signal" + std::to_string(signal));
         write_bytes(scratch.path / "LOOP.BIN", cart);
         const std::string brm = scratch.path.string(), image = (scratch.path / "LOOP.BIN").string();
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
             ::execl(VARN_RUN_PATH, VARN_RUN_PATH, "--fake-clock", "--frames", "100000000",
-                    "--brm-path", brm.c_str(), image.c_str(), static_cast<char*>(nullptr));
+                    "--frame-crc", "--brm-path", brm.c_str(), image.c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // The signal goes once the runner has taken it over (before that it would simply end
-        // the process), then a moment later, so that frames have run.
-        for (int i = 0; i < 1000 && !catches(pid, signal); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::close(out[1]);
+        // The runner takes the signals over before its first frame; once frames' lines come
+        // through the pipe, frames are running. The bound only ends a runner that never
+        // gets there.
+        std::string seen;
+        char buffer[4096];
+        pollfd ready{out[0], POLLIN, 0};
+        while (seen.find("frame-crc") == std::string::npos && ::poll(&ready, 1, 300000) > 0) {
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            seen.append(buffer, static_cast<std::size_t>(n));
+        }
+        EXPECT_NE(seen.find("frame-crc"), std::string::npos) << "no frame ran";
         ::kill(pid, signal);
+        while (::read(out[0], buffer, sizeof buffer) > 0) {
+        }
+        ::close(out[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;

@@ -91,7 +91,7 @@ TEST_F(ThreadLinkTest, IdleThreadAcknowledgesRequestsAndAcceptsARunEntry) {
     emu_stop_and_wait();
     const u32 frames = frames_run.load();
     EXPECT_EQ(emu_thread_state.load(), kThreadIdle);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    wait_thread_passes(host, 100);
     EXPECT_EQ(frames_run.load(), frames) << "an idle thread runs no frame";
     const auto posts = host.requests();
     EXPECT_GE(std::count(posts.begin(), posts.end(), kRequestThreadStateChanged), 3);
@@ -120,7 +120,7 @@ TEST_F(ThreadLinkTest, PauseHoldsTheThreadUntilEveryReasonIsReleased) {
     EXPECT_TRUE(host.sound_paused());
     const u32 frames = frames_run.load();
     emu_resume_request(kPauseUser);  // focus still lost
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    wait_thread_passes(host, 100);
     EXPECT_EQ(frames_run.load(), frames);
     EXPECT_EQ(emu_thread_state.load(), kThreadPaused);
     EXPECT_TRUE(host.sound_paused());
@@ -178,7 +178,7 @@ TEST_F(ThreadLinkTest, RebootUnderAPauseIsConsumedOnRelease) {
     EXPECT_EQ(emu_thread_target.load(), nullptr);
     // A later stop leaves the thread idle, not restarted.
     emu_stop_and_wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    wait_thread_passes(host, 100);
     EXPECT_EQ(emu_thread_state.load(), kThreadIdle);
 }
 
@@ -188,7 +188,7 @@ TEST_F(ThreadLinkTest, StopAfterARebootThatWasNeverReleasedLeavesTheThreadIdle) 
     emu_thread_target.store(counting_entry);
     emu_stop_and_wait();  // closing the machine while the reboot's pause still holds
     const u32 frames = frames_run.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    wait_thread_passes(host, 100);
     EXPECT_EQ(emu_thread_state.load(), kThreadIdle);
     EXPECT_EQ(emu_thread_target.load(), nullptr);
     EXPECT_EQ(frames_run.load(), frames);
@@ -234,7 +234,7 @@ TEST_F(ThreadLinkTest, StopRightAfterARunEntryStillEndsIdle) {
         emu_thread_target.store(counting_entry);
         emu_stop_and_wait();
         ASSERT_EQ(emu_thread_target.load(), nullptr);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        wait_thread_passes(host, 10);
         ASSERT_EQ(emu_thread_state.load(), kThreadIdle) << i;
     }
 }

@@ -218,7 +218,7 @@ TEST_F(ScdGraphicsTest, PauseAfterAnOperationHoldsTheThread) {
     };
     // Waits for `done` and says whether it came; a broken pause fails instead of hanging.
     auto wait_for = [](auto done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         while (!done()) {
             if (std::chrono::steady_clock::now() > give_up) return false;
             std::this_thread::yield();

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "base/host.h"
 #include "runtime/thread_link.h"
 
 namespace varn::test {
@@ -14,6 +15,15 @@ namespace varn::test {
 template <typename Done>
 void wait_until(Done done) {
     while (!done()) std::this_thread::yield();
+}
+
+// Waits until the emulation thread has gone round its idle or pause loop `passes` more times,
+// so that what it would do there has had its chance, however busy the machine. Each pass
+// yields through the host, and a yield moves the recording host's clock by its step; the
+// waiting side yields past the host, so only the emulation thread's passes count.
+inline void wait_thread_passes(RecordingHost& host, u32 passes) {
+    const u32 from = host.now_ms();
+    wait_until([&] { return host.now_ms() - from >= passes; });
 }
 
 // Stops the thread, hands it the exit entry and joins it.

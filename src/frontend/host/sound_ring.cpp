@@ -80,9 +80,15 @@ bool SoundRing::lock(u32 offset, u32 bytes, SoundWindow& window) {
     }
     offset %= size;
     const u32 first = std::min(bytes, size - offset);
-    window          = {buffer_.data() + offset, first, first < bytes ? buffer_.data() : nullptr,
-                       bytes - first};
-    locked_         = true;
+    // The window is handed out silent. The writer fills it from its start with one frame
+    // and may have moved its position back since its last frame (a lead grown too large);
+    // what that earlier frame left beyond the new one is older sound, which the device
+    // would otherwise play after the newer frame.
+    std::memset(buffer_.data() + offset, 0, first);
+    std::memset(buffer_.data(), 0, bytes - first);
+    window  = {buffer_.data() + offset, first, first < bytes ? buffer_.data() : nullptr,
+               bytes - first};
+    locked_ = true;
     return true;
 }
 

@@ -14,7 +14,10 @@
 // the next one waits.
 //
 // What the device has taken is zeroed behind it, so a writer that falls behind leaves
-// silence rather than sound from two seconds ago. While stopped the device takes nothing
+// silence rather than sound from two seconds ago; a locked window is zeroed too, so a
+// writer that moves its position back leaves no older sound after its newer frame. The
+// device thus plays the frames in the order they were made, with gaps of silence and
+// dropped pieces, never a piece twice or out of turn. While stopped the device takes nothing
 // and plays silence; the cursors stay where they are.
 //
 // Three threads meet here: the device's own (take), the emulation thread (cursors, lock,
@@ -49,8 +52,8 @@ class SoundRing {
     u32 play_cursor(Clock::time_point now = Clock::now()) const;
     u32 write_cursor(Clock::time_point now = Clock::now()) const;
 
-    // Writer: locks `bytes` bytes at `offset`, in two pieces when they wrap. False (nothing
-    // locked) when there is no buffer or the window is larger than the buffer.
+    // Writer: locks `bytes` bytes at `offset`, in two pieces when they wrap, zeroed. False
+    // (nothing locked) when there is no buffer or the window is larger than the buffer.
     bool lock(u32 offset, u32 bytes, SoundWindow& window);
     void unlock();
 

@@ -132,7 +132,8 @@ TEST_F(InputDialogTest, TheTimerDrivesTheWait) {
     d->start_wait(2);
     ASSERT_TRUE(d->waiting());
     input_set_key(0x10, true);  // pressed while the dialog waits
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !d->waiting(); }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !d->waiting(); }, 120000));  // a bound for a broken wait only
     EXPECT_EQ(key_map_byte(0, 2), 0x10);
 }
 

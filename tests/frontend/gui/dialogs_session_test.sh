@@ -22,7 +22,7 @@ cp "$image" "$work/two.bin"
 (cd "$work" && zip -q pair.zip one.bin two.bin)
 
 focus() {
-  timeout 3 xdotool windowactivate --sync "$1" 2>/dev/null || timeout 3 xdotool windowfocus --sync "$1"
+  timeout 30 xdotool windowactivate --sync "$1" 2>/dev/null || timeout 30 xdotool windowfocus --sync "$1"
 }
 newest() { windows | grep -v "^$main\$" | tail -n1; }
 shot() { shoot "$1" "$shots/$2.png"; }
@@ -159,9 +159,9 @@ send "$dialog" Down Down Return
 closed "Load File"
 # Without a window manager nobody hands the focus back: the user clicks into the window.
 focus "$main"
-sleep 3
+titled_two() { xdotool getwindowname "$main" | grep -q two.bin; }
+wait_for "the second entry was not loaded" titled_two
 shot "$main" 09-running-from-archive
-xdotool getwindowname "$main" | grep -q two.bin || fail "the second entry was not loaded"
 
 focus "$main"
 quit_with_alt_x

@@ -3,24 +3,33 @@
 #                               folder $work (removed at exit, with winvarn killed) and an
 #                               empty profile of its own under $work/config; clears $shots
 #   windows, window_count, windows_at_least N, windows_exactly N   the program's windows
-#   wait_for WHAT COMMAND...    until the command succeeds (10 s), else fails with WHAT
-#   wait_for_exit WHAT          the program must end cleanly within 10 s, else fails with WHAT
+#   game_running                a game has booted (its name is in the window's title)
+#   wait_for WHAT COMMAND...    until the command succeeds, else fails with WHAT
+#   wait_for_exit WHAT          the program must end cleanly, else fails with WHAT
 #   quit_with_alt_x             Alt+X to the main window; the program must end cleanly
 #   shoot WINDOW FILE           a screenshot of one window (or root)
+#   wait_for_picture WHAT WINDOW FILE EXPECTED   screenshots of WINDOW into FILE until it
+#                               shows EXPECTED (picture_match.sh), else fails with WHAT
 # The program's pid is kept in $pid, its main window in $main.
+#
+# Nothing here counts on how fast the machine is: the waits end when what they wait for has
+# happened, and their bound (about two minutes, more on a loaded machine, as each try takes
+# its own time) is only there to end a session that went wrong.
+gui_wait_tries=1200
 
 fail() {  # keeps a picture of the whole screen beside the shots
   echo "FAIL: $*"
-  timeout 15 import -window root "$shots/failure-screen.png" 2>/dev/null || true
+  timeout 60 import -window root "$shots/failure-screen.png" 2>/dev/null || true
   exit 1
 }
 
 # ImageMagick's import now and then never returns from a window that is being mapped or
-# restacked on the X server; it gets 15 s a try and three tries before the session fails.
+# restacked on the X server; it gets 60 s a try (a loaded machine is slow to answer) and
+# three tries before the session fails.
 shoot() {
   local try
   for try in 1 2 3; do
-    timeout 15 import -window "$1" "$2" && return 0
+    timeout 60 import -window "$1" "$2" && return 0
     sleep 0.5
   done
   fail "no screenshot of window $1 for $2"
@@ -48,19 +57,21 @@ windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; }
 window_count() { windows | wc -l; }
 windows_at_least() { [ "$(window_count)" -ge "$1" ]; }
 windows_exactly() { [ "$(window_count)" -eq "$1" ]; }
+# A game has booted: the main window's title names it.
+game_running() { xdotool search --onlyvisible --pid "$pid" --name '^VARN -- ' >/dev/null 2>&1; }
 wait_for() {
   local what=$1
   shift
-  for _ in $(seq 100); do
+  for _ in $(seq "$gui_wait_tries"); do
     "$@" && return 0
     sleep 0.1
   done
   fail "$what"
 }
 
-# wait_for_exit WHAT: the program ends cleanly within 10 s, else fails with WHAT.
+# wait_for_exit WHAT: the program ends cleanly, else fails with WHAT.
 wait_for_exit() {
-  for _ in $(seq 100); do
+  for _ in $(seq "$gui_wait_tries"); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -74,4 +85,16 @@ quit_with_alt_x() {
   # winvarn-legacy after a game started), and the key goes to the focused window instead.
   xdotool key --window "$main" alt+x 2>/dev/null || xdotool key alt+x
   wait_for_exit "Alt+X did not end the program"
+}
+
+# wait_for_picture WHAT WINDOW FILE EXPECTED: the window's screenshot shows the expected
+# picture, taken again until it does (the game may not have drawn it yet).
+wait_for_picture() {
+  local what=$1 window=$2 file=$3 expected=$4
+  for _ in $(seq $((gui_wait_tries / 10))); do
+    shoot "$window" "$file"
+    picture_matches "$file" "$expected" "$work" && return 0
+    sleep 0.5
+  done
+  fail "$what"
 }

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -34,9 +33,11 @@ class MouseCaptureTest : public ::testing::Test {
     }
     void TearDown() override { input_devices_reset(); }
 
-    // Movement gathered so far by the frame's poll, after the X server has delivered it.
+    // Movement gathered so far by the frame's poll, after the X server has delivered it: a
+    // round trip to the server, then the events it sent are handled (no waiting on a
+    // clock, which a busy machine can outrun).
     HostInputState poll_after_events() {
-        QTest::qWait(100);
+        QGuiApplication::sync();
         HostInputState s;
         input_devices_poll(s);
         return s;

@@ -51,10 +51,8 @@ wait_for "the file dialog did not close" windows_exactly 1
 # Without a window manager nobody hands the focus back: the user clicks into the window.
 focus_main() { xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"; }
 focus_main
-sleep 3  # the game runs
-shot 03-running
-picture_matches "$shots/03-running.png" "$work/expected.png" "$work" ||
-  fail "the window does not show the cartridge's picture"
+wait_for_picture "the window does not show the cartridge's picture" "$main" \
+  "$shots/03-running.png" "$work/expected.png"
 
 # F2 saves a state under its automatic name, F3 loads it back.
 xdotool key --window "$main" F2
@@ -62,15 +60,14 @@ wait_for "F2 wrote no state file" compgen -G "$work/states/*.VK0"
 state=$(compgen -G "$work/states/*.VK0" | head -n1)
 [ -s "$state" ] || fail "the state file is empty"
 xdotool key --window "$main" F3
-sleep 1
-[ "$(window_count)" -eq 1 ] || { shot 04-load-state-message; fail "F3 showed a message"; }
-shot 04-state-loaded
-picture_matches "$shots/04-state-loaded.png" "$work/expected.png" "$work" ||
-  fail "the picture changed after loading the state"
 
-# F9: a screenshot of the frame.
+# F9: a screenshot of the frame. The window takes its keys in order, so once F9's file is
+# there, F3 has been handled: a message it showed would be open now.
 xdotool key --window "$main" F9
 wait_for "F9 wrote no screenshot" compgen -G "$work/shots/*.PNG"
+[ "$(window_count)" -eq 1 ] || { shot 04-load-state-message; fail "F3 showed a message"; }
+wait_for_picture "the picture changed after loading the state" "$main" \
+  "$shots/04-state-loaded.png" "$work/expected.png"
 png=$(compgen -G "$work/shots/*.PNG" | head -n1)
 cp "$png" "$shots/05-screenshot-file.png"
 differ=$(compare -metric AE -fuzz 4% "$png" "$work/expected.png" null: 2>&1 || true)
@@ -79,11 +76,9 @@ differ=$(compare -metric AE -fuzz 4% "$png" "$work/expected.png" null: 2>&1 || t
 # Options from the accelerators: Disable Z80 and the double size.
 xdotool key --window "$main" alt+z
 xdotool key --window "$main" alt+KP_Add
-sleep 1.5
-shot 06-double-size
 convert "$work/expected.png" -scale 200% "$work/expected2.png"
-picture_matches "$shots/06-double-size.png" "$work/expected2.png" "$work" ||
-  fail "Alt+Num+ did not double the picture"
+wait_for_picture "Alt+Num+ did not double the picture" "$main" "$shots/06-double-size.png" \
+  "$work/expected2.png"
 
 # Alt+X quits and writes the settings.
 quit_with_alt_x

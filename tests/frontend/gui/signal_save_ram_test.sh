@@ -28,7 +28,8 @@ put 0x200 '\x60\xFE'
 SDL_AUDIODRIVER=dummy "$winvarn" "$cart" 2>"$work/stderr" &
 pid=$!
 (wait_for "no window appeared" windows_at_least 1) || { cat "$work/stderr"; exit 1; }
-sleep 1
+# The boot names the game in the title; a box at start would come before it.
+(wait_for "the cartridge did not boot" game_running) || { cat "$work/stderr"; exit 1; }
 windows_exactly 1 || { shoot root "$shots/01-start.png"; fail "a box opened at start"; }
 
 kill -TERM "$pid"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# A termination signal while a message box waits for an answer: winvarn is started on a file
-# it cannot load, so its error box is open; SIGTERM ends the program cleanly within seconds
-# all the same, and the settings file is written as at any exit.
+# A termination signal while a message box waits for an answer ends the program cleanly all
+# the same, and the settings file is written as at any exit. Two boxes:
+#   - the error box of a file winvarn cannot load (named on its command line);
+#   - the start-up box of a sound device that cannot be opened (SDL's disk driver told to
+#     write into a folder that is not there), shown before the window's own start is over.
 #
 #   signal_test.sh WINVARN SHOTS_DIR
 #
-# Run under xvfb-run. The screenshot with the box open is kept in SHOTS_DIR.
+# Run under xvfb-run. The screenshot of each box is kept in SHOTS_DIR.
 set -euo pipefail
 winvarn=$1 shots=$2
 
@@ -14,12 +16,24 @@ winvarn=$1 shots=$2
 gui_session_start xdotool import
 printf 'not an image\n' >"$work/notes.txt"
 
-SDL_AUDIODRIVER=dummy "$winvarn" "$work/notes.txt" &
-pid=$!
-wait_for "the error box did not appear" windows_at_least 2
-shoot root "$shots/01-error-box.png"
+box_case() {  # NAME SIGNAL ENV... -- ARGS...
+  local name=$1 signal=$2
+  shift 2
+  local env=()
+  while [ "$1" != -- ]; do env+=("$1"); shift; done
+  shift
+  rm -f "$XDG_CONFIG_HOME/varn/VARN.INI"
+  env "${env[@]}" "$winvarn" "$@" 2>"$work/stderr" &
+  pid=$!
+  (wait_for "$name: the box did not appear" windows_at_least 2) || { cat "$work/stderr"; exit 1; }
+  shoot root "$shots/$name.png"
+  kill "-$signal" "$pid"
+  wait_for_exit "$name: SIG$signal did not end the program while the box was open"
+  [ -f "$XDG_CONFIG_HOME/varn/VARN.INI" ] || fail "$name: the settings file was not written"
+  echo "$name: ended by SIG$signal, settings written"
+}
 
-kill -TERM "$pid"
-wait_for_exit "SIGTERM did not end the program while the box was open"
-[ -f "$XDG_CONFIG_HOME/varn/VARN.INI" ] || fail "the settings file was not written at exit"
+box_case load-error TERM SDL_AUDIODRIVER=dummy -- "$work/notes.txt"
+box_case no-sound-device TERM SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/no/such/folder/out.raw" --
+box_case no-sound-device-interrupt INT SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/no/such/folder/out.raw" --
 echo "PASS"

@@ -35,15 +35,24 @@ convert "$work/expected.ppm" -scale 200% "$work/expected.png"
 SDL_AUDIODRIVER=dummy "$winvarn" "$image" &
 pid=$!
 window=
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && break
   sleep 0.1
 done
 [ -n "$window" ] || { echo "FAIL: no window appeared"; exit 1; }
-sleep 3  # a few seconds of frames
 
-timeout 15 import -window "$window" "$work/window.png"
+# The picture area is 640 x 448 pixels below the menu bar (the status bar is below it). It
+# is looked at until it shows the runner's frame: how soon the cartridge has drawn it
+# depends on how busy the machine is, not on the program.
+# shellcheck source=picture_match.sh
+. "$(dirname "$0")/picture_match.sh"
+matches=0
+for _ in $(seq 120); do
+  timeout 60 import -window "$window" "$work/window.png" || continue
+  picture_matches "$work/window.png" "$work/expected.png" "$work" && { matches=1; break; }
+  sleep 0.5
+done
 size=$(identify -format '%wx%h' "$work/window.png")
 echo "window $size"
 
@@ -52,12 +61,6 @@ if [ -n "${VARN_E2E_DUMP:-}" ]; then
   cp "$work/window.png" "$VARN_E2E_DUMP/winvarn-window.png"
   cp "$work/expected.png" "$VARN_E2E_DUMP/winvarn-expected.png"
 fi
-
-# The picture area is 640 x 448 pixels below the menu bar (the status bar is below it).
-# shellcheck source=picture_match.sh
-. "$(dirname "$0")/picture_match.sh"
-matches=1
-picture_matches "$work/window.png" "$work/expected.png" "$work" || matches=0
 
 kill -TERM "$pid"
 wait "$pid" || { echo "FAIL: winvarn did not end cleanly"; exit 1; }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "base/config.h"
 #include "frontend/host/sound_ring.h"
+#include "runtime/sound_output.h"
+#include "runtime/thread_link.h"
 
 namespace varn {
 namespace {
@@ -98,6 +102,126 @@ TEST(SoundRing, ZeroAndStopSilenceEverythingAndKeepThePosition) {
     ring.take(out.data(), 100, t0 + 20ms);
     EXPECT_EQ(out, std::vector<u8>(100, 0));  // resuming starts from silence
     EXPECT_EQ(ring.write_cursor(t0 + 20ms), 200u);
+}
+
+// The emulation thread's frame end over a ring whose clock the test moves.
+class RingHost : public Host {
+  public:
+    explicit RingHost(SoundRing& ring) : ring_(ring) {}
+    void post_request(u32, u32) override {}
+    u32 now_ms() override { return 0; }
+    void sleep_ms(u32) override {}
+    bool sound_streaming() override { return true; }
+    u32 sound_buffer_bytes() override { return ring_.size(); }
+    u32 sound_write_cursor() override { return ring_.write_cursor(now); }
+    bool sound_lock(u32 offset, u32 bytes, SoundWindow& window) override {
+        return ring_.lock(offset, bytes, window);
+    }
+    bool sound_unlock(const SoundWindow&) override {
+        ring_.unlock();
+        return true;
+    }
+    SoundRing::Clock::time_point now;
+
+  private:
+    SoundRing& ring_;
+};
+
+// An emulation thread held back, then catching up, and one that runs steadily slower or
+// faster than the device: the device plays the frames' samples in the order they were made,
+// each at most once, with silence where frames were missing or dropped. The samples count
+// up from 1 (as 16-bit words, wrapping before 0), so the order shows in their values.
+TEST(SoundRing, TheDevicePlaysTheFramesInTheirOrderWhateverTheWritersPace) {
+    struct Case {
+        const char* what;
+        double frame_ms;  // the emulation thread's pace
+        double hold_ms;   // held back once, after a second of frames
+        double burst_ms;  // then frames this far apart until it has caught up
+        u32 min_percent;  // of the samples made that must reach the device
+    };
+    const Case cases[] = {
+        {"steady", 16.667, 0, 0, 99},
+        {"3% slower than the device", 17.2, 0, 0, 95},
+        {"3% faster than the device", 16.2, 0, 0, 90},
+        {"held back 300 ms, caught up 0.2 ms a frame", 16.667, 300, 0.2, 60},
+        {"held back 300 ms, caught up 1 ms a frame", 16.667, 300, 1, 60},
+        {"held back 120 ms, caught up 2.5 ms a frame", 16.667, 120, 2.5, 70},
+        {"held back 600 ms, caught up 0.5 ms a frame", 16.667, 600, 0.5, 40},
+    };
+    cfg_set(cfg_sound_rate, 0);
+    thread_link_reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sound_output_reset();
+        SoundRing ring;
+        ring.open(176400, 88200);
+        ring.start();
+        RingHost host(ring);
+        emu_set_host(&host);
+        const auto t0 = SoundRing::Clock::now();
+        auto at       = [&](double ms) {
+            return t0 + std::chrono::microseconds(static_cast<long long>(ms * 1000));
+        };
+
+        // The device takes 512 samples every 11.61 ms; frames of 735 samples are made at
+        // the case's pace and handed over in time order with the takes.
+        const double take_ms = 1024 * 1000.0 / 88200;
+        std::vector<s16> device;
+        std::vector<u8> piece(1024);
+        u32 made = 0, next_take = 0;
+        double frame_time = 0;
+        bool held         = false;
+        auto take_until   = [&](double ms) {
+            while (next_take * take_ms <= ms) {
+                ring.take(piece.data(), 1024, at(next_take * take_ms));
+                for (u32 i = 0; i < 1024; i += 2)
+                    device.push_back(static_cast<s16>(piece[i] | piece[i + 1] << 8));
+                ++next_take;
+            }
+        };
+        auto make_frame = [&](double ms) {
+            take_until(ms);
+            host.now = at(ms);
+            for (u32 i = 0; i < 735; ++i) {
+                *sound_next_slot() = static_cast<s16>(made++ % 65535 + 1);
+                sound_frame.sound_write_pos += 2;
+            }
+            sound_frame_end();
+        };
+        while (frame_time < 4000) {
+            make_frame(frame_time);
+            if (!held && c.hold_ms > 0 && frame_time >= 1000) {
+                held = true;
+                // Held back, then running frames back to back until the pace has caught up.
+                frame_time += c.hold_ms;
+                for (double behind = c.hold_ms; behind > 0; behind -= c.frame_ms - c.burst_ms) {
+                    make_frame(frame_time);
+                    frame_time += c.burst_ms;
+                }
+            }
+            frame_time += c.frame_ms;
+        }
+        take_until(frame_time + 100);
+        emu_set_host(nullptr);
+
+        u32 heard = 0, last = 0, out_of_turn = 0;
+        for (std::size_t i = 0; i < device.size(); ++i) {
+            const s16 v = device[i];
+            if (v == 0) continue;
+            const u32 value = static_cast<u16>(v);
+            // The next sample played comes later in the made sequence (within half the
+            // wrap), never earlier nor again.
+            if (last != 0 && (value + 65535 - last) % 65535 - 1 >= 32767) {
+                if (++out_of_turn <= 3)
+                    ADD_FAILURE() << "device sample " << i << " is " << value << " after " << last;
+            }
+            last = value;
+            ++heard;
+        }
+        EXPECT_EQ(out_of_turn, 0u);
+        EXPECT_GE(heard * 100, made * c.min_percent) << heard << " of " << made;
+    }
+    sound_output_reset();
 }
 
 }  // namespace

@@ -48,10 +48,8 @@ xdotool type --delay 10 "$image"
 xdotool key Return
 wait_for "the file dialog did not close" windows_exactly 1
 focus_main
-sleep 3  # the game runs
-shot 04-running
-picture_matches "$shots/04-running.png" "$work/expected.png" "$work" ||
-  fail "the window does not show the cartridge's picture"
+wait_for_picture "the window does not show the cartridge's picture" "$main" \
+  "$shots/04-running.png" "$work/expected.png"
 
 quit_with_alt_x
 ini=$XDG_CONFIG_HOME/varn-legacy/VARN.INI

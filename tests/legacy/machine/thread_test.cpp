@@ -2,7 +2,6 @@
 // tests also run under ThreadSanitizer), and its pacing.
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -85,7 +84,7 @@ TEST_F(LegacyThreadTest, IdleRunPauseStopAndExit) {
                              s68k_context_v024.status, sh2_context.status, sh2s_context.status})
         EXPECT_EQ(status & 0x300, 0u);
     const u32 frames = host.frames_presented();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    wait_thread_passes(host, 100);
     EXPECT_EQ(host.frames_presented(), frames) << "a paused thread runs no frame";
     emu_resume_request(kPauseUser);
     wait_frames(2);

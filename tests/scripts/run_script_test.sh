@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# ./run.sh as a new user meets it, on a copy of the script beside a build folder of its own
+# (nothing is built: cmake, dpkg-query and the programs are stand-ins that log their calls):
+#   - without a display, the window forms (./run.sh, ./run.sh --legacy) say how to run an
+#     image headless, build nothing and exit 1, both with the same text;
+#   - with a configured build folder a run goes straight to the build of its program: no
+#     package check, no configure;
+#   - a missing build folder, or presets newer than its configuration, check the packages
+#     and configure first.
+#
+#   run_script_test.sh SOURCE_ROOT
+set -euo pipefail
+src=$1
+t=$(mktemp -d)
+trap 'rm -rf "$t"' EXIT
+calls=$t/calls
+mkdir -p "$t/bin"
+for tool in cmake dpkg-query; do
+  cat >"$t/bin/$tool" <<EOF
+#!/bin/sh
+[ "$tool" = dpkg-query ] || { echo "$tool \$*" >>"$calls"; exit 0; }
+echo "$tool" >>"$calls"
+shift 2
+for p; do echo "\$p install ok installed"; done
+EOF
+  chmod +x "$t/bin/$tool"
+done
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# tree STATE: a fresh copy of the scripts; STATE is configured, stale (presets newer than
+# the configuration) or none (no build folder).
+tree() {
+  rm -rf "$t/tree" "$calls"
+  mkdir -p "$t/tree/scripts"
+  cp "$src/run.sh" "$src/CMakePresets.json" "$t/tree/"
+  cp "$src/scripts/setup.sh" "$t/tree/scripts/"
+  : >"$calls"
+  [ "$1" = none ] && return 0
+  local b=$t/tree/build/release
+  mkdir -p "$b/legacy"
+  for program in varn-run winvarn legacy/winvarn-legacy; do
+    printf '#!/bin/sh\necho "%s $*"\n' "$(basename "$program")" >"$b/$program"
+    chmod +x "$b/$program"
+  done
+  touch "$b/build.ninja" "$b/CMakeCache.txt"
+  if [ "$1" = stale ]; then
+    touch -d '2020-01-01' "$b/CMakeCache.txt"
+  else
+    touch -d '2020-01-01' "$t/tree/CMakePresets.json"
+  fi
+}
+
+# run WANT_STATUS ARGS...: runs ./run.sh without a display; its output in $out.
+run() {
+  local want=$1 status=0
+  shift
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$t/bin:$PATH" \
+    "$t/tree/run.sh" "$@" 2>&1) || status=$?
+  [ "$status" = "$want" ] || fail "./run.sh $* exited $status, not $want: $out"
+}
+
+# Without a display the window forms stop before anything is built, with one text.
+texts=()
+for form in "" --legacy; do
+  tree configured
+  run 1 $form
+  [ ! -s "$calls" ] || fail "./run.sh $form without a display ran: $(cat "$calls")"
+  grep -q "no display" <<<"$out" || fail "./run.sh $form says nothing of the display: $out"
+  grep -q "./run.sh IMAGE" <<<"$out" || fail "./run.sh $form does not say how to run an image"
+  texts+=("$out")
+done
+[ "${texts[0]}" = "${texts[1]}" ] || fail "the two forms say different things"
+
+# Builds and starts by the state of the build folder: what ran, in order.
+check() {  # check STATE WANT_CALLS WANT_OUTPUT ARGS...
+  local state=$1 want_calls=$2 want_out=$3
+  shift 3
+  tree "$state"
+  run 0 "$@"
+  local got
+  got=$(cut -d' ' -f1-3 "$calls" | tr '\n' ';')
+  [ "$got" = "$want_calls" ] || fail "$state: ./run.sh $* ran '$got', not '$want_calls'"
+  [ "$(tail -n1 <<<"$out")" = "$want_out" ] || fail "$state: ./run.sh $* printed: $out"
+}
+build_runner="cmake --build --preset;"
+setup="dpkg-query;cmake --preset release;"
+check configured "$build_runner" "varn-run --frames 2 GAME.BIN" --frames 2 GAME.BIN
+check configured "$build_runner" "varn-run --legacy GAME.BIN" --legacy GAME.BIN
+check stale "$setup$build_runner" "varn-run GAME.BIN" GAME.BIN
+# No build folder: the stand-in cmake builds no program, so the start itself fails.
+tree none
+run 127 GAME.BIN
+got=$(cut -d' ' -f1-3 "$calls" | tr '\n' ';')
+[ "$got" = "$setup$build_runner" ] || fail "none: ./run.sh GAME.BIN ran '$got'"
+echo "PASS"
