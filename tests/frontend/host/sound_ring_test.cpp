@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -127,26 +126,36 @@ class RingHost : public Host {
     SoundRing& ring_;
 };
 
-// An emulation thread held back, then catching up, and one that runs steadily slower or
-// faster than the device: the device plays the frames' samples in the order they were made,
-// each at most once, with silence where frames were missing or dropped. The samples count
-// up from 1 (as 16-bit words, wrapping before 0), so the order shows in their values.
+// An emulation thread held back and catching up, and one that runs steadily slower or faster
+// than the device: the device plays the frames' samples in the order they were made, each
+// at most once, with silence where frames were missing or dropped. The samples count up from
+// 1 (as 16-bit words, wrapping before 0), so the order shows in their values.
 TEST(SoundRing, TheDevicePlaysTheFramesInTheirOrderWhateverTheWritersPace) {
+    struct Frames {
+        u32 count;
+        double gap_ms;  // from each frame's hand-over to the next one's
+    };
     struct Case {
         const char* what;
-        double frame_ms;  // the emulation thread's pace
-        double hold_ms;   // held back once, after a second of frames
-        double burst_ms;  // then frames this far apart until it has caught up
+        std::vector<Frames> frames;
         u32 min_percent;  // of the samples made that must reach the device
     };
     const Case cases[] = {
-        {"steady", 16.667, 0, 0, 99},
-        {"3% slower than the device", 17.2, 0, 0, 95},
-        {"3% faster than the device", 16.2, 0, 0, 90},
-        {"held back 300 ms, caught up 0.2 ms a frame", 16.667, 300, 0.2, 60},
-        {"held back 300 ms, caught up 1 ms a frame", 16.667, 300, 1, 60},
-        {"held back 120 ms, caught up 2.5 ms a frame", 16.667, 120, 2.5, 70},
-        {"held back 600 ms, caught up 0.5 ms a frame", 16.667, 600, 0.5, 40},
+        {"steady", {{240, 16.667}}, 100},
+        {"3% slower than the device", {{240, 17.2}}, 100},
+        {"3% faster than the device", {{240, 16.2}}, 95},
+        {"held back 300 ms, then frames back to back",
+         {{60, 16.667}, {1, 300}, {18, 0.2}, {120, 16.667}},
+         85},
+        {"held back 600 ms, then a frame a millisecond",
+         {{60, 16.667}, {1, 600}, {38, 1}, {120, 16.667}},
+         75},
+        // The third frame of the catch-up lands just inside the lead limit, the fourth goes
+        // back to the limit a little before it, and the thread is held back again: the
+        // third frame's last samples lie beyond the fourth's end until the device gets there.
+        {"held back again right after a frame written over the one before",
+         {{60, 16.667}, {1, 300}, {3, 0.65}, {1, 150}, {120, 16.667}},
+         95},
     };
     cfg_set(cfg_sound_rate, 0);
     thread_link_reset();
@@ -163,15 +172,13 @@ TEST(SoundRing, TheDevicePlaysTheFramesInTheirOrderWhateverTheWritersPace) {
             return t0 + std::chrono::microseconds(static_cast<long long>(ms * 1000));
         };
 
-        // The device takes 512 samples every 11.61 ms; frames of 735 samples are made at
-        // the case's pace and handed over in time order with the takes.
+        // The device takes 512 samples every 11.61 ms; frames of 735 samples are handed over
+        // at the case's times, in time order with the takes.
         const double take_ms = 1024 * 1000.0 / 88200;
         std::vector<s16> device;
         std::vector<u8> piece(1024);
         u32 made = 0, next_take = 0;
-        double frame_time = 0;
-        bool held         = false;
-        auto take_until   = [&](double ms) {
+        auto take_until = [&](double ms) {
             while (next_take * take_ms <= ms) {
                 ring.take(piece.data(), 1024, at(next_take * take_ms));
                 for (u32 i = 0; i < 1024; i += 2)
@@ -179,36 +186,25 @@ TEST(SoundRing, TheDevicePlaysTheFramesInTheirOrderWhateverTheWritersPace) {
                 ++next_take;
             }
         };
-        auto make_frame = [&](double ms) {
-            take_until(ms);
-            host.now = at(ms);
-            for (u32 i = 0; i < 735; ++i) {
-                *sound_next_slot() = static_cast<s16>(made++ % 65535 + 1);
-                sound_frame.sound_write_pos += 2;
-            }
-            sound_frame_end();
-        };
-        while (frame_time < 4000) {
-            make_frame(frame_time);
-            if (!held && c.hold_ms > 0 && frame_time >= 1000) {
-                held = true;
-                // Held back, then running frames back to back until the pace has caught up.
-                frame_time += c.hold_ms;
-                for (double behind = c.hold_ms; behind > 0; behind -= c.frame_ms - c.burst_ms) {
-                    make_frame(frame_time);
-                    frame_time += c.burst_ms;
+        double now = 0;
+        for (const Frames& f : c.frames) {
+            for (u32 n = 0; n < f.count; ++n, now += f.gap_ms) {
+                take_until(now);
+                host.now = at(now);
+                for (u32 i = 0; i < 735; ++i) {
+                    *sound_next_slot() = static_cast<s16>(made++ % 65535 + 1);
+                    sound_frame.sound_write_pos += 2;
                 }
+                sound_frame_end();
             }
-            frame_time += c.frame_ms;
         }
-        take_until(frame_time + 100);
+        take_until(now + 200);
         emu_set_host(nullptr);
 
         u32 heard = 0, last = 0, out_of_turn = 0;
         for (std::size_t i = 0; i < device.size(); ++i) {
-            const s16 v = device[i];
-            if (v == 0) continue;
-            const u32 value = static_cast<u16>(v);
+            if (device[i] == 0) continue;
+            const u32 value = static_cast<u16>(device[i]);
             // The next sample played comes later in the made sequence (within half the
             // wrap), never earlier nor again.
             if (last != 0 && (value + 65535 - last) % 65535 - 1 >= 32767) {
