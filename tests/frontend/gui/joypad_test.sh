@@ -29,11 +29,14 @@ xdotool windowfocus --sync "$main"
 wait_for_picture "the cartridge's screen did not appear" "$main" "$shots/00-idle.png" \
   "$work/idle.png"
 
-differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != 0 ]; }
+# A picture's pixels by their signature: equal signatures, equal pictures.
+signature() { identify -format '%#' "$1"; }
+idle=$(signature "$shots/00-idle.png")
 # shows_mark SHOT: a screenshot into SHOT that differs from the idle screen.
-shows_mark() { shoot "$main" "$1" && differs "$1" "$shots/00-idle.png"; }
+shows_mark() { shoot "$main" "$1" && [ "$(signature "$1")" != "$idle" ]; }
 keys=(KP_Up KP_Down KP_Left KP_Right a s d Return)
 names=(up down left right a b c start)
+marks=()
 for i in "${!keys[@]}"; do
   shot="$shots/$((i + 1))-${names[$i]}.png"
   xdotool keydown "${keys[$i]}"
@@ -41,9 +44,9 @@ for i in "${!keys[@]}"; do
   xdotool keyup "${keys[$i]}"
   wait_for_picture "releasing ${keys[$i]} leaves its mark" "$main" "$work/released.png" \
     "$work/idle.png"
+  marks[i]=$(signature "$shot")
   for ((j = 0; j < i; j++)); do
-    differs "$shot" "$shots/$((j + 1))-${names[$j]}.png" ||
-      fail "${keys[$i]} shows the same as ${keys[$j]}"
+    [ "${marks[i]}" != "${marks[j]}" ] || fail "${keys[$i]} shows the same as ${keys[$j]}"
   done
 done
 # Released, the screen is as it was (each release above waited for it).
