@@ -33,14 +33,33 @@ class MouseCaptureTest : public ::testing::Test {
     }
     void TearDown() override { input_devices_reset(); }
 
-    // Movement gathered so far by the frame's poll, after the X server has delivered it: a
-    // round trip to the server, then the events it sent are handled (no waiting on a
-    // clock, which a busy machine can outrun).
+    // Movement gathered so far by the frame's poll, after a round trip to the X server and
+    // the events it sent handled. What a move makes arrives when the server and the event
+    // reader get to it, later on a busy machine: a check that something arrived waits for it
+    // with poll_until; a late event only ever adds to a later poll.
     HostInputState poll_after_events() {
         QGuiApplication::sync();
         HostInputState s;
         input_devices_poll(s);
         return s;
+    }
+
+    // Polls as the frames do, adding up the movement and keeping the last buttons, until
+    // `done` holds for what was gathered (the bound only ends a test gone wrong).
+    template <typename Done>
+    HostInputState poll_until(Done done) {
+        HostInputState total;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const HostInputState s = poll_after_events();
+                total.mouse.dx += s.mouse.dx;
+                total.mouse.dy += s.mouse.dy;
+                total.mouse.buttons = s.mouse.buttons;
+                return done(total.mouse);
+            },
+            60000))
+            << "nothing came";
+        return total;
     }
 
     QWidget window;
@@ -56,16 +75,17 @@ TEST_F(MouseCaptureTest, MovementComesBackRelativeUntilReleased) {
     poll_after_events();  // whatever the grab itself moved
 
     QCursor::setPos(centre + QPoint(12, -5));
-    HostInputState s = poll_after_events();
+    HostInputState s = poll_until([](const HostMouse& m) { return m.dx >= 12; });
     EXPECT_EQ(s.mouse.dx, 12);
     EXPECT_EQ(s.mouse.dy, -5);
     EXPECT_EQ(QCursor::pos(), centre);           // back in the middle for the next move
     EXPECT_EQ(poll_after_events().mouse.dx, 0);  // each movement counts once
 
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, window.rect().center());
-    EXPECT_EQ(poll_after_events().mouse.buttons[0], 0x80);
+    EXPECT_EQ(poll_until([](const HostMouse& m) { return m.buttons[0] != 0; }).mouse.buttons[0],
+              0x80);
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, window.rect().center());
-    EXPECT_EQ(poll_after_events().mouse.buttons[0], 0);
+    EXPECT_EQ(poll_until([](const HostMouse& m) { return m.buttons[0] == 0; }).mouse.buttons[0], 0);
 
     // A focus loss frees the mouse; the capture key takes it again.
     input_focus_out();
