@@ -25,6 +25,7 @@
 #include "m68k/m68k_bus.h"
 #include "memory/memory.h"
 #include "runtime/sound_output.h"
+#include "support/machine_compare_sound.h"
 
 namespace varn::test {
 
@@ -208,23 +209,72 @@ u64 vram_digest() {
     return vram_watch.digest;
 }
 
-// The samples of the frame so far, taken in as they are made.
-struct SoundWatch {
-    u32 taken = 0;  // bytes of the frame's samples already in the digest
-    Digest digest;
-};
-SoundWatch sound_watch;
+// ---- the sound, chip by chip ------------------------------------------------------------
 
-u64 sound_digest() {
-    const u32 pos = sound_frame.sound_write_pos;
-    if (pos < sound_watch.taken) sound_watch.taken = 0;  // a new frame
-    if (pos > sound_watch.taken) {
-        sound_watch.digest.bytes(
-            reinterpret_cast<const u8*>(sound_frame.samples) + sound_watch.taken,
-            pos - sound_watch.taken);
-        sound_watch.taken = pos;
+SoundEar ear;
+u64 first_frame = 0;  // run_stats.frames where the run started
+
+// The add-on chips' sample slots as the machine bound them, called through the ear's.
+struct AddonSlots {
+    void (*pcm)(s16*) = nullptr;
+    void (*pwm)(s16*) = nullptr;
+};
+AddonSlots addon_slots;
+
+void heard_psg(const s16& sample) {
+    const std::ptrdiff_t slot = &sample - sound_frame.samples;
+    if (slot < 0 || slot >= static_cast<std::ptrdiff_t>(kFrameSampleCapacity)) return;
+    ear.psg_made(run_stats.samples, run_stats.frames - first_frame, static_cast<u32>(slot), sample);
+}
+void heard_pcm(s16* slot) {
+    const s16 before = *slot;
+    addon_slots.pcm(slot);
+    ear.addon_made(kHearPcm, run_stats.samples, before, *slot);
+}
+void heard_pwm(s16* slot) {
+    const s16 before = *slot;
+    addon_slots.pwm(slot);
+    ear.addon_made(kHearPwm, run_stats.samples, before, *slot);
+}
+
+// Puts the ear on the chips (again where the machine bound its slots anew).
+void listen() {
+    psg_sample_watch = heard_psg;
+    FrameSlots& f    = frame_slots;
+    if (f.segacd_pcm_sample != nullptr && f.segacd_pcm_sample != heard_pcm) {
+        addon_slots.pcm     = f.segacd_pcm_sample;
+        f.segacd_pcm_sample = heard_pcm;
     }
-    return digest_of(sound_watch.digest.get(), pos, sound_frame.sound_host_write_pos);
+    if (f.s32x_pwm_sample != nullptr && f.s32x_pwm_sample != heard_pwm) {
+        addon_slots.pwm   = f.s32x_pwm_sample;
+        f.s32x_pwm_sample = heard_pwm;
+    }
+}
+
+void stop_listening() {
+    psg_sample_watch = nullptr;
+    FrameSlots& f    = frame_slots;
+    if (f.segacd_pcm_sample == heard_pcm) f.segacd_pcm_sample = addon_slots.pcm;
+    if (f.s32x_pwm_sample == heard_pwm) f.s32x_pwm_sample = addon_slots.pwm;
+}
+
+// Takes in the samples made so far: all but the FM samples held back (the latest ones).
+void take_sound() {
+    listen();
+    ear.take(run_stats.samples - ym2612_deferred.count, sound_frame.samples);
+}
+
+// The YM2612 with FM samples held: its registers and timers, but not where the operators'
+// running state has got to, which moves on as the held samples are made.
+u64 ym2612_digest(bool held) {
+    if (!held) return digest_of(ym2612_state);
+    alignas(Ym2612State) std::array<u8, sizeof(Ym2612State)> bytes;
+    std::memcpy(bytes.data(), &ym2612_state, sizeof bytes);
+    auto* s = reinterpret_cast<Ym2612State*>(bytes.data());
+    s->op.fill({});
+    s->channel_output.fill(0);
+    s->sounding_ops = 0;
+    return digest_of(bytes);
 }
 
 // Each line as drawn into the line buffer, and each finished picture.
@@ -247,7 +297,9 @@ u64 picture_digest() {
     return picture_watch.get();
 }
 
-MachineDigest machine_digest() {
+// At a slice end where the run with the speed paths on had made `made` samples (the others
+// held, where `held`).
+MachineDigest machine_digest(u64 made, bool held) {
     MachineDigest m{};
     m[kPartM68k]      = m68k_digest();
     m[kPartZ80]       = z80_digest();
@@ -256,7 +308,7 @@ MachineDigest machine_digest() {
     m[kPartVram]      = vram_digest();
     m[kPartCramVsram] = digest_of(vdp_cram, vdp_vsram);
     m[kPartVdp]       = digest_of(vdp_registers, vdp_control_state);
-    m[kPartYm2612]    = digest_of(ym2612_state);
+    m[kPartYm2612]    = ym2612_digest(held);
     m[kPartPsg]       = digest_of(psg_regs);
     m[kPartBusAndIo] =
         digest_of(z80_bank, z80_busreq_latch, z80_reset_latch, io_port_regs, cart_bank_regs,
@@ -269,8 +321,9 @@ MachineDigest machine_digest() {
     }
     m[kPartCounters] =
         digest_of(frame_pos.slice_counter, frame_pos.slice_phase, frame_pos.sound_sample_clock,
-                  run_stats.frames, run_stats.slices, run_stats.samples);
-    m[kPartSound]   = sound_digest();
+                  run_stats.frames, run_stats.slices, run_stats.samples,
+                  sound_frame.sound_write_pos, sound_frame.sound_host_write_pos);
+    m[kPartSound]   = digest_of(made, ear.digest_at(made));
     m[kPartPicture] = picture_digest();
     return m;
 }
@@ -290,24 +343,37 @@ u64 combined(const MachineDigest& m, const ExtraDigest& e) { return digest_of(m,
 
 enum class Mode { kRecord, kCompare, kCapture };
 
+// What the run with the paths on had heard at a slice end: the samples it had made, and
+// whether it held FM samples back there.
+constexpr u64 kHeld = u64{1} << 63;
+
 struct RunState {
     Mode mode = Mode::kRecord;
     std::vector<u64> recorded;
+    std::vector<u64> recorded_sound;  // beside each digest recorded
     u64 slice         = 0;
     u64 first_differs = ~u64{0};
     u64 capture_at    = 0;
     MachineDigest captured{};
     ExtraDigest captured_extra{};
     bool captured_any = false;
+    std::vector<HeardSample> heard_on;  // what the run with the paths on heard, captured
 };
 RunState run;
 
 // The slices a call stood for but the machine was not in step at (slices run as one), in
 // the record of the run with the paths on: they are not compared.
 constexpr u64 kNotInStep = ~u64{0};
-u64 recorded_digest() {
-    const u64 d = combined(machine_digest(), extra_digest());
+u64 recorded_digest(u64 sound) {
+    const u64 d = combined(machine_digest(sound & ~kHeld, (sound & kHeld) != 0), extra_digest());
     return d == kNotInStep ? d ^ 1 : d;
+}
+
+// The sound as the run with the paths on had it at slice `i` (this run's own when recording).
+u64 sound_at(u64 i) {
+    if (run.mode == Mode::kRecord || i >= run.recorded_sound.size())
+        return ear.taken() | (ym2612_deferred.count != 0 ? kHeld : 0);
+    return run.recorded_sound[i];
 }
 
 void probe() {
@@ -315,23 +381,27 @@ void probe() {
     const u64 i    = run.slice + span - 1;
     run.slice += span;
     const bool in_step = extra_parts.in_step == nullptr || extra_parts.in_step(i);
+    take_sound();
+    const u64 sound = sound_at(i);
     switch (run.mode) {
         case Mode::kRecord:
             // (A slice not in step is not digested, as the compared run does not digest it:
             // the watches digest what came since they last looked, alike in both runs.)
             run.recorded.insert(run.recorded.end(), span - 1, kNotInStep);
-            run.recorded.push_back(in_step ? recorded_digest() : kNotInStep);
+            run.recorded.push_back(in_step ? recorded_digest(sound) : kNotInStep);
+            run.recorded_sound.resize(run.recorded.size(), sound);
             break;
         case Mode::kCompare:
             if (run.first_differs != ~u64{0}) return;
             if (i >= run.recorded.size()) {
                 run.first_differs = i;
-            } else if (run.recorded[i] != kNotInStep && recorded_digest() != run.recorded[i]) {
+            } else if (run.recorded[i] != kNotInStep && recorded_digest(sound) != run.recorded[i]) {
                 run.first_differs = i;
             }
             break;
         case Mode::kCapture: {
-            const MachineDigest m = machine_digest();  // every slice: the watches keep up
+            // Every slice: the watches keep up.
+            const MachineDigest m = machine_digest(sound & ~kHeld, (sound & kHeld) != 0);
             if (i == run.capture_at) {
                 run.captured       = m;
                 run.captured_extra = extra_digest();
@@ -356,10 +426,12 @@ RunResult run_once(const std::function<void()>& start, u64 frames,
     start();
     watch_ram();
     vram_watch    = VramWatch{};
-    sound_watch   = SoundWatch{};
     picture_watch = Digest{};
-    run.mode      = mode;
-    run.slice     = 0;
+    first_frame   = run_stats.frames;
+    ear.reset(run_stats.samples, mode != Mode::kRecord, mode == Mode::kCapture);
+    listen();
+    run.mode  = mode;
+    run.slice = 0;
     RunResult r;
     slice_end_slot = probe;
     for (; r.frames < frames; ++r.frames) {
@@ -372,6 +444,7 @@ RunResult run_once(const std::function<void()>& start, u64 frames,
         if (mode == Mode::kCapture && run.captured_any) break;
     }
     slice_end_slot = nullptr;
+    stop_listening();
     unwatch_ram();
     set_speed_paths(true);
     return r;
@@ -430,12 +503,20 @@ SpeedPathComparison compare_speed_paths(const std::function<void()>& start, u64 
         run_once(start, frames, before_frame, paths, Mode::kCapture);
         (paths ? on : off)             = run.captured;
         (paths ? extra_on : extra_off) = run.captured_extra;
+        if (paths) run.heard_on = ear.values();
     }
     out.what += ": ";
     bool first = true;
     for (u32 p = 0; p < kMachineParts; ++p) {
         if (on[p] == off[p]) continue;
-        out.what += (first ? "" : ", ") + std::string(machine_part_name(p));
+        // The sound: which chip's part first differs, and at which sample.
+        std::string heard;
+        if (p == kPartSound) {
+            const u64 made = sound_at(differs) & ~kHeld;
+            heard          = sound_difference(run.heard_on, ear.values(), made);
+        }
+        out.what +=
+            (first ? "" : ", ") + (heard.empty() ? std::string(machine_part_name(p)) : heard);
         first = false;
     }
     for (u32 p = 0; p < extra.count && p < kMaxExtraParts; ++p) {

@@ -333,24 +333,12 @@ FrameResult run_frame_loop(void (*const probe)()) {
 
 }  // namespace
 
-namespace {
-
-// The probe the loop was given, called once the FM samples held back are made, so that it
-// sees the sound as a plain run has it at the slice end.
-void (*outer_probe)() = nullptr;
-
-void flush_then_probe() {
-    ym2612_flush_samples();
-    outer_probe();
-}
-
-}  // namespace
-
 FrameResult run_frame_speed_paths(void (*probe)()) {
     FrameResult result;
+    // The probe sees the machine as it runs: FM samples may be held at a slice end, as
+    // without it (the check takes in only the samples made).
     if (probe != nullptr) [[unlikely]] {
-        outer_probe = probe;
-        result      = run_frame_loop<true>(flush_then_probe);
+        result = run_frame_loop<true>(probe);
     } else {
         result = run_frame_loop<false>(nullptr);
     }

@@ -26,7 +26,9 @@ namespace varn {
 
 // Runs from the CPU step to the end of the next frame (pacing included), calling `probe` at
 // every slice end where it is not null (the frame loop's slice_end_slot). The FM samples the
-// frame holds back are made before each probe and before it returns.
+// frame holds back are made before it returns; the probe may find some still held
+// (ym2612_deferred) and must not make them: a checked run would then never hold samples
+// across a register write, as a played one does.
 FrameResult run_frame_speed_paths(void (*probe)());
 
 // The slices a call of the slice-end probe stands for: 1, or more where a wait stretch ran

@@ -171,12 +171,17 @@ s32 psg_chip_tone_sum(PsgRegs& p, u16 s) {
            static_cast<s16>(p.output[2]);
 }
 
+void (*psg_sample_watch)(const s16& sample) = nullptr;
+
 void psg_render_sample(s16& sample) {
     if ((cfg(sound_enable_all) & cfg(sound_enable_psg)) == 0) {
         sample = 0;
-        return;
+    } else {
+        sample =
+            static_cast<s16>(psg_chip_tone_sum(psg_regs, psg_step_table[sound_rate_index()]) >> 3);
     }
-    sample = static_cast<s16>(psg_chip_tone_sum(psg_regs, psg_step_table[sound_rate_index()]) >> 3);
+    if (psg_sample_watch != nullptr) [[unlikely]]
+        psg_sample_watch(sample);
 }
 
 // --- State chunk 0x89 ------------------------------------------------------------------------

@@ -50,6 +50,9 @@ void psg_write(u8 data);
 void psg_reset();
 // Stores one sample of the three tone channels (0 while the PSG is disabled).
 void psg_render_sample(s16& sample);
+// Shown each sample the chip stores, where set: the differential check hears each sound chip's
+// part of the output (the PSG's is the one every sample starts from). Null in a run that plays.
+extern void (*psg_sample_watch)(const s16& sample);
 // Takes the generator steps a silent PSG owes, so that counters, polarities and outputs
 // are those after the last sample. Every write and every audible sample does this first.
 void psg_settle();
