@@ -476,6 +476,9 @@ SpeedPathComparison compare_speed_paths(const std::function<void()>& start, u64 
     out.frames   = a.frames;
     out.halted   = a.halted;
     out.as_one = static_cast<u64>(std::count(run.recorded.begin(), run.recorded.end(), kNotInStep));
+    for (std::size_t i = 0; i < run.recorded.size(); ++i) {
+        if (run.recorded[i] != kNotInStep && (run.recorded_sound[i] & kHeld) != 0) ++out.held;
+    }
     run.first_differs = ~u64{0};
     run_once(start, frames, before_frame, false, Mode::kCompare);
     const u64 differs = run.first_differs != ~u64{0} ? run.first_differs

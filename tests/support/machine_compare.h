@@ -4,7 +4,8 @@
 // compared at every slice end. What is compared is the whole machine: both CPUs' records,
 // work RAM, Z80 RAM, VRAM, CRAM, VSRAM, the VDP's registers and control state, the YM2612 and
 // the PSG, the bus latches, I/O and bank registers, save RAM, the scheduler's position and
-// counts, the sound made so far and the picture drawn.
+// counts, the sound made so far (each chip's part of every sample and the mixed sample,
+// machine_compare_sound.h) and the picture drawn.
 //
 // The first run keeps one digest of the whole machine per slice end; the second compares its
 // own with them as it goes. Where the first run took slices as one (a wait stretch between
@@ -47,6 +48,7 @@ struct SpeedPathComparison {
     u64 slices  = 0;  // slice ends compared
     u64 as_one  = 0;  // slices the first run took as one, whose ends it was not in step at
     u64 frames  = 0;  // frames run by the first run
+    u64 held    = 0;  // slice ends compared at which the first run held FM samples back
     bool halted = false;
     std::string what;  // where and what differed; empty when the runs agree
 };
