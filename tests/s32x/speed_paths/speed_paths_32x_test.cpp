@@ -19,6 +19,7 @@
 #include "base/endian.h"
 #include "base/speed_paths.h"
 #include "e2e/e2e_machine.h"
+#include "genesis/runtime/scheduler.h"
 #include "memory/memory.h"
 #include "s32x/s32x.h"
 #include "s32x/s32x_fuzz_image.h"
@@ -427,6 +428,61 @@ class Sh2Code {
     std::vector<u16> words_;
     std::vector<Fix> fixes_;
 };
+
+// One sample whose PWM or PCM part one run makes one step off: the check names the chip and
+// the sample (a chip that adds to the samples through its slot, as the PWM and the Sega CD's
+// PCM do, bound with the fault in the run with the speed paths only).
+struct OneSampleOff {
+    u64 first  = 0;  // the machine's count of samples where the run started
+    u64 sample = 0;  // the sample of the run made one step off
+};
+OneSampleOff one_off;
+
+void add_one_at_the_sample(s16* slot) {
+    if (run_stats.samples - one_off.first == one_off.sample) *slot = static_cast<s16>(*slot + 1);
+}
+void pwm_one_off(s16* slot) {
+    s32x_pwm_sample(slot);
+    add_one_at_the_sample(slot);
+}
+
+TEST_F(SpeedPaths32xRandomTest, ASampleOneChipMakesOffInOneRunIsNamed) {
+    struct Case {
+        bool pwm;
+        u64 sample;
+        const char* named;
+    };
+    std::vector<u8> input(fuzz::kCodeIn + 16, 0);
+    input[1] = 1;                                        // 16 bytes of 68000 code
+    put_be16(input, fuzz::kCodeIn, 0x60FE);              // bra.s * (the 68000 waits)
+    const u16 sh2[] = {0xAFFE, 0x0009, 0x0009, 0x0009};  // bra *; nop (both SH-2s wait)
+    for (const u16 w : sh2) put_be16(input, input.size(), w);
+    const auto image = fuzz::build_image(input.data(), input.size());
+    for (const Case c : {Case{true, 0, "PWM sound"}, Case{true, 1500, "PWM sound"},
+                         Case{false, 700, "Sega CD PCM sound"}}) {
+        one_off.sample              = c.sample;
+        const SpeedPathComparison r = compare_speed_paths_32x(
+            [&] {
+                e2e_power_on(image, true);
+                one_off.first = run_stats.samples;
+                if (!speed_paths_enabled()) return;
+                if (c.pwm) {
+                    frame_slots.s32x_pwm_sample = pwm_one_off;
+                } else {
+                    frame_slots.segacd_pcm_sample = add_one_at_the_sample;
+                }
+            },
+            3);
+        frame_slots.segacd_pcm_sample = nullptr;
+        EXPECT_FALSE(r.same);
+        const std::string named =
+            std::string(c.named) + " from sample " + std::to_string(c.sample) + " (frame ";
+        EXPECT_NE(r.what.find(named), std::string::npos) << r.what;
+        EXPECT_NE(r.what.find("sound (mixed) from sample " + std::to_string(c.sample)),
+                  std::string::npos)
+            << r.what;
+    }
+}
 
 // Random handshakes through the communication words between the SH-2s (a fixed seed), with
 // byte stores from either side while the other polls: one core (either) stores a count into
