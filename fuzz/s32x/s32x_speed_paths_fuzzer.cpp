@@ -1,8 +1,12 @@
 // The speed paths on random 32X code: the random cartridge of the 32X machine target (layout
 // in s32x_machine_fuzzer.cpp) runs twice from the same power-on, with the speed paths on and
 // with every instruction run plainly, and the two runs must agree at every slice end, the
-// 32X unit's parts included. A difference is reported with the slice and the parts that
-// differ, then the target stops.
+// 32X unit's parts included, and must sound alike (each chip's part of every sample). A
+// difference is reported with the slice and the parts that differ, then the target stops.
+//
+// Where no SH-2 slices are held, the runs are compared every sixteenth slice end, not at each:
+// what the machine holds differs there still, the sound is heard sample by sample all the same,
+// and the digests of its memories no longer take most of the time.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto image = fuzz::build_image(data, size);
     const u64 frames = 1 + (data[0] & 3);
     const test::SpeedPathComparison r =
-        test::compare_speed_paths_32x([&] { test::e2e_power_on(image, true); }, frames);
+        test::compare_speed_paths_32x([&] { test::e2e_power_on(image, true); }, frames, {}, 16);
     s32x_set_fitted(false);
     s32x_reset();
     test::e2e_power_off();

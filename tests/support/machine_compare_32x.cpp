@@ -116,8 +116,10 @@ void digest_32x(u64* out) {
 // counts off), as anything that looks at them would have them: the machine is compared
 // there, and not where they stay held. (The same slices both times the run with the speed
 // paths is made.)
+u32 compare_every = 1;
+
 bool in_step_32x(u64 slice) {
-    if (sh2_loop_held == 0) return true;
+    if (sh2_loop_held == 0) return compare_every <= 1 || slice % compare_every == compare_every - 1;
     if (((slice * 0x9E3779B97F4A7C15ull) >> 59) != 0) return false;
     sh2_loop_catch_up_all_for_check();
     return true;
@@ -134,9 +136,13 @@ const char* part_name(u32 part) {
 }  // namespace
 
 SpeedPathComparison compare_speed_paths_32x(const std::function<void()>& start, u64 frames,
-                                            const std::function<void(u64)>& before_frame) {
-    return compare_speed_paths(start, frames, before_frame,
-                               {kParts32x, digest_32x, part_name, in_step_32x});
+                                            const std::function<void(u64)>& before_frame,
+                                            u32 every) {
+    compare_every               = every;
+    const SpeedPathComparison r = compare_speed_paths(
+        start, frames, before_frame, {kParts32x, digest_32x, part_name, in_step_32x});
+    compare_every = 1;
+    return r;
 }
 
 }  // namespace varn::test

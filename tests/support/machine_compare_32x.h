@@ -12,7 +12,12 @@
 
 namespace varn::test {
 
+// `every` > 1 compares, where no SH-2 slices are held, only every `every`-th slice end (and
+// the sound, which is heard sample by sample, at those): a difference in what the machine holds
+// stays to be seen there, and the runs cost a fraction (the fuzz target). Where slices are
+// held, the slice ends compared are picked as always.
 SpeedPathComparison compare_speed_paths_32x(const std::function<void()>& start, u64 frames,
-                                            const std::function<void(u64)>& before_frame = {});
+                                            const std::function<void(u64)>& before_frame = {},
+                                            u32 every                                    = 1);
 
 }  // namespace varn::test
