@@ -13,6 +13,11 @@ u64 mix(u64 h, u64 w) {
 
 constexpr u64 kStart = 0x243F6A8885A308D3ull;
 
+// The part of a sample the PSG did not store (none is made without it).
+constexpr s32 kNotMade = 0x7FFFFFFF;
+
+std::string part_text(s32 v) { return v == kNotMade ? "not made" : std::to_string(v); }
+
 }  // namespace
 
 const char* sound_stream_name(u32 stream) {
@@ -30,8 +35,8 @@ std::string sound_difference(const std::vector<HeardSample>& on,
             if (on[i].part[s] == off[i].part[s]) continue;
             out += std::string(out.empty() ? "" : ", ") + sound_stream_name(s) + " from sample " +
                    std::to_string(i) + " (frame " + std::to_string(on[i].frame) + ", sample " +
-                   std::to_string(on[i].slot) + " of it: " + std::to_string(on[i].part[s]) +
-                   " with the speed paths, " + std::to_string(off[i].part[s]) + " without)";
+                   std::to_string(on[i].slot) + " of it: " + part_text(on[i].part[s]) +
+                   " with the speed paths, " + part_text(off[i].part[s]) + " without)";
             break;
         }
     }
@@ -47,6 +52,7 @@ void SoundEar::reset(u64 first_sample, bool history, bool values) {
     first_        = first_sample;
     taken_        = 0;
     hash_         = kStart;
+    last_         = HeardSample{};
     keep_history_ = history;
     keep_values_  = values;
     history_.assign(history ? 1 : 0, kStart);
@@ -89,9 +95,13 @@ void SoundEar::take(u64 made, const s16* area) {
             h.frame           = m.frame;
             h.slot            = m.slot;
         } else {
-            // A sample the PSG did not store (none is made without it): heard as a mark.
-            h.part.fill(0x7FFFFFFF);
+            // A sample the PSG did not store: its part and the mix heard as not made, where
+            // the sample after the one before would lie.
+            h.part[kHearPsg] = h.part[kHearMix] = kNotMade;
+            h.frame                             = last_.frame;
+            h.slot                              = last_.slot + 1;
         }
+        last_ = h;
         for (const s32 p : h.part) hash_ = mix(hash_, static_cast<u32>(p));
         if (keep_history_) history_.push_back(hash_);
         if (keep_values_) values_.push_back(h);

@@ -81,6 +81,7 @@ class SoundEar {
     bool keep_values_  = false;
     std::vector<u64> history_;
     std::vector<HeardSample> values_;
+    HeardSample last_;  // the sample taken last
 };
 
 }  // namespace varn::test
