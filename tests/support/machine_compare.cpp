@@ -268,13 +268,12 @@ void take_sound() {
 // running state has got to, which moves on as the held samples are made.
 u64 ym2612_digest(bool held) {
     if (!held) return digest_of(ym2612_state);
-    alignas(Ym2612State) std::array<u8, sizeof(Ym2612State)> bytes;
-    std::memcpy(bytes.data(), &ym2612_state, sizeof bytes);
-    auto* s = reinterpret_cast<Ym2612State*>(bytes.data());
-    s->op.fill({});
-    s->channel_output.fill(0);
-    s->sounding_ops = 0;
-    return digest_of(bytes);
+    Ym2612State s;
+    std::memcpy(&s, &ym2612_state, sizeof s);  // (its padding too, as digested unheld)
+    s.op.fill({});
+    s.channel_output.fill(0);
+    s.sounding_ops = 0;
+    return digest_of(s);
 }
 
 // Each line as drawn into the line buffer, and each finished picture.
