@@ -64,6 +64,13 @@ struct S32xRegs {
     u16 pwm_out_left  = 0;  // the pulse widths on the outputs now (the last words dropped)
     u16 pwm_out_right = 0;
     s32 pwm_dc        = 0;  // the constant level the output stage blocks, 1/65536 units
+    // The outputs' level over time, in the timer's clocks (0x8B a step): the clocks run, where
+    // the level was last summed from and where the last sample ended, and the sum of level x
+    // clocks since that sample.
+    u64 pwm_clock       = 0;
+    u64 pwm_level_mark  = 0;
+    u64 pwm_sample_mark = 0;
+    s64 pwm_level_sum   = 0;
 
     // 32X VDP
     u16 bitmap_mode            = 0;
@@ -141,8 +148,12 @@ void s32x_pwm_write(u32 offset, u16 value);
 void s32x_pwm_push(u32 reg, u16 value);
 // Words a pulse-width register takes before a word of it would be lost.
 u32 s32x_pwm_room(u32 reg);
-// Adds the PWM outputs, both channels mixed, to a sound sample.
+// Adds the PWM outputs, both channels mixed, to a sound sample: their mean level since the
+// last sample, less the constant level the output stage blocks.
 void s32x_pwm_sample(s16* slot);
+// What the output stage passes now (the widths on the outputs, less the blocked level),
+// without making a sample.
+s32 s32x_pwm_output_now();
 // The render mode bits from the bitmap mode register.
 void s32x_apply_render_mode();
 // Points the composite source and the 68000 windows at the buffers as selected now.

@@ -14,8 +14,49 @@ using s32x_detail::R;
 
 S32xPwmSkip s32x_pwm_skip{};
 
+namespace {
+
+// Where the output stage last came to rest (speed path): the widths and the cycle with the
+// filter's level that a sample left as it was, adding nothing. A sample over a stretch in
+// which none of them changed is a function of those four alone, so while they hold (a
+// driver idling, no PWM at all) every sample does the same: nothing, which is taken
+// without the divisions.
+struct PwmRest {
+    u32 left = ~0u, right = ~0u, cycle = ~0u;  // never a width or a cycle: none yet
+    s32 dc = 0;
+};
+PwmRest pwm_rest;
+
+constexpr u32 kPwmStep = 0x8B;  // the timer's count for each step
+
+// A pulse width as a signed level: the middle of the cycle is silence, the ends are about a
+// quarter of the sample range.
+s32 pwm_level(u16 width, u32 cycle) {
+    if (cycle == 0 || width == 0) return 0;
+    const s32 w = static_cast<s32>(std::min<u32>(width & 0xFFF, cycle));
+    return (2 * w - static_cast<s32>(cycle)) * 0x2000 / static_cast<s32>(cycle);
+}
+
+// Both outputs mixed, as the widths and the cycle stand.
+s32 pwm_mix() {
+    const auto& r   = R();
+    const u32 cycle = r.pwm_cycle & 0xFFF;
+    return (pwm_level(r.pwm_out_left, cycle) + pwm_level(r.pwm_out_right, cycle)) / 2;
+}
+
+// The level is about to change at timer clock `at`: the old one is summed up to there.
+void pwm_level_changes(u64 at) {
+    auto& r = R();
+    if (at < r.pwm_level_mark) at = r.pwm_level_mark;
+    r.pwm_level_sum += static_cast<s64>(pwm_mix()) * static_cast<s64>(at - r.pwm_level_mark);
+    r.pwm_level_mark = at;
+}
+
+}  // namespace
+
 void s32x_pwm_regs_clear() {
     s32x_pwm_skip  = {};
+    pwm_rest       = {};
     auto& r        = R();
     r.pwm_ctrl     = 0;
     r.pwm_cycle    = 0;
@@ -24,6 +65,8 @@ void s32x_pwm_regs_clear() {
     r.pwm_down     = 0;
     r.pwm_out_left = r.pwm_out_right = 0;
     r.pwm_dc                         = 0;
+    r.pwm_clock = r.pwm_level_mark = r.pwm_sample_mark = 0;
+    r.pwm_level_sum                                    = 0;
 }
 
 // The mono register feeds both outputs: it writes its word into the left and the right
@@ -79,8 +122,10 @@ void s32x_pwm_write(u32 offset, u16 v) {
             r.pwm_ctrl = v;
             return;
         case 0x32:
-            // The next step runs in full and counts from the new cycle.
+            // The next step runs in full and counts from the new cycle; the widths on the
+            // outputs take their new share of it from here.
             s32x_pwm_sync();
+            if (((v ^ r.pwm_cycle) & 0xFFF) != 0) pwm_level_changes(r.pwm_clock);
             r.pwm_cycle   = v;
             s32x_pwm_skip = {};
             return;
@@ -96,15 +141,18 @@ void s32x_pwm_write(u32 offset, u16 v) {
 
 namespace {
 
-constexpr u32 kPwmStep = 0x8B;  // the timer's count for each step
-
 void pwm_step() {
-    auto& r = R();
+    auto& r         = R();
+    const u64 start = r.pwm_clock;
+    r.pwm_clock += kPwmStep;
     r.pwm_acc += kPwmStep;
     const u32 cycle = r.pwm_cycle & 0xFFF;
     if (r.pwm_acc < cycle) return;
     r.pwm_acc -= cycle;
-    bool due = false;
+    // The period ended where the counter reached the cycle, what is left over before the
+    // step's end (at its start when a shorter cycle left the counter past it).
+    const u64 ended = start + (r.pwm_acc < kPwmStep ? kPwmStep - r.pwm_acc : 0);
+    bool due        = false;
     if (r.pwm_down == 0) {
         r.pwm_down = static_cast<u8>((r.pwm_ctrl >> 8) & 0x0F);
         due        = true;
@@ -118,8 +166,11 @@ void pwm_step() {
         }
     }
     // Each queue's oldest word goes to its output and leaves the queue.
-    if (r.pwm_queue[0].fill != 0) r.pwm_out_left = r.pwm_queue[0].words[0];
-    if (r.pwm_queue[1].fill != 0) r.pwm_out_right = r.pwm_queue[1].words[0];
+    const u16 left  = r.pwm_queue[0].fill != 0 ? r.pwm_queue[0].words[0] : r.pwm_out_left;
+    const u16 right = r.pwm_queue[1].fill != 0 ? r.pwm_queue[1].words[0] : r.pwm_out_right;
+    if (left != r.pwm_out_left || right != r.pwm_out_right) pwm_level_changes(ended);
+    r.pwm_out_left  = left;
+    r.pwm_out_right = right;
     for (auto& q : r.pwm_queue) {
         if (q.fill == 0) continue;
         std::copy(q.words.begin() + 1, q.words.begin() + q.fill, q.words.begin());
@@ -138,7 +189,9 @@ void s32x_pwm_line() {
 
 void s32x_pwm_sync() {
     auto& k = s32x_pwm_skip;
-    R().pwm_acc += kPwmStep * (k.span - k.left);
+    auto& r = R();
+    r.pwm_acc += kPwmStep * (k.span - k.left);
+    r.pwm_clock += u64{kPwmStep} * (k.span - k.left);
     k.span = k.left;
 }
 
@@ -150,6 +203,7 @@ void s32x_pwm_due() {
     auto& r = R();
     auto& k = s32x_pwm_skip;
     r.pwm_acc += kPwmStep * (k.span - 1);
+    r.pwm_clock += u64{kPwmStep} * (k.span - 1);
     pwm_step();
     const u32 cycle = r.pwm_cycle & 0xFFF;
     const u32 acc   = r.pwm_acc;
@@ -158,47 +212,49 @@ void s32x_pwm_due() {
 
 namespace {
 
-// A pulse width as a signed level: the middle of the cycle is silence, the ends are about a
-// quarter of the sample range.
-s32 pwm_level(u16 width, u32 cycle) {
-    if (cycle == 0 || width == 0) return 0;
-    const s32 w = static_cast<s32>(std::min<u32>(width & 0xFFF, cycle));
-    return (2 * w - static_cast<s32>(cycle)) * 0x2000 / static_cast<s32>(cycle);
-}
-
-// Where the output stage last came to rest (speed path): the widths and the cycle with the
-// filter's level that a sample left as it was, adding nothing. A sample is a function of
-// those four alone, so while they hold (a driver idling, no PWM at all) every sample does the
-// same: nothing, which is taken without the divisions.
-struct PwmRest {
-    u32 left = ~0u, right = ~0u, cycle = ~0u;  // never a width or a cycle: none yet
-    s32 dc = 0;
-};
-PwmRest pwm_rest;
+// A stretch longer than this (the timer stopped, a fast-forward that made no samples) is
+// taken at the level now rather than summed: the sum times 65536 stays within 64 bits.
+constexpr u64 kLongestStretch = u64{1} << 24;
 
 }  // namespace
 
-// The output stage passes no constant level: a one-pole high-pass (about 7 Hz at 44.1 kHz)
-// follows the mix, so a driver idling at any pulse width is silent and only what it plays
-// is heard.
+// The output stage sees the widths as the outputs hold them through time, not at the instant
+// a sample is made: each sample is their mean level since the one before (a width that
+// changed mid-sample counts for the clocks it was on), which keeps the timer's periods,
+// which fall anywhere between two samples, from turning into noise. A one-pole high-pass
+// (about 7 Hz at 44.1 kHz) follows the mix, so a driver idling at any pulse width is silent
+// and only what it plays is heard.
 void s32x_pwm_sample(s16* slot) {
     auto& r         = R();
+    const auto& k   = s32x_pwm_skip;
+    const u64 now   = r.pwm_clock + u64{kPwmStep} * (k.span - k.left);
     const u32 cycle = r.pwm_cycle & 0xFFF;
+    const bool even = r.pwm_level_mark == r.pwm_sample_mark;  // no change since the last
     PwmRest& rest   = pwm_rest;
-    if (speed_paths_enabled() && rest.left == r.pwm_out_left && rest.right == r.pwm_out_right &&
-        rest.cycle == cycle && rest.dc == r.pwm_dc)
+    if (speed_paths_enabled() && even && rest.left == r.pwm_out_left &&
+        rest.right == r.pwm_out_right && rest.cycle == cycle && rest.dc == r.pwm_dc) {
+        r.pwm_level_mark = r.pwm_sample_mark = now;
         return;
-    const s32 mix   = (pwm_level(r.pwm_out_left, cycle) + pwm_level(r.pwm_out_right, cycle)) / 2;
-    const s32 level = mix * 65536;
-    const s32 step  = (level - r.pwm_dc) / 1024;
+    }
+    const u64 span = now - r.pwm_sample_mark;
+    s32 level      = pwm_mix() * 65536;
+    if (!even && span != 0 && span <= kLongestStretch) {
+        pwm_level_changes(now);
+        level = static_cast<s32>(r.pwm_level_sum * 65536 / static_cast<s64>(span));
+    }
+    r.pwm_level_sum  = 0;
+    r.pwm_level_mark = r.pwm_sample_mark = now;
+    const s32 step                       = (level - r.pwm_dc) / 1024;
     r.pwm_dc += step;
     const s32 out = (level - r.pwm_dc) / 65536;
     // A filter that no longer moves is within 1024 of the level: its output is 0.
-    if (step == 0) rest = {r.pwm_out_left, r.pwm_out_right, cycle, r.pwm_dc};
+    if (even && step == 0) rest = {r.pwm_out_left, r.pwm_out_right, cycle, r.pwm_dc};
     // Sound > Enable > All silences the PWM as every other source; the filter runs on so
     // that the output comes back without a step.
     if (out == 0 || cfg(sound_output_mask) == 0) return;
     *slot = static_cast<s16>(std::clamp(*slot + out, -0x8000, 0x7FFF));
 }
+
+s32 s32x_pwm_output_now() { return (pwm_mix() * 65536 - R().pwm_dc) / 65536; }
 
 }  // namespace varn

@@ -11,10 +11,10 @@
 // overflow is due, and on sh2_onchip_sync(). A tick with no DMA transfer running and no
 // overflow due is one increment and a compare.
 //
-// Of the on-chip interrupt sources only the watchdog's interval timer raises a request;
-// the other modules keep their status flags. The DMA controller moves data between the
-// memories directly (not through the bus), so SAR and DAR keep their programmed values and
-// only TCR counts down.
+// Of the on-chip interrupt sources only the watchdog's interval timer and a DMA channel's end
+// (with its IE bit) raise a request; the other modules keep their status flags. The DMA controller
+// moves data between the memories directly (not through the bus), so SAR and DAR keep their
+// programmed values and only TCR counts down.
 
 #include <array>
 
@@ -23,7 +23,9 @@
 
 namespace varn {
 
-// One end of a DMA channel, resolved when the channel starts.
+// One end of a DMA channel, resolved when the channel starts. kIdle: nothing answers there
+// (the cartridge as a destination, an unmapped area): it takes units and keeps none, or
+// gives none. kSerial: the transmitter as a destination, the receiver as a source.
 enum class Sh2DmaEndKind : u8 { kIdle, kMemory, kFifo, kPwm, kSerial };
 
 struct Sh2DmaEnd {
@@ -40,7 +42,7 @@ struct Sh2DmaChannel {
     u32 unit    = 1;  // bytes a unit
     u32 cost    = 2;  // cycles a unit
     bool active = false;
-    bool frozen = false;  // a fixed step of mode 3, or an end that cannot move: nothing moves
+    bool frozen = false;  // a reserved step (mode 3): nothing moves and the channel never ends
     Sh2DmaEnd src, dst;
 };
 

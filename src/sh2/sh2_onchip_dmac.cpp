@@ -1,6 +1,9 @@
 // The two-channel DMA controller. It moves data between the memories directly (not through
 // the bus), so SAR and DAR keep their programmed values and only TCR counts down; the board's
-// register ends (the FIFO, the PWM queues) are reached through sh2_dma_board_slots.
+// register ends (the FIFO, the PWM queues) are reached through sh2_dma_board_slots. An end
+// where nothing answers (the cartridge as a destination, an unmapped area, a register a
+// transfer cannot reach) takes its units and keeps none, or gives none: the count runs down
+// and the channel ends as any other, since a program waits for TE or the end interrupt.
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +25,8 @@ constexpr u32 kPlentiful = 0x7FFFFFFF;  // availability of a memory end
 u32 end_avail(const Sh2DmaEnd& e, bool as_source) {
     switch (e.kind) {
         case Sh2DmaEndKind::kMemory:
+        case Sh2DmaEndKind::kIdle:
+        case Sh2DmaEndKind::kSerial:
             return kPlentiful;
         case Sh2DmaEndKind::kFifo:
         case Sh2DmaEndKind::kPwm:
@@ -60,12 +65,14 @@ Sh2DmaEnd resolve(u32 core, u32 addr, s32 step, u32 unit, bool is_dest) {
             if (sh2_dma_board_slots.resolve != nullptr) sh2_dma_board_slots.resolve(addr, e);
             if (e.kind == Sh2DmaEndKind::kFifo || e.kind == Sh2DmaEndKind::kPwm) {
                 e.step = 2;
-                if (unit != 2) e.kind = Sh2DmaEndKind::kIdle;  // only words reach the registers
+                // Only words reach the registers, and a pulse-width register gives none.
+                if (unit != 2 || (e.kind == Sh2DmaEndKind::kPwm && !is_dest))
+                    e.kind = Sh2DmaEndKind::kIdle;
             }
             break;
         case 0x02:
         case 0x22:
-            // The cartridge is read only: as a destination nothing moves.
+            // The cartridge is read only: as a destination its writes are dropped.
             if (!is_dest) plain(cart_rom.data(), sh2_cart_size, addr & 0xFFFFFF);
             break;
         case 0xC0:
@@ -73,7 +80,8 @@ Sh2DmaEnd resolve(u32 core, u32 addr, s32 step, u32 unit, bool is_dest) {
                   addr & 0xFFFFFF);
             break;
         case 0xFF:
-            if (addr == 0xFFFFFE03 || addr == 0xFFFFFE05) {
+            // Serial: bytes into the transmitter, or out of the receiver.
+            if (unit == 1 && addr == (is_dest ? 0xFFFFFE03u : 0xFFFFFE05u)) {
                 e.kind = Sh2DmaEndKind::kSerial;
                 e.step = 1;
             }
@@ -108,9 +116,7 @@ void channel_start(u32 core, u32 n) {
     ch.src = resolve(core, ch.sar, step_for(sm, ch.unit, true), ch.unit, false);
     ch.dst = resolve(core, ch.dar, step_for(dm, ch.unit, false), ch.unit, true);
     // A mode-3 step is reserved: such a channel moves nothing.
-    ch.frozen = sm == 3 || dm == 3 || ch.src.kind == Sh2DmaEndKind::kIdle ||
-                ch.dst.kind == Sh2DmaEndKind::kIdle || ch.src.kind == Sh2DmaEndKind::kSerial ||
-                ch.dst.kind == Sh2DmaEndKind::kSerial;
+    ch.frozen = sm == 3 || dm == 3;
     if (ch.frozen) return;
     const u32 room = std::min(end_room(ch.src, ch.unit), end_room(ch.dst, ch.unit));
     if (room != kPlentiful) ch.tcr = std::min(ch.tcr, room / ch.unit);
@@ -189,9 +195,12 @@ void transfer(u32 core, u32 n, u32 units) {
             }
             continue;
         }
-        // The source is memory here (a register end as source is only the FIFO).
+        // A source that gives nothing moves nothing; the serial receiver gives its byte.
         u8 bytes[16] = {};
-        if (ch.src.pos + ch.unit <= ch.src.size) {
+        if (ch.src.kind == Sh2DmaEndKind::kIdle) continue;
+        if (ch.src.kind == Sh2DmaEndKind::kSerial) {
+            bytes[0] = static_cast<u8>(sh2_serial_read_byte(core, 0x05));
+        } else if (ch.src.pos + ch.unit <= ch.src.size) {
             copy_unit(ch.src.base + ch.src.pos, ch.unit, bytes);
         }
         advance(ch.src);
@@ -209,7 +218,10 @@ void transfer(u32 core, u32 n, u32 units) {
             case Sh2DmaEndKind::kPwm:
                 board.pwm_write(ch.dst.queue, load_be16(bytes));
                 break;
-            default:
+            case Sh2DmaEndKind::kSerial:
+                sh2_serial_write_byte(core, 0x03, bytes[0]);
+                break;
+            default:  // the idle end: the unit is dropped
                 break;
         }
     }

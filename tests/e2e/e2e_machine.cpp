@@ -134,10 +134,14 @@ void e2e_power_off() {
 }
 
 E2eRunResult e2e_run(const E2eRunPlan& plan) {
-    E2eRunResult result;
     std::ifstream in(plan.image, std::ios::binary);
     const std::vector<u8> image((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
+    return e2e_run_image(image, plan);
+}
+
+E2eRunResult e2e_run_image(const std::vector<u8>& image, const E2eRunPlan& plan) {
+    E2eRunResult result;
     if (image.empty() || image.size() > cart_rom.size()) return result;
     result.loaded = true;
 
@@ -158,11 +162,7 @@ E2eRunResult e2e_run(const E2eRunPlan& plan) {
         }
         ++result.frames_run;
         if (z80_context.pc != 0 || z80_get_r(z80_context) != 0) result.z80_ran = true;
-        if (plan.with_32x) {
-            s16 pwm = 0;
-            s32x_pwm_sample(&pwm);
-            if (pwm != 0) result.pwm_played = true;
-        }
+        if (plan.with_32x && s32x_pwm_output_now() != 0) result.pwm_played = true;
         if (result.frames_run == plan.picture_frame) {
             result.picture_width  = std::min(screen_width, frame->width());
             result.picture_height = std::min(screen_height, frame->height());

@@ -56,6 +56,8 @@ struct E2eRunResult {
 };
 
 E2eRunResult e2e_run(const E2eRunPlan& plan);
+// The same with the cartridge image given (plan.image is not read).
+E2eRunResult e2e_run_image(const std::vector<u8>& image, const E2eRunPlan& plan);
 
 // The steps of such a run, for checks that drive the frames themselves. e2e_power_on puts
 // the machine as the runner boots `image` (at most the cartridge area): every record reset,

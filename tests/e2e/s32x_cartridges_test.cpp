@@ -35,7 +35,7 @@ void PrintTo(const Image32x& c, std::ostream* os) { *os << c.file; }
 // nikona-rom_mars's run is silent: its slave sets the PWM up and idles it off the middle, a
 // constant level that fades out within the first frames.
 const Image32x kImages[] = {
-    {"nikona-rom_mars.32x", 1800, {}, true, 0xf49d8bad, 0x10442224},
+    {"nikona-rom_mars.32x", 1800, {}, true, 0xf49d8bad, 0xb2c91596},
     {"gema-soundtest_mars.32x",
      900,
      {{120, 124, kPadRight},
@@ -46,7 +46,7 @@ const Image32x kImages[] = {
       {480, 490, kPadC}},
      true,
      0x4f009a60,
-     0xd23e0880},
+     0xb90d7e2d},
 };
 
 class Image32xTest : public ::testing::TestWithParam<Image32x> {};

@@ -308,6 +308,63 @@ TEST_F(OnChipTest, DmaToPwmFeedsTheQueueAtItsRate) {
     EXPECT_EQ(tcr(0, 1), 7u);  // one word drained, one more taken
 }
 
+// A transfer to or from an end where nothing answers runs its count down and ends as any
+// other: TE, the end interrupt with IE, the cycles charged; the memory end keeps what it held
+// (a program that waits for the end would otherwise wait for ever).
+TEST_F(OnChipTest, DmaWithAnEndThatMovesNothingStillEnds) {
+    sh2_set_cart_size(0x1000);
+    for (u32 i = 0; i < 0x1000; ++i) cart_rom[i] = static_cast<u8>(0xA0 ^ i);
+    for (u32 i = 0; i < 0x40; ++i) s32x_sdram[0x100 + i] = static_cast<u8>(i + 1);
+    struct Case {
+        const char* what;
+        u32 sar, dar, chcr;  // DE and IE set below
+    };
+    const Case cases[] = {
+        {"into the cartridge, words", 0x26000100, 0x02000010, 0x5400},
+        {"into the cartridge's cache-through image, longs", 0x26000100, 0x22000000, 0x5800},
+        {"into the cartridge, 16-byte units", 0x26000100, 0x02000000, 0x5C00},
+        {"into an unmapped area", 0x26000100, 0x10000000, 0x5400},
+        {"into a 32X VDP register", 0x26000100, 0x20004100, 0x1400},
+        {"into a PWM register with byte units", 0x26000100, 0x20004038, 0x1000},
+        {"from an unmapped area", 0x10000000, 0x26000200, 0x5400},
+        {"from a PWM register", 0x20004034, 0x26000200, 0x4400},
+    };
+    for (const Case& c : cases) {
+        s32x_pwm_regs_clear();
+        const std::vector<u8> cart(cart_rom.begin(), cart_rom.begin() + 0x1000);
+        for (u32 n = 0; n < 2; ++n) {
+            dma(0, n, c.sar, c.dar, 100, c.chcr | 5);
+            cpu(0).irq_pending   = 0;
+            cpu(0).cycle_counter = 0;
+            for (u32 run = 0; run < 8 && (chcr(0, n) & 2) == 0; ++run) sh2_dmac_service(0);
+            EXPECT_EQ(tcr(0, n), 0u) << c.what << ", channel " << n;
+            EXPECT_EQ(chcr(0, n) & 2, 2u) << c.what << ", channel " << n;
+            EXPECT_EQ(cpu(0).irq_pending, n == 0 ? kSh2IrqDma0 : kSh2IrqDma1) << c.what;
+            EXPECT_EQ(cpu(0).cycle_counter, 200) << c.what;  // 100 units at 2 cycles
+            wl(0, 0xFFFFFF8C + n * 0x10, 0);                 // DE off again
+        }
+        EXPECT_EQ(std::vector<u8>(cart_rom.begin(), cart_rom.begin() + 0x1000), cart) << c.what;
+        EXPECT_EQ(load_be32(&s32x_sdram[0x200]), 0u) << c.what;
+        EXPECT_EQ(s32x_regs.pwm_queue[0].fill, 0) << c.what;
+    }
+}
+
+// The serial registers as a transfer's ends: each byte into the transmitter reaches the
+// other core as a store of the program's would, the receiver gives the byte it holds.
+TEST_F(OnChipTest, DmaThroughTheSerialRegistersEnds) {
+    for (u32 i = 0; i < 4; ++i) s32x_sdram[0x300 + i] = static_cast<u8>(0x61 + i);
+    dma(0, 0, 0x26000300, 0xFFFFFE03, 4, 0x1005);  // source incrementing, bytes, IE
+    sh2_dmac_service(0);
+    EXPECT_EQ(chcr(0, 0) & 2, 2u);
+    EXPECT_EQ(cpu(0).irq_pending, kSh2IrqDma0);
+    EXPECT_EQ(rb(1, 0xFFFFFE05), 0x64u);  // the last byte sent
+    EXPECT_EQ(cpu(1).irq_pending, kSh2IrqSerial);
+    dma(1, 1, 0xFFFFFE05, 0x26000310, 2, 0x4001);  // destination incrementing, bytes
+    sh2_dmac_service(1);
+    EXPECT_EQ(chcr(1, 1) & 2, 2u);
+    EXPECT_EQ(load_be16(&s32x_sdram[0x310]), 0x6464u);
+}
+
 TEST_F(OnChipTest, FreeRunningTimerStepsAndCompareMatch) {
     // Reset step 0x114000 (16.16): the counter's top word after n runs.
     for (u32 i = 0; i < 4; ++i) sh2_frt_advance(0);

@@ -186,6 +186,36 @@ TEST_F(UnitTest, PwmTimerInterruptCadenceAndQueues) {
     EXPECT_EQ(sample, 0);
 }
 
+// A sample is the outputs' mean level since the one before, each width weighted by the
+// timer clocks it was on: a period that ends inside the sample counts the new width only from
+// there, one that ends with the sample shows it only in the next.
+TEST_F(UnitTest, PwmSampleIsTheMeanLevelSinceTheLast) {
+    struct Case {
+        u16 cycle;
+        u32 steps;          // of 139 clocks, before each sample
+        s32 first, second;  // the two samples, within 2
+    };
+    const Case cases[] = {
+        {200, 2, 8192 * 78 / 278, 8192},  // the period ends 200 clocks into 278
+        {278, 2, 0, 8192},                // it ends with the first sample
+    };
+    for (const Case& c : cases) {
+        s32x_pwm_regs_clear();
+        ww(0, 0x4032, c.cycle);
+        ww(0, 0x4038, c.cycle);  // the top of the cycle: level 8192
+        s32 got[2] = {};
+        for (s32& g : got) {
+            for (u32 i = 0; i < c.steps; ++i) s32x_pwm_line();
+            s16 sample = 0;
+            s32x_pwm_sample(&sample);
+            g = sample;
+        }
+        EXPECT_NEAR(got[0], c.first, 2) << c.cycle;
+        // (the output stage has begun to block the level: a little less than the width's)
+        EXPECT_NEAR(got[1], c.second - got[0] / 1024 - 8, 2) << c.cycle;
+    }
+}
+
 // The output stage's samples with the speed paths on (a step taken from the same widths,
 // cycle and filter level as the one before takes its result as kept) against each made
 // afresh: every sample and the filter's level agree, through a width held while the filter
