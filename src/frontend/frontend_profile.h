@@ -17,6 +17,9 @@ struct FrontendProfile {
     // Pane 3 of the status bar: the state slot after these letters, for the program's own
     // state files (the Genecyst filter always shows "GS").
     std::string_view own_state_letters = "VK";
+    // The slots pane 3 names, each by one hexadecimal digit after the letters (at most 16):
+    // 0-9, or 0-F where a state file's last character is read as a hexadecimal slot.
+    u32 state_slots = 10;
     // The profile folder's name under the user's configuration folder.
     std::string_view folder_name = "varn";
     // The picture's geometry for the screen size and picture size (null: display_fit).

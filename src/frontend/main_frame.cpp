@@ -234,12 +234,12 @@ void MainFrame::update_status_bar() {
     static const char* const kStateText[4] = {"K", "P", "E", "FF"};
     const u32 state                        = emu_thread_state.load();
     if (state < 4) panes_[2]->setText(kStateText[state]);
-    if (state_slot <= 9) {
+    if (state_slot < profile_.state_slots) {
         const std::string_view type =
             cfg(cfg_state_filter_index) == 2 ? std::string_view("GS") : profile_.own_state_letters;
         panes_[3]->setText(QString("%1%2")
                                .arg(QString::fromUtf8(type.data(), static_cast<int>(type.size())))
-                               .arg(state_slot));
+                               .arg(QString::number(state_slot, 16).toUpper()));
     }
     for (QLabel* pane : panes_) pane->repaint();
 }

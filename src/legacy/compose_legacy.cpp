@@ -10,6 +10,7 @@
 #include "legacy/z80_v024.h"
 #include "media/file_commands.h"
 #include "media/machine_boot.h"
+#include "media/media_ui.h"
 
 namespace varn {
 
@@ -19,6 +20,12 @@ const char* halt_text_v024() {
     return (z80_context_v024.status & kZ80StatusHalted) != 0
                ? "the Z80 stopped on an emulation error"
                : "the 68000 halted";
+}
+
+// A Master System image loads, as in every release, but its boot is refused with a message.
+bool refuse_sms_boot(const MachineRecord&) {
+    media_ui().message_box(kLegacyNoSmsText);
+    return false;
 }
 
 }  // namespace
@@ -61,6 +68,13 @@ void compose_varn_legacy() {
     scd_init_v024();
     static const MachineRecord segacd = legacy_segacd_record();
     machine_table_bind(segacd);
+    static const MachineRecord sms = [] {
+        MachineRecord m;
+        m.kind       = kMachineSms;
+        m.media_boot = refuse_sms_boot;
+        return m;
+    }();
+    machine_table_bind(sms);
 }
 
 }  // namespace varn

@@ -8,7 +8,8 @@
 // VDP, the controller ports and the memory arena are the main program's; its own units
 // (the older 68000 core and memory map, the older Z80 and YM2612, the frame loop and
 // power-on) come from src/legacy/. Its machine table holds only the machines it has: the
-// Genesis here; it has no Master System.
+// Genesis here; it has no Master System, whose record only refuses the boot in this
+// release's own words.
 //
 // Adding a machine: a 32X or Sega CD record is built on the Genesis side
 // (legacy_genesis_side(kind)), by the unit's own files (src/legacy/s32x/,
@@ -19,6 +20,13 @@
 #include "runtime/machine_table.h"
 
 namespace varn {
+
+// What the earlier release says when asked for what it never does, in the same words in the
+// window's message boxes and the headless runner's --legacy messages.
+inline constexpr const char* kLegacyNoSmsText =
+    "The earlier release never runs Master System images.";
+inline constexpr const char* kLegacyNoStatesText =
+    "The earlier release never saves states: nothing was saved.";
 
 // The Genesis side of every cartridge and disc machine of the earlier program: picture,
 // region test, media boot, power-on, frame loop and halt text. No state writer (the earlier

@@ -95,6 +95,9 @@ void vdp_write_data_v024(u16 word) {
         const u32 n     = static_cast<u32>(vdp_registers[20]) << 8 | vdp_registers[19];
         const u32 steps = n == 0 ? 0xFFFF : n;
         for (u32 i = 0; i < steps; ++i) vdp_write_data(word);
+        // As at the end of every other DMA: the first word of the next command keeps the
+        // old DMA code bits and must not start a transfer again before its second word.
+        s.dma_start_blocked = true;
     } else {
         vdp_write_data(word);
     }

@@ -39,7 +39,8 @@ void vdp_write_control_v024(u16 word);
 // A data-port word: the main VDP's write without its status bookkeeping. A pending fill
 // writes the whole word at each of its steps (the main VDP writes its high byte), leaves the
 // status bits as they were (no DMA-busy bit is reported afterwards) and the source and
-// length registers as they were.
+// length registers as they were. Like every DMA's end, it keeps the first word of the next
+// command from starting a DMA.
 void vdp_write_data_v024(u16 word);
 
 // A Genecyst state's VDP registers: the command, address, DMA and fill state cleared as at

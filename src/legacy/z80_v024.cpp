@@ -40,9 +40,6 @@ struct LegacyZ80Bus {
         w = {z80_ram.data() + page * 0x1000, page << 12, 0x1000};
         return true;
     }
-    static constexpr bool kIrqCheckExact     = true;
-    static constexpr bool kCountInstructions = false;
-    static void add_instructions(u64) {}
     static void on_stop() {
         if (z80_halt_slot_v024) z80_halt_slot_v024();
     }

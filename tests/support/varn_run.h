@@ -46,6 +46,12 @@ inline RunResult run_varn(const std::string& args, const std::filesystem::path& 
 }
 #endif
 
+// The CRC of the last picture a run printed with --frame-crc; empty when it printed none.
+inline std::string last_frame_crc(const std::string& output) {
+    const auto at = output.rfind("frame-crc ");
+    return at == std::string::npos ? "" : output.substr(at + 10, 8);
+}
+
 // A file in the system's temporary folder, named apart per suite and per process.
 inline std::filesystem::path temp_file(const std::string& suite, const std::string& name) {
     return std::filesystem::temp_directory_path() /

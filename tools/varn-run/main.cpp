@@ -437,6 +437,11 @@ struct RunScope {
 };
 
 int run(const Options& options) {
+    // The earlier release has no state file to write: refused before anything runs.
+    if (options.legacy && !options.save_state_path.empty()) {
+        std::fprintf(stderr, "varn-run: %s\n", kLegacyNoStatesText);
+        return kExitBadInput;
+    }
     for (const auto& check : {check_image_path(options.image), check_output_folders(options)}) {
         if (!check.empty()) {
             std::fprintf(stderr, "varn-run: %s\n", check.c_str());
@@ -505,10 +510,6 @@ int run(const Options& options) {
                        : options.system_given
                            ? (options.system == "sms" ? lang::kFilterSms : lang::kFilterGenesis)
                            : image_filter_for_file(options.image);
-    if (options.legacy && filter == lang::kFilterSms) {
-        std::fprintf(stderr, "varn-run: the earlier release never runs Master System images\n");
-        return kExitBadInput;
-    }
     if (const LoadResult loaded = rom_load_file(options.image, filter);
         loaded != LoadResult::kBooted) {
         if (loaded == LoadResult::kBootFailed && ui.system_rom_missing) {

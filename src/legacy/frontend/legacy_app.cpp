@@ -25,7 +25,8 @@ namespace varn {
 namespace {
 
 const FrontendProfile& legacy_profile() {
-    static const FrontendProfile profile{&legacy_menu_entries(), "SS", kLegacyProfileName,
+    // Load State names slots 10-15 by the file's last character, GAME.GSA to GAME.GSF.
+    static const FrontendProfile profile{&legacy_menu_entries(), "SS", 16, kLegacyProfileName,
                                          legacy_display_fit_now};
     return profile;
 }

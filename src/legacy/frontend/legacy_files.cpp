@@ -7,6 +7,7 @@
 
 #include "base/config.h"
 #include "genesis/state/save_state.h"
+#include "legacy/compose_legacy.h"
 #include "legacy/m68k/m68k_v024.h"
 #include "legacy/vdp_v024.h"
 #include "legacy/z80_v024.h"
@@ -116,7 +117,7 @@ void legacy_state_load_dialog() {
 
 void legacy_state_save_stub() {
     FilePause pause;
-    media_ui().message_box(kLegacySaveStateText);
+    media_ui().message_box(kLegacyNoStatesText);
 }
 
 std::optional<fs::path> legacy_screenshot_free_name(const fs::path& folder,

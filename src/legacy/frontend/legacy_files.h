@@ -40,10 +40,8 @@ MediaResult legacy_gs_state_file_load(const std::filesystem::path& path);
 // register layers. False, nothing changed, when the image is too short or its PC has no code.
 bool legacy_gs_load_registers(std::span<const u8> image);
 
-// Save State: writes nothing.
+// Save State: writes nothing; the user is told so (kLegacyNoStatesText).
 void legacy_state_save_stub();
-inline constexpr const char* kLegacySaveStateText =
-    "This version of VARN cannot save states: nothing was saved.";
 
 // The compression level of every screenshot.
 inline constexpr u32 kLegacyPngLevel = 9;

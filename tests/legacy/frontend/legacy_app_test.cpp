@@ -17,8 +17,10 @@
 #include "frontend/main_frame.h"
 #include "frontend/qt_menu.h"
 #include "genesis/state/save_state.h"
+#include "legacy/compose_legacy.h"
 #include "legacy/frontend/legacy_config.h"
 #include "legacy/frontend/legacy_menu.h"
+#include "legacy/frontend/recording_ui.h"
 #include "media/state_file.h"
 #include "runtime/thread_link.h"
 #include "settings/lang_texts.h"
@@ -43,6 +45,15 @@ class RecordingLegacyApp : public LegacyApp {
     void thread_end() override { steps.push_back("thread_end"), LegacyApp::thread_end(); }
     void ini_write() override { steps.push_back("ini_write"), LegacyApp::ini_write(); }
     void message_box(const std::string& text) override { messages.push_back(text); }
+};
+
+// The file commands' messages and dialogs, in place of the window's while it lives.
+struct WatchedUi : RecordingUi {
+    MediaUi& window = media_ui();
+    WatchedUi() { media_set_ui(this); }
+    ~WatchedUi() override { media_set_ui(&window); }
+    WatchedUi(const WatchedUi&)            = delete;
+    WatchedUi& operator=(const WatchedUi&) = delete;
 };
 
 class LegacyAppTest : public EmuAppTest {
@@ -152,6 +163,18 @@ TEST_F(LegacyAppTest, StatusBarNamesSlotsSsOrGsAndTheOwnItemsToggleWithTheirMark
     cfg_set(cfg_state_filter_index, 2);
     app.frame()->update_status_bar();
     EXPECT_EQ(app.frame()->status_pane(3)->text().toStdString(), "GS4");
+    // Load State takes the slot from the chosen name's last hexadecimal digit, 10-15 too.
+    {
+        WatchedUi ui;
+        cfg_set(cfg_autoname_states, 0);
+        for (auto [file, pane] :
+             {std::pair{"GAME.GSA", "SSA"}, {"GAME.GSf", "SSF"}, {"G.GS7", "SS7"}}) {
+            ui.answer = FileChoice{(profile / file).string(), 1};
+            app.press(cmd::kLoadState);  // no such file: nothing is loaded, the slot is taken
+            EXPECT_EQ(app.frame()->status_pane(3)->text().toStdString(), pane) << file;
+        }
+        cfg_set(cfg_autoname_states, 1);
+    }
 
     for (auto [id, word] : {std::pair{cmd::kLegacyEnhanceVisibility, &cfg_enhance_visibility},
                             std::pair{cmd::kLegacyScdCartridgeBrms, &legacy_scd_cartridge_brms}}) {
@@ -168,6 +191,21 @@ TEST_F(LegacyAppTest, StatusBarNamesSlotsSsOrGsAndTheOwnItemsToggleWithTheirMark
     cfg_set(legacy_scd_cartridge_brms, 0);
     cfg_set(cfg_enhance_visibility, 0);
     state_slot = 0;
+}
+
+// A Master System image named on the command line is refused in the release's own words.
+TEST_F(LegacyAppTest, RefusesAMasterSystemImageInItsOwnWords) {
+    const fs::path image = VARN_TESTDATA_DIR "/roms/sms/inlib_demo.sms";
+    if (!fs::exists(image)) GTEST_SKIP() << "shared test images absent";
+    RecordingLegacyApp app;
+    ASSERT_TRUE(app.start());
+    {
+        WatchedUi ui;
+        app.load_image(image.string());
+        EXPECT_EQ(ui.messages, std::vector<std::string>{kLegacyNoSmsText});
+    }
+    EXPECT_EQ(emu_state_flags.load() & kStateMachineRunning, 0u);
+    app.frame()->close();
 }
 
 TEST_F(LegacyAppTest, TheLanguageFileRenamesTheEarlierMenusOwnEntries) {

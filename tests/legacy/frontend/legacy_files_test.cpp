@@ -14,6 +14,8 @@
 #include "genesis/state/save_state.h"
 #include "genesis/vdp/vdp.h"
 #include "genesis/z80/genesis_z80.h"
+#include "legacy/compose_legacy.h"
+#include "legacy/frontend/recording_ui.h"
 #include "legacy/machine/legacy_machine_support.h"
 #include "media/file_commands.h"
 #include "media/files/files_fixture.h"
@@ -29,31 +31,6 @@ namespace varn {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingUi : public MediaUi {
-  public:
-    void message_box(const std::string& text) override { messages.push_back(text); }
-    std::optional<FileChoice> open_file_dialog(const std::string&,
-                                               const std::vector<FileFilter>& offered,
-                                               u32 index) override {
-        filters      = offered;
-        filter_index = index;
-        ++dialogs;
-        return answer;
-    }
-    std::optional<std::string> choose_entry(const std::string&,
-                                            const std::vector<std::string>&) override {
-        return std::nullopt;
-    }
-    void set_title(const std::string&) override {}
-    void ini_write() override {}
-
-    std::vector<std::string> messages;
-    std::vector<FileFilter> filters;
-    u32 filter_index = 0;
-    int dialogs      = 0;
-    std::optional<FileChoice> answer;
-};
 
 void write_bytes(const fs::path& p, const std::vector<u8>& bytes) {
     std::ofstream(p, std::ios::binary)
@@ -180,7 +157,7 @@ TEST_F(LegacyFilesTest, SaveStateSavesNothingAndSaysSo) {
     legacy_state_save_stub();
     EXPECT_EQ(folder.entries(), 0u);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0], kLegacySaveStateText);
+    EXPECT_EQ(ui.messages[0], kLegacyNoStatesText);
 }
 
 // The picture a frame image holds, as the window hands it over.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "legacy/compose_legacy.h"
 #include "support/varn_run.h"
 
 namespace varn::test {
@@ -44,10 +45,8 @@ TEST_F(LegacyRunnerTest, WhatTheMachineRefuses) {
     std::ofstream(profile / "VARN.INI") << "[Machine]\nGENDisableZ80=0\n";
     // clang-format off
     const Case cases[] = {
-        {"--frames 5 --system sms roms/sms/inlib_demo.sms", 2,
-         "the earlier release never runs Master System images"},
-        {"--frames 5 roms/sms/inlib_demo.sms", 2,
-         "the earlier release never runs Master System images"},
+        {"--frames 5 --system sms roms/sms/inlib_demo.sms", 2, kLegacyNoSmsText},
+        {"--frames 5 roms/sms/inlib_demo.sms", 2, kLegacyNoSmsText},
         // Its Z80 driver uses LD IYH,n, which the older Z80 does not have.
         {"--fake-clock --frames 5 --profile '" + profile.string() + "' roms/genesis/stereo-test.bin", 1,
          "the Z80 stopped on an emulation error"},
@@ -66,7 +65,8 @@ TEST_F(LegacyRunnerTest, WhatTheMachineRefuses) {
     const RunResult r = run_varn("--legacy --fake-clock --frames 5 --save-state '" +
                                  state.string() + "' " + image("genesis/version-check.bin"));
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("Saving a state is not supported"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(kLegacyNoStatesText), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("frames "), std::string::npos) << "refused before any frame";
     EXPECT_FALSE(std::filesystem::exists(state));
 }
 

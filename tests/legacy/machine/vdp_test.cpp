@@ -126,6 +126,39 @@ TEST_F(LegacyVdpTest, FillKeepsNoStatusFlag) {
     EXPECT_EQ(vdp_read_status() & 0x02, 0x02);
 }
 
+// After a fill, the first word of the next command keeps the DMA code bits of the fill's
+// command; as after any DMA, it must not start one: neither the fill again at the new
+// address nor a 68000 transfer from the source registers written since.
+TEST_F(LegacyVdpTest, FillEndsItsDma) {
+    struct Case {
+        const char* name;
+        std::vector<u16> after_fill;  // register writes before the next command
+    };
+    for (u32 i = 0; i < 8; ++i) m68k_ram[0x100 + i] = static_cast<u8>(0xA0 + i);
+    const Case cases[] = {
+        {"the fill again", {}}, {"a 68000 transfer", {0x9580, 0x9680, 0x977F}},  // from 0xFF0100
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vdp_clear_state_v024();
+        vdp_dma_map_cartridge();
+        vdp_vram.fill(0);
+        const u16 setup[] = {0x8154, 0x8F02, 0x9304, 0x9400, 0x9780};  // fill of 4 steps
+        for (const u16 w : setup) vdp_write_control_v024(w);
+        vdp_write_control_v024(0x4000);  // VRAM 0x0000, DMA
+        vdp_write_control_v024(0x0080);
+        vdp_write_data_v024(0x5A01);
+        for (const u16 w : c.after_fill) vdp_write_control_v024(w);
+        vdp_write_control_v024(0x4080);  // VRAM 0x0080, a plain write
+        EXPECT_EQ(vdp_vram[0x40], 0) << "the command's first word moved data";
+        vdp_write_control_v024(0x0000);
+        vdp_write_data_v024(0x1234);
+        EXPECT_EQ(vdp_vram[0x40], 0x1234);
+        for (u32 i = 0x41; i < 0x48; ++i) EXPECT_EQ(vdp_vram[i], 0) << i;
+        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(vdp_vram[i], 0x5A01) << i;
+    }
+}
+
 // Enhance Visibility: the fixed palette goes unchanged into all four blocks, whatever the
 // shadow/highlight mode and register 7 say.
 TEST_F(LegacyVdpTest, VisibilityPaletteIsFlat) {

@@ -12,12 +12,6 @@
 namespace varn::test {
 namespace {
 
-// The last "frame-crc" line of the runner's output.
-std::string last_crc(const std::string& output) {
-    const auto at = output.rfind("frame-crc ");
-    return at == std::string::npos ? "" : output.substr(at + 10, 8);
-}
-
 TEST(LegacyS32xImages, RunOnTheEarlierMachineWithoutAHalt) {
     const auto gema   = testdata_file("roms/32x/gema-soundtest_mars.32x");
     const auto nikona = testdata_file("roms/32x/nikona-rom_mars.32x");
@@ -27,13 +21,12 @@ TEST(LegacyS32xImages, RunOnTheEarlierMachineWithoutAHalt) {
     std::filesystem::create_directories(profile);
     std::ofstream(profile / "VARN.INI") << "[Machine]\nGENDisableZ80=0\n";
     const std::string args = "--legacy --fake-clock --filter 2 --32x-system-roms off --frame-crc ";
-    // The sound tester's screen is the Genesis layer alone. The main machine shows db0e298d
-    // at this frame; this machine's VDP fills with whole data words, which leaves the green
-    // help texts off the screen.
+    // The sound tester's screen is the Genesis layer alone, the main machine's picture of
+    // this frame: its texts, the green help lines among them, on the black screen.
     auto r = run_varn(args + "--profile '" + profile.string() + "' --frames 300 " + gema.string());
     std::filesystem::remove_all(profile);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(last_crc(r.output), "acd8f90e");
+    EXPECT_EQ(last_frame_crc(r.output), "db0e298d");
     r = run_varn(args + "--frames 120 " + nikona.string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("frames 120 "), std::string::npos) << r.output;
