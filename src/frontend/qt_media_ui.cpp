@@ -10,6 +10,10 @@ namespace varn {
 
 void QtMediaUi::message_box(const std::string& text) { warning_box(owner_, text); }
 
+void QtMediaUi::system_rom_missing(SystemRom rom, const std::string& text) {
+    message_box(text + "\n" + system_rom_missing_hint(rom));
+}
+
 std::optional<FileChoice> QtMediaUi::open_file_dialog(const std::string& initial_folder,
                                                       const std::vector<FileFilter>& filters,
                                                       u32 filter_index) {

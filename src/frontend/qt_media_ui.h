@@ -19,6 +19,8 @@ class QtMediaUi : public MediaUi {
           clear_picture_(std::move(clear_picture)) {}
 
     void message_box(const std::string& text) override;
+    // The message, and on a second line where the file was looked for and what to do.
+    void system_rom_missing(SystemRom rom, const std::string& text) override;
     std::optional<FileChoice> open_file_dialog(const std::string& initial_folder,
                                                const std::vector<FileFilter>& filters,
                                                u32 filter_index) override;

@@ -66,9 +66,10 @@ void start_up_messages(QtMsgType type, const QMessageLogContext&, const QString&
         std::fprintf(stderr,
                      "%s: needs a display to open its window, and none could be opened "
                      "(DISPLAY=%s, WAYLAND_DISPLAY=%s).\n"
-                     "To run an image without a window, use varn-run (see varn-run --help).\n",
+                     "To run an image without a window, use %s (see varn-run --help).\n",
                      program->name, std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "",
-                     std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "");
+                     std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "",
+                     program->runner_command);
         std::fflush(stderr);
         // Nothing was started that needs closing, and Qt is half set up: leave at once.
         std::_Exit(1);

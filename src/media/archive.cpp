@@ -1,7 +1,11 @@
 #include "media/archive.h"
 
+#include <algorithm>
+#include <fstream>
 #include <vector>
 
+#include "base/byte_io.h"
+#include "base/crc32.h"
 #include "media/load_detect.h"
 #include "media/optional_libs.h"
 
@@ -94,6 +98,151 @@ class ZipArchive final : public ImageArchive {
     u64 size_      = 0;
 };
 
+// What a RAR archive records of one entry to check its data against: libarchive unpacks
+// stored entries without comparing their CRC-32, so the reader compares it itself.
+struct RarEntryCheck {
+    u64 size    = 0;
+    u32 crc     = 0;
+    bool usable = false;  // a CRC-32 of the whole entry is recorded here
+};
+
+constexpr u8 kRar4Signature[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
+constexpr u8 kRar5Signature[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
+// A self-extracting archive puts its program before the signature.
+constexpr std::size_t kRarSignatureSearchBytes = 0x100000;
+// RAR 5 limits a header to 2 MB; RAR 4 headers are at most 64 KB by their size field.
+constexpr u64 kRar5HeaderLimit = 0x200000;
+
+bool read_at(std::ifstream& in, u64 position, std::span<u8> out) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(position));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return in.gcount() == static_cast<std::streamsize>(out.size());
+}
+
+// RAR 1.5 to 4: blocks {CRC16, type, flags, header size[, added data size]}. A file block
+// (0x74) holds the packed and unpacked sizes and the CRC-32 of the unpacked data; an entry
+// split across volumes has no CRC of its own part.
+void rar4_entry_checks(std::ifstream& in, u64 position, u64 file_size,
+                       std::vector<RarEntryCheck>& out) {
+    constexpr u8 kFileBlock = 0x74, kEndBlock = 0x7B;
+    constexpr u16 kSplitBefore = 0x01, kSplitAfter = 0x02, kLargeSizes = 0x100;
+    constexpr u16 kAddedData = 0x8000;
+    std::vector<u8> header;
+    while (position + 7 <= file_size) {
+        u8 base[7];
+        if (!read_at(in, position, base)) return;
+        const u8 type    = base[2];
+        const u16 flags  = load_le16(&base[3]);
+        const u16 length = load_le16(&base[5]);
+        if (length < 7) return;
+        header.resize(length);
+        if (!read_at(in, position, header)) return;
+        ByteReader r(header);
+        u64 added = 0;
+        if (type == kFileBlock) {
+            u32 packed = 0, unpacked = 0, crc = 0;
+            if (!r.seek(7) || !r.read_le32(packed) || !r.read_le32(unpacked) || !r.skip(1) ||
+                !r.read_le32(crc))
+                return;
+            u64 packed_size = packed, unpacked_size = unpacked;
+            if ((flags & kLargeSizes) != 0) {
+                u32 packed_high = 0, unpacked_high = 0;
+                if (!r.seek(32) || !r.read_le32(packed_high) || !r.read_le32(unpacked_high)) return;
+                packed_size |= u64{packed_high} << 32;
+                unpacked_size |= u64{unpacked_high} << 32;
+            }
+            added = packed_size;
+            out.push_back({unpacked_size, crc, (flags & (kSplitBefore | kSplitAfter)) == 0});
+        } else if ((flags & kAddedData) != 0) {
+            u32 size = 0;
+            if (!r.seek(7) || !r.read_le32(size)) return;
+            added = size;
+        }
+        if (type == kEndBlock) return;
+        position += length + added;
+    }
+}
+
+// A RAR 5 variable-length number: 7 bits a byte, low bits first.
+bool read_vint(ByteReader& r, u64& out) {
+    out = 0;
+    for (u32 shift = 0; shift < 70; shift += 7) {
+        u8 byte = 0;
+        if (!r.read_u8(byte)) return false;
+        if (shift < 64) out |= u64{static_cast<u8>(byte & 0x7F)} << shift;
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+// RAR 5: headers {CRC32, size, type, flags[, extra size][, data size], ...}. A file header
+// (type 2) holds the unpacked size and, when its flags say so, the data's CRC-32.
+void rar5_entry_checks(std::ifstream& in, u64 position, u64 file_size,
+                       std::vector<RarEntryCheck>& out) {
+    constexpr u64 kFileHeader = 2, kEncryptionHeader = 4, kEndHeader = 5;
+    constexpr u64 kHasExtra = 0x01, kHasData = 0x02, kSplitBefore = 0x08, kSplitAfter = 0x10;
+    constexpr u64 kHasCrc = 0x04, kHasTime = 0x02, kSizeUnknown = 0x08;
+    std::vector<u8> header;
+    while (position + 5 <= file_size) {
+        u8 start[7]    = {};
+        const u64 head = std::min<u64>(sizeof start, file_size - position);
+        if (!read_at(in, position, std::span<u8>(start, static_cast<std::size_t>(head)))) return;
+        ByteReader sizes(std::span<const u8>(start, static_cast<std::size_t>(head)));
+        u64 length = 0;
+        if (!sizes.skip(4) || !read_vint(sizes, length) || length == 0 || length > kRar5HeaderLimit)
+            return;
+        const u64 body = position + sizes.position();
+        header.resize(static_cast<std::size_t>(length));
+        if (body + length > file_size || !read_at(in, body, header)) return;
+        ByteReader r(header);
+        u64 type = 0, flags = 0, extra = 0, data = 0;
+        if (!read_vint(r, type) || !read_vint(r, flags)) return;
+        if ((flags & kHasExtra) != 0 && !read_vint(r, extra)) return;
+        if ((flags & kHasData) != 0 && !read_vint(r, data)) return;
+        if (type == kFileHeader) {
+            u64 file_flags = 0, unpacked = 0, attributes = 0;
+            u32 crc = 0;
+            if (!read_vint(r, file_flags) || !read_vint(r, unpacked) || !read_vint(r, attributes))
+                return;
+            if ((file_flags & kHasTime) != 0 && !r.skip(4)) return;
+            if ((file_flags & kHasCrc) != 0 && !r.read_le32(crc)) return;
+            const bool whole = (flags & (kSplitBefore | kSplitAfter)) == 0;
+            out.push_back(
+                {unpacked, crc,
+                 whole && (file_flags & kHasCrc) != 0 && (file_flags & kSizeUnknown) == 0});
+        }
+        if (type == kEncryptionHeader || type == kEndHeader) return;
+        if (data > file_size) return;
+        position = body + length + data;
+    }
+}
+
+// The checks of every entry, in the order libarchive hands the entries out; empty when the
+// file's headers cannot be followed (libarchive then says what it makes of them).
+std::vector<RarEntryCheck> rar_entry_checks(const std::string& path) {
+    std::vector<RarEntryCheck> checks;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return checks;
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    if (end <= 0) return checks;
+    const u64 file_size = static_cast<u64>(end);
+    std::vector<u8> start(
+        static_cast<std::size_t>(std::min<u64>(file_size, kRarSignatureSearchBytes)));
+    if (!read_at(in, 0, start)) return checks;
+    const auto found = std::search(start.begin(), start.end(), std::begin(kRar4Signature),
+                                   std::end(kRar4Signature) - 1);
+    if (start.end() - found < static_cast<std::ptrdiff_t>(sizeof kRar5Signature)) return checks;
+    const u64 at = static_cast<u64>(found - start.begin());
+    if (std::equal(std::begin(kRar5Signature), std::end(kRar5Signature), found)) {
+        rar5_entry_checks(in, at + sizeof kRar5Signature, file_size, checks);
+    } else if (found[6] == kRar4Signature[6]) {
+        rar4_entry_checks(in, at + sizeof kRar4Signature, file_size, checks);
+    }
+    return checks;
+}
+
 // RAR archives are read through libarchive, which reads entries in order: listing and
 // selection each start from the archive's beginning.
 class RarArchive final : public ImageArchive {
@@ -133,13 +282,16 @@ class RarArchive final : public ImageArchive {
         if (!open()) return false;
         archive_entry* entry = nullptr;
         int rc               = ARCHIVE_OK;
-        while ((rc = archive_lib.archive_read_next_header(handle_, &entry)) == ARCHIVE_OK ||
-               rc == ARCHIVE_WARN) {
+        for (std::size_t index = 0;
+             (rc = archive_lib.archive_read_next_header(handle_, &entry)) == ARCHIVE_OK ||
+             rc == ARCHIVE_WARN;
+             ++index) {
             const char* name = archive_lib.archive_entry_pathname(entry);
             if (name != nullptr && equal_nocase(name, wanted)) {
-                const bool known      = archive_lib.archive_entry_size_is_set(entry) != 0;
+                size_known_           = archive_lib.archive_entry_size_is_set(entry) != 0;
                 const la_int64_t size = archive_lib.archive_entry_size(entry);
-                size_                 = known && size > 0 ? static_cast<u64>(size) : 0;
+                size_                 = size_known_ && size > 0 ? static_cast<u64>(size) : 0;
+                check_                = entry_check(index);
                 selected_             = true;
                 return true;
             }
@@ -153,7 +305,10 @@ class RarArchive final : public ImageArchive {
     bool read(const ChunkSink& sink) override {
         if (!selected_ || handle_ == nullptr) return false;
         std::vector<u8> buffer(0x10000);
-        bool ok = true;
+        bool ok    = true;
+        bool ended = false;  // the entry's data was read to its end
+        u64 total  = 0;
+        u32 crc    = 0;
         for (;;) {
             // Whole buffers until the entry ends, so the first chunk holds the image's
             // header area whatever sizes the decompressor hands out.
@@ -162,13 +317,20 @@ class RarArchive final : public ImageArchive {
                 const la_ssize_t n = archive_lib.archive_read_data(handle_, buffer.data() + filled,
                                                                    buffer.size() - filled);
                 if (n < 0) ok = false;
+                if (n == 0) ended = true;
                 if (n <= 0) break;
                 filled += static_cast<std::size_t>(n);
             }
             if (!ok || filled == 0) break;
-            if (!sink(std::span<const u8>(buffer.data(), filled))) break;
-            if (filled < buffer.size()) break;
+            const std::span<const u8> chunk(buffer.data(), filled);
+            crc = crc32_update(crc, chunk);
+            total += filled;
+            if (size_known_ && total >= size_) ended = true;
+            if (!sink(chunk) || ended) break;
         }
+        // An entry read to its end is checked against its CRC-32 here: data that does not
+        // match is a damaged archive, not an image.
+        if (ok && ended && check_.usable && (total != check_.size || crc != check_.crc)) ok = false;
         // The entry is read once; reading it again selects it again.
         selected_ = false;
         close();
@@ -181,10 +343,24 @@ class RarArchive final : public ImageArchive {
         handle_ = nullptr;
     }
 
+    // The check of the entry libarchive handed out `index`-th. The archive's own headers are
+    // read once; an entry whose recorded size is not the one libarchive reports is not the
+    // same entry, and goes unchecked rather than refused.
+    RarEntryCheck entry_check(std::size_t index) {
+        if (!checks_read_) checks_ = rar_entry_checks(path_);
+        checks_read_ = true;
+        if (index >= checks_.size() || !size_known_ || checks_[index].size != size_) return {};
+        return checks_[index];
+    }
+
     std::string path_;
     archive* handle_ = nullptr;
     bool selected_   = false;
+    bool size_known_ = false;
     u64 size_        = 0;
+    std::vector<RarEntryCheck> checks_;
+    bool checks_read_ = false;
+    RarEntryCheck check_;
 };
 
 }  // namespace

@@ -33,6 +33,18 @@ constexpr std::size_t kFileChunkBytes = 0x10000;
 
 void show(lang::Slot slot) { media_ui().message_box(lang_text(slot)); }
 
+// "Load type and/or Load mode could not be determined." for a file whose extension no
+// machine takes under the chosen filter, with the filter and the extension on a second line:
+// the filter, not the extension alone, decides the machine.
+void show_kind_unknown() {
+    const auto& l               = image_loader;
+    const std::string extension = l.extension.empty() ? std::string("a file without an extension")
+                                                      : "a ." + l.extension + " file";
+    media_ui().message_box(std::string(lang_text(lang::ERM_FIO_LMT)) + "\nThe filter \"" +
+                           lang_filter_description(l.filter_index) + "\" does not take " +
+                           extension + ": choose the filter of the file's machine.");
+}
+
 // "Couldn't open file." and, on a second line, the file and why it could not be opened.
 void show_not_opened(const std::string& path, const std::string& reason) {
     media_ui().message_box(std::string(lang_text(lang::ERM_FIO_COF)) + "\n" + path + ": " + reason);
@@ -120,23 +132,25 @@ LoadResult load_plain(const std::string& path, u32 filter_index) {
     image_loader.image_folder = path.substr(0, path.size() - image_loader.image_file_name.size());
     const auto extension      = file_extension(path);
     rom_detect_load_type(extension, filter_index);
+    if (!load_kind().known()) {
+        show_kind_unknown();
+        image_loader.image_file_name.clear();
+        return LoadResult::kRejected;
+    }
+    if (image_loader.image_file_size == 0) {
+        // Nothing to run: an empty file is refused rather than booted as a blank cartridge,
+        // and it has no header to warn about.
+        show_not_opened(path, "the file is empty");
+        image_loader.image_file_name.clear();
+        return LoadResult::kRejected;
+    }
     if (equal_nocase(extension, "CUE")) {
         set_probe(load_kind());
     } else {
         set_probe(probe_all(FileProbeSource(fd, image_loader.image_file_size)));
     }
-    if (!load_kind().known()) {
-        show(lang::ERM_FIO_LMT);
-    } else {
-        check_probe();
-    }
+    check_probe();
     if (ready_to_boot()) {
-        if (image_loader.image_file_size == 0) {
-            // Nothing to run: an empty file is refused rather than booted as a blank cartridge.
-            show_not_opened(path, "the file is empty");
-            image_loader.image_file_name.clear();
-            return LoadResult::kRejected;
-        }
         errno = 0;
         if (rom_stream_file(cart_rom, 0) == 0) {
             show_not_opened(path, errno != 0 ? std::strerror(errno) : "the file cannot be read");
@@ -253,11 +267,13 @@ void rom_take_probe(const LoadKind& probe) {
 }
 
 void rom_detect_load_type(std::string_view extension, u32 filter_index) {
-    const LoadKind kind     = detect_load_kind(extension, filter_index);
-    image_loader.load_type  = kind.type;
-    image_loader.load_mode  = kind.mode;
-    image_loader.probe_type = 0;
-    image_loader.probe_mode = 0;
+    const LoadKind kind       = detect_load_kind(extension, filter_index);
+    image_loader.extension    = std::string(extension);
+    image_loader.filter_index = filter_index;
+    image_loader.load_type    = kind.type;
+    image_loader.load_mode    = kind.mode;
+    image_loader.probe_type   = 0;
+    image_loader.probe_mode   = 0;
 }
 
 bool entry_matches_filter(std::string_view entry_name, std::string_view patterns) {
@@ -339,7 +355,7 @@ bool rom_stream_chunk(std::span<const u8> chunk) {
             set_probe(probe_all(SpanProbeSource(chunk)));
         }
         if (!load_kind().known()) {
-            show(lang::ERM_FIO_LMT);
+            show_kind_unknown();
             l.stream_failed = true;
             return false;
         }

@@ -29,10 +29,12 @@ inline constexpr u8 kSourceRar  = 2;
 inline constexpr u8 kSourceZip  = 3;
 
 struct ImageLoader {
-    u32 load_type       = 0;  // layout by extension and filter
-    u32 load_mode       = 0;  // console by extension and filter
-    u32 probe_type      = 0;  // what the header tests found (0 = nothing yet)
-    u32 probe_mode      = 0;
+    u32 load_type    = 0;  // layout by extension and filter
+    u32 load_mode    = 0;  // console by extension and filter
+    u32 probe_type   = 0;  // what the header tests found (0 = nothing yet)
+    u32 probe_mode   = 0;
+    u32 filter_index = 0;  // the filter and extension the load type was taken from
+    std::string extension;
     u8 image_source     = kSourceNone;
     int image_file      = -1;  // the plain file, open for reading
     u64 image_file_size = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "media/system_roms.h"
 
 namespace varn {
 
@@ -30,6 +31,12 @@ class MediaUi {
     virtual ~MediaUi() = default;
 
     virtual void message_box(const std::string& text) = 0;
+    // A system ROM file that could not be opened; `text` is the message ("PATH not found.").
+    // Shown as it is unless the interface has more to say.
+    virtual void system_rom_missing(SystemRom rom, const std::string& text) {
+        (void)rom;
+        message_box(text);
+    }
     // The open-file dialog; none when cancelled.
     virtual std::optional<FileChoice> open_file_dialog(const std::string& initial_folder,
                                                        const std::vector<FileFilter>& filters,

@@ -1,7 +1,10 @@
 #include "media/system_roms.h"
 
 #include <fstream>
+#include <string>
 
+#include "media/image_loader.h"
+#include "media/load_detect.h"
 #include "media/media_ui.h"
 #include "memory/memory.h"
 #include "settings/config_paths.h"
@@ -27,7 +30,7 @@ u32 bios_load(SystemRom rom) {
     std::ifstream in(config_host_path(stored), std::ios::binary);
     if (!in) {
         // The path as the user configured it.
-        media_ui().message_box(stored + " " + lang_text(lang::ERM_FIO_NF));
+        media_ui().system_rom_missing(rom, stored + " " + lang_text(lang::ERM_FIO_NF));
         media_ui().set_title(kNoGameTitle);
         return 0;
     }
@@ -35,6 +38,18 @@ u32 bios_load(SystemRom rom) {
     const auto bytes  = std::min<std::size_t>(kSystemRomBytes[rom], target.size());
     in.read(reinterpret_cast<char*>(target.data()), static_cast<std::streamsize>(bytes));
     return 1;
+}
+
+std::string system_rom_missing_hint(SystemRom rom) {
+    std::string hint =
+        "Looked for as " + config_host_path(cfg_system_rom_paths[kRomPathKeys[rom]]) + ".";
+    const bool s32x_rom = rom == kRom32xMaster || rom == kRom32xSlave || rom == kRom32x68k;
+    if (s32x_rom && image_loader.load_mode == kMode32x) {
+        hint +=
+            " To start 32X games from their cartridge header without these files, turn "
+            "Config > Machine > 32X > Use System ROMs off.";
+    }
+    return hint;
 }
 
 u32 bios_load_genesis() { return bios_load(kRomGenesis); }

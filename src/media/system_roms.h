@@ -6,6 +6,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 
 #include "base/types.h"
 
@@ -36,6 +37,11 @@ extern std::array<std::span<u8>, kSystemRomCount> system_rom_targets;
 
 // One loader: 1 when the file was read, 0 when it could not be opened (message shown).
 u32 bios_load(SystemRom rom);
+
+// The second line the window puts under a missing system ROM's message: the file the
+// configured path named, where to name another, and for a 32X cartridge how to start it
+// without the 32X files.
+std::string system_rom_missing_hint(SystemRom rom);
 
 u32 bios_load_genesis();
 u32 bios_load_32x_master();

@@ -310,9 +310,12 @@ s32 scd_state_load(std::span<const u8> in) {
     }
     if (rest[0] != kStateBlockGenesis) return -1;
 
-    // The Genesis block alone, or followed by a whole Sega CD block and nothing else.
+    // The Genesis block alone, or followed by a whole Sega CD block and nothing else. A
+    // running Sega CD always saves its block: a Genesis block alone is a cartridge's state,
+    // and taken here it would leave the sub-CPU and the disc where they were under a main CPU
+    // from another machine.
     const std::span<const u8> next = second_block(rest, width);
-    if (next.empty()) return state_load(in);
+    if (next.empty()) return segacd ? -1 : state_load(in);
     if (next[0] != kScdStateBlockId || !whole_block(next, width) || !segacd) return -1;
     // Both blocks are checked before either is applied.
     std::vector<StateChunk> chunks;

@@ -9,6 +9,7 @@
 #include "media/archive.h"
 #include "media/load_detect.h"
 #include "media_fixture.h"
+#include "rar_builder.h"
 #include "zip_builder.h"
 
 namespace varn {
@@ -29,6 +30,14 @@ std::vector<u8> cart(std::size_t n) { return {cart_rom.begin(), cart_rom.begin()
 // "Couldn't open file." with the file and the reason on its second line.
 std::string not_opened(const std::filesystem::path& path, const std::string& reason) {
     return std::string(lang_text(lang::ERM_FIO_COF)) + "\n" + path.string() + ": " + reason;
+}
+
+// "Load type and/or Load mode could not be determined." with the filter and the extension
+// that named no machine on its second line.
+std::string undetermined(u32 filter, const std::string& extension) {
+    return std::string(lang_text(lang::ERM_FIO_LMT)) + "\nThe filter \"" +
+           lang_filter_description(filter) + "\" does not take a ." + extension +
+           " file: choose the filter of the file's machine.";
 }
 
 class Loader : public test::MediaTest {};
@@ -97,6 +106,25 @@ TEST_F(Loader, ArchiveEntryLists) {
     EXPECT_EQ(text, "hello libarchive test suite!\n");
     EXPECT_FALSE(archive->select("missing.txt"));
 
+    // The real archives' stored entries, one data byte changed: read whole, they do not
+    // match their CRC-32 and the read fails.
+    struct Damage {
+        std::filesystem::path archive;
+        const char* entry;
+        std::size_t data_at;  // a byte of the entry's data in the file
+    };
+    for (const Damage& d : {Damage{rar4, "test.txt", 70}, Damage{rar5, "helloworld.txt", 72}}) {
+        auto bytes = read_file(d.archive);
+        for (const bool damaged : {false, true}) {
+            if (damaged) bytes[d.data_at] ^= 0x20;
+            auto copy = open_rar_archive(write("copy.rar", bytes).string());
+            ASSERT_NE(copy, nullptr);
+            ASSERT_TRUE(copy->select(d.entry));
+            EXPECT_EQ(copy->read([](std::span<const u8>) { return true; }), !damaged)
+                << d.entry << (damaged ? " damaged" : "");
+        }
+    }
+
     // Not an archive of that kind.
     EXPECT_EQ(open_zip_archive(rar5.string()), nullptr);
     EXPECT_EQ(open_rar_archive(zip.string()), nullptr);
@@ -164,7 +192,7 @@ TEST_F(Loader, RarEntriesThroughTheFilter) {
     ui.messages.clear();
     lang_set_text(lang::TXT_FILTER_GENESIS_PATTERN, "*.TXT");
     EXPECT_EQ(rom_load_file(rar5.string(), lang::kFilterGenesis), LoadResult::kRejected);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{lang_text(lang::ERM_FIO_LMT)});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{undetermined(lang::kFilterGenesis, "txt")});
 }
 
 TEST_F(Loader, HostileEntryNamesAndSizes) {
@@ -192,17 +220,30 @@ TEST_F(Loader, HostileEntryNamesAndSizes) {
                                big, "A.BIN cannot be read whole: the archive is damaged")});
     EXPECT_EQ((emu_state_flags.load() & kStateMachineRunning), 0u);
 
-    // Data that does not match the entry's CRC-32 is a damaged archive, at any size.
-    for (const std::size_t size : {std::size_t{0x200}, std::size_t{0x30000}}) {
-        auto bytes = test::build_zip({{"A.BIN", genesis_image(size)}});
-        bytes[30 + 5 + size - 1] ^= 0x01;  // the entry's last byte, after its local header
-        const auto damaged = write("damaged.zip", bytes);
-        ui.messages.clear();
-        EXPECT_EQ(rom_load_file(damaged.string(), lang::kFilterGenesis), LoadResult::kRejected);
-        EXPECT_EQ(ui.messages, std::vector<std::string>{not_opened(
-                                   damaged, "A.BIN cannot be read whole: the archive is damaged")})
-            << size;
-        EXPECT_EQ((emu_state_flags.load() & kStateMachineRunning), 0u);
+    // Data that does not match the entry's CRC-32 is a damaged archive, at any size (one
+    // chunk, or whole chunks to the entry's last byte), in either kind of archive.
+    for (const bool rar : {false, true}) {
+        for (const std::size_t size : {std::size_t{0x200}, std::size_t{0x30000}}) {
+            const std::vector<test::ZipEntry> entries = {{"A.BIN", genesis_image(size)}};
+            auto bytes = rar ? test::build_rar5(entries) : test::build_zip(entries);
+            // The entry's last byte: after its local header in the ZIP, before the end
+            // header (8 bytes) in the RAR.
+            const std::size_t last = rar ? bytes.size() - 8 - 1 : 30 + 5 + size - 1;
+            const auto name        = rar ? "A.RAR" : "A.ZIP";
+            ASSERT_EQ(rom_load_file(write(name, bytes).string(), lang::kFilterGenesis),
+                      LoadResult::kBooted)
+                << name << " " << size;
+            EXPECT_EQ(cart(size), entries[0].data);
+            bytes[last] ^= 0x01;
+            const auto damaged = write(name, bytes);
+            ui.messages.clear();
+            EXPECT_EQ(rom_load_file(damaged.string(), lang::kFilterGenesis), LoadResult::kRejected);
+            EXPECT_EQ(ui.messages,
+                      std::vector<std::string>{not_opened(
+                          damaged, "A.BIN cannot be read whole: the archive is damaged")})
+                << name << " " << size;
+            EXPECT_EQ((emu_state_flags.load() & kStateMachineRunning), 0u);
+        }
     }
 
     // An empty entry or file is nothing to run.
@@ -240,7 +281,15 @@ TEST_F(Loader, ValidityWarningAndUnknownKinds) {
 
     // A pairing the table does not know.
     EXPECT_EQ(rom_load_file(game.string(), lang::kFilter32x), LoadResult::kRejected);
-    EXPECT_EQ(ui.messages, std::vector<std::string>{lang_text(lang::ERM_FIO_LMT)});
+    EXPECT_EQ(ui.messages, std::vector<std::string>{undetermined(lang::kFilter32x, "BIN")});
+    ui.messages.clear();
+    EXPECT_EQ(rom_load_file(write("GAME", genesis_image()).string(), lang::kFilterGenesis),
+              LoadResult::kRejected);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{
+                               std::string(lang_text(lang::ERM_FIO_LMT)) + "\nThe filter \"" +
+                               lang_filter_description(lang::kFilterGenesis) +
+                               "\" does not take a file without an extension: choose "
+                               "the filter of the file's machine."});
 
     // Missing files and folders cannot be opened.
     ui.messages.clear();
@@ -259,9 +308,16 @@ TEST_F(Loader, ValidityWarningAndUnknownKinds) {
                                         not_opened(dir.string() + "/.BIN", std::strerror(ENOENT)),
                                         not_opened(dir / "folder.bin", std::strerror(EISDIR)),
                                         not_opened(dir / "folder.zip", std::strerror(EISDIR))}));
-    const auto empty = write("empty.bin", {});
-    EXPECT_EQ(rom_load_file(empty.string(), lang::kFilterGenesis), LoadResult::kRejected);
-    EXPECT_EQ(ui.messages.back(), not_opened(empty, "the file is empty"));
+    // An empty file has no header to warn about: only why it is refused.
+    for (const auto& [name, filter] :
+         {std::pair{"empty.bin", lang::kFilterGenesis}, std::pair{"empty.32x", lang::kFilter32x},
+          std::pair{"empty.iso", lang::kFilterSegaCd}, std::pair{"empty.sms", lang::kFilterSms}}) {
+        const auto empty = write(name, {});
+        ui.messages.clear();
+        EXPECT_EQ(rom_load_file(empty.string(), filter), LoadResult::kRejected) << name;
+        EXPECT_EQ(ui.messages, std::vector<std::string>{not_opened(empty, "the file is empty")})
+            << name;
+    }
 }
 
 TEST_F(Loader, FilterForAFileNamedOutsideTheDialog) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "rar_builder.h"
 #include "support/test_files.h"
 #include "support/varn_run.h"
 #include "zip_builder.h"
@@ -77,6 +78,7 @@ TEST(VarnRunMedia, ChoicesAndRefusalsExitWithAMessage) {
     auto r = run_varn("--frames 1 --fake-clock " + zip.string());
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("B.GEN"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("pick one with --entry NAME"), std::string::npos) << r.output;
     // The option stands for the user's choice (an empty image runs into a halt or not; it
     // loads either way).
     r = run_varn("--frames 1 --fake-clock --entry B.GEN " + zip.string());
@@ -100,6 +102,17 @@ TEST(VarnRunMedia, ChoicesAndRefusalsExitWithAMessage) {
     EXPECT_NE(r.output.find("Couldn't open file.\n" + one.string() + ": no entry in it is a "),
               std::string::npos)
         << r.output;
+    // An image whose data does not match the CRC-32 its RAR archive records for it.
+    const auto rar = test::temp_file("varn_run_media", "damaged.rar");
+    auto damaged   = test::build_rar5({{"A.BIN", std::vector<u8>(0x400, 0)}});
+    damaged[damaged.size() - 8 - 1] ^= 1;  // the entry's last byte, before the end header
+    write_bytes(rar, damaged);
+    r = run_varn("--frames 1 --fake-clock " + rar.string());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(rar.string() + ": A.BIN cannot be read whole: the archive is damaged"),
+              std::string::npos)
+        << r.output;
+    std::filesystem::remove(rar);
     std::filesystem::remove(zip);
     std::filesystem::remove(one);
 

@@ -163,6 +163,7 @@ TEST_F(VarnRunProfile, AProfileGivesTheWindowsSettingsAndFolders) {
     r = run_varn("--profile " + (dir_ / "absent").string() + " " + save_ram.string());
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("--profile: not a folder"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("usage:"), std::string::npos) << "the reason alone\n" << r.output;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -240,12 +241,18 @@ void print_usage(std::FILE* out) {
     std::fprintf(out,
                  ".cue a Sega CD cue sheet, .sms Master System, .zip .rar by their entries.\n");
     std::fprintf(out, "\noptions:\n");
-    for (const auto& option : option_table()) {
-        std::string left = option.name;
-        if (option.value_name != nullptr) left += std::string(" ") + option.value_name;
-        std::fprintf(out, "  %-18s %s\n", left.c_str(), option.help);
-    }
-    std::fprintf(out, "  %-18s %s\n", "--help", "show this text");
+    // One column for the option texts, wide enough for the longest option and its value.
+    auto left = [](const OptionDef& option) {
+        std::string text = option.name;
+        if (option.value_name != nullptr) text += std::string(" ") + option.value_name;
+        return text;
+    };
+    int width = 0;
+    for (const auto& option : option_table())
+        width = std::max(width, static_cast<int>(left(option).size()));
+    for (const auto& option : option_table())
+        std::fprintf(out, "  %-*s  %s\n", width, left(option).c_str(), option.help);
+    std::fprintf(out, "  %-*s  %s\n", width, "--help", "show this text");
     std::fprintf(out,
                  "\nexit status: 0 done; 1 a CPU halted (the 68000, an SH-2, or the Z80 on an\n");
     std::fprintf(out,
@@ -254,8 +261,10 @@ void print_usage(std::FILE* out) {
     std::fprintf(out, "save RAM and the outputs are written, then the signal ends the program.\n");
 }
 
-// Returns an error text, empty on success; sets `help` for --help.
-std::string parse_arguments(int argc, char** argv, Options& options, bool& help) {
+// Returns an error text, empty on success; sets `help` for --help. `value_error` tells a
+// value an option refused (its text says all) from a command line of the wrong shape.
+std::string parse_arguments(int argc, char** argv, Options& options, bool& help,
+                            bool& value_error) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -280,7 +289,10 @@ std::string parse_arguments(int argc, char** argv, Options& options, bool& help)
             } else if (option->value_name == nullptr && inline_value) {
                 return name + " takes no value";
             }
-            if (auto error = option->apply(options, value); !error.empty()) return error;
+            if (auto error = option->apply(options, value); !error.empty()) {
+                value_error = true;
+                return error;
+            }
             continue;
         }
         if (!options.image.empty()) return "more than one image: " + arg;
@@ -352,6 +364,13 @@ class RunnerUi : public HeadlessUi {
     void message_box(const std::string& text) override {
         std::fprintf(stderr, "varn-run: %s\n", text.c_str());
         if (text.ends_with(lang_text(lang::ERM_FIO_NF))) system_rom_missing = true;
+    }
+    // Several entries fit and none was named: after the list, how to name one.
+    std::optional<std::string> choose_entry(const std::string& title,
+                                            const std::vector<std::string>& entries) override {
+        auto chosen = HeadlessUi::choose_entry(title, entries);
+        if (!chosen) std::fprintf(stderr, "varn-run: pick one with --entry NAME\n");
+        return chosen;
     }
     bool system_rom_missing = false;  // a system ROM loader said "PATH not found."
 };
@@ -620,10 +639,16 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     varn::Options options;
-    bool help = false;
-    if (auto error = varn::parse_arguments(argc, argv, options, help); !error.empty() && !help) {
+    bool help        = false;
+    bool value_error = false;
+    if (auto error = varn::parse_arguments(argc, argv, options, help, value_error);
+        !error.empty() && !help) {
         std::fprintf(stderr, "varn-run: %s\n", error.c_str());
-        varn::print_usage(stderr);
+        if (value_error) {
+            std::fprintf(stderr, "varn-run --help lists the options\n");
+        } else {
+            varn::print_usage(stderr);
+        }
         return varn::kExitBadInput;
     }
     if (help) {

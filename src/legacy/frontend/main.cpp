@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         "started as File > Load ROM would: a Genesis (.bin .gen .md .smd), 32X (.32x) or\n"
         "Sega CD (.iso .bin .raw .cue) image, or a ZIP or RAR archive holding one. The\n"
         "earlier release makes no sound, runs no Master System images and saves no states.\n",
-        varn::kLegacyProfileName, [] { return std::make_unique<varn::LegacyApp>(); }};
+        varn::kLegacyProfileName, [] { return std::make_unique<varn::LegacyApp>(); },
+        "varn-run --legacy"};
     return varn::run_window_program(argc, argv, program);
 }

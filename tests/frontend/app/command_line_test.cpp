@@ -12,22 +12,31 @@ namespace {
 
 // The program with no display at all, or with one named that no server answers, and no
 // platform chosen by the environment.
-RunResult winvarn(const std::string& display, const std::string& args) {
+RunResult winvarn(const std::string& display, const std::string& args,
+                  const char* program = WINVARN_PATH) {
     return run_command("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + display + " " +
-                       std::string(WINVARN_PATH) + " " + args);
+                       std::string(program) + " " + args);
 }
 
 TEST(WinvarnCommandLine, WithoutADisplayItSaysSoAndExits1) {
-    for (const char* display : {"-u DISPLAY", "DISPLAY=:4711"}) {
-        for (const char* args : {"", "game.bin"}) {
-            const auto r = winvarn(display, args);
-            EXPECT_EQ(r.status, 1) << display << " " << args << "\n" << r.output;
-            EXPECT_NE(r.output.find("winvarn: needs a display"), std::string::npos)
-                << display << "\n"
-                << r.output;
-            EXPECT_NE(r.output.find("varn-run"), std::string::npos) << r.output;
-            // Qt's own start-up complaints are not passed on.
-            EXPECT_EQ(r.output.find("qt.qpa"), std::string::npos) << r.output;
+    // Each program names the runner's command that runs its own machine.
+    struct Program {
+        const char* path;
+        const char* says;
+        const char* runner;
+    };
+    for (const Program& p : {Program{WINVARN_PATH, "winvarn: needs a display", "use varn-run (see"},
+                             Program{WINVARN_LEGACY_PATH, "winvarn-legacy: needs a display",
+                                     "use varn-run --legacy (see"}}) {
+        for (const char* display : {"-u DISPLAY", "DISPLAY=:4711"}) {
+            for (const char* args : {"", "game.bin"}) {
+                const auto r = winvarn(display, args, p.path);
+                EXPECT_EQ(r.status, 1) << p.says << display << " " << args << "\n" << r.output;
+                EXPECT_NE(r.output.find(p.says), std::string::npos) << display << "\n" << r.output;
+                EXPECT_NE(r.output.find(p.runner), std::string::npos) << r.output;
+                // Qt's own start-up complaints are not passed on.
+                EXPECT_EQ(r.output.find("qt.qpa"), std::string::npos) << r.output;
+            }
         }
     }
 }

@@ -21,9 +21,14 @@
 #include "frontend/host/request_queue.h"
 #include "frontend/host/sound_output.h"
 #include "frontend/main_frame.h"
+#include "frontend/qt_media_ui.h"
 #include "genesis/io/demo_stream.h"
+#include "media/image_loader.h"
+#include "media/load_detect.h"
 #include "media/machine_boot.h"
+#include "media/system_roms.h"
 #include "runtime/thread_link.h"
+#include "settings/config_paths.h"
 #include "settings/ini_file.h"
 #include "settings/lang_texts.h"
 
@@ -88,6 +93,43 @@ const std::vector<std::string> kStartSteps    = {"components", "frame",    "lang
                                                  "sound",      "input",    "thread"};
 const std::vector<std::string> kShutdownSteps = {
     "machine_close", "thread_end", "code_cache_release", "ini_write", "dll_release", "devices"};
+
+// The window's box for a missing system ROM: the loader's text, then on a second line the
+// file it looked for and, for a 32X cartridge, how to start one without the 32X files.
+TEST_F(EmuAppTest, AMissingSystemRomsBoxSaysWhereItLookedAndHowToDoWithout) {
+    class RecordingUi : public QtMediaUi {
+      public:
+        RecordingUi() : QtMediaUi(nullptr, [] {}) {}
+        void message_box(const std::string& text) override { messages.push_back(text); }
+        std::vector<std::string> messages;
+    } ui;
+    media_set_ui(&ui);
+    const fs::path folder_before = config_program_folder;
+    config_program_folder        = profile;
+    const std::string without_32x_files =
+        " To start 32X games from their cartridge header without these files, turn Config > "
+        "Machine > 32X > Use System ROMs off.";
+    struct Case {
+        SystemRom rom;
+        u32 mode;
+        std::string file;
+        std::string hint;
+    };
+    for (const Case& c : {Case{kRom32xMaster, kMode32x, "32X_M_BIOS.BIN", without_32x_files},
+                          Case{kRom32x68k, kModeSegaCd, "32X_G_BIOS.BIN", ""},
+                          Case{kRomScdUs, kModeSegaCd, "us_scd1_9210.bin", ""}}) {
+        ui.messages.clear();
+        image_loader.load_mode = c.mode;
+        EXPECT_EQ(bios_load(c.rom), 0u);
+        EXPECT_EQ(ui.messages,
+                  std::vector<std::string>{".\\" + c.file + " not found.\nLooked for as " +
+                                           (profile / c.file).string() + "." + c.hint})
+            << c.file;
+    }
+    image_loader.load_mode = 0;
+    config_program_folder  = folder_before;
+    media_set_ui(nullptr);
+}
 
 TEST_F(EmuAppTest, StartUpAndShutDownRunInOrderAndTheSettingsAreWrittenAtExit) {
     RecordingApp app;

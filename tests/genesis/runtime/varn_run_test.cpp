@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "base/endian.h"
@@ -55,9 +57,31 @@ TEST(VarnRun, BadArgumentsAndImagesExitWithStatus2) {
     }
     std::filesystem::remove(empty);
 
+    // A value an option refuses is said in one line with where to look; a command line of
+    // the wrong shape gets the usage after its line.
+    for (const auto& [args, usage] :
+         {std::pair{"--frames 0 x.bin", false}, std::pair{"--profile /nonexistent x.bin", false},
+          std::pair{"--bogus x.bin", true}}) {
+        const auto r = run_varn(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.output.find("usage: varn-run") != std::string::npos, usage) << args << "\n"
+                                                                                << r.output;
+    }
+
     const auto help = run_varn("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("usage: varn-run"), std::string::npos);
+    // Every option's text starts in one column, apart from the longest option by two blanks.
+    std::istringstream lines(help.output);
+    std::set<std::size_t> columns;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("  --")) continue;
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        columns.insert(line.find_first_not_of(' ', gap));
+    }
+    EXPECT_EQ(columns.size(), 1u) << help.output;
+    EXPECT_NE(help.output.find("--32x-system-roms on|off  the"), std::string::npos) << help.output;
 }
 
 TEST(VarnRun, AHaltedCpuEndsTheRunWithStatus1) {

@@ -136,7 +136,8 @@ TEST_F(StateFileTest, MachinesWithoutTheirOwnBlockNeitherSaveNorLoad) {
          kStateLoadUnsupportedText},
         {kMachineSms, kSmsNoStateText, kSmsNoStateText, kSmsNoStateText},
         {0, kStateNoMachineText, kStateNoMachineText, kStateNoMachineText},
-        {kMachineSegaCd, nullptr, nullptr, kGsStateGenesisOnlyText},
+        // A Sega CD's own states carry its block: a cartridge's state is refused there.
+        {kMachineSegaCd, nullptr, lang_text(lang::TXT_STATE_LOAD_FAILED), kGsStateGenesisOnlyText},
     };
     for (const Case& c : cases) {
         machine_kind = c.kind;
