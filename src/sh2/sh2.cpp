@@ -129,7 +129,8 @@ struct StopAt {
 // context, where branch handlers set it. Sequential execution that runs off its region's end
 // halts, as a jump there would. With the speed paths on, a block of the recompiler
 // (sh2_recompiler.h) runs from any instruction that is not a delay slot while no waiting-loop
-// round is being recorded, and hands back as the handler of its last instruction would.
+// round is being recorded, and hands back as the handler of its last instruction would; where
+// the recompiler leaves the code to this loop, no block is looked for over the next few jumps.
 template <class I, class P>
 SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) {
     auto& c                              = I::cpu();
@@ -148,6 +149,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
     // The watching dispatch runs only with the speed paths on: blocks need the cache alone.
     [[maybe_unused]] const bool blocks = P::kWatch && sh2_recompiler_mapped();
     [[maybe_unused]] bool slot         = false;  // the instruction at `cur` is a delay slot
+    [[maybe_unused]] u32 quiet         = 0;      // jumps still to pass without looking
     for (;;) {
         counter += static_cast<s32>(cycles);
         if (counter >= 0) break;
@@ -172,10 +174,14 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
         if constexpr (P::kWatch) {
             if (watch.mode == Sh2LoopMode::kRecording) [[unlikely]] {
                 sh2_loop_record(I::kCore, c, cur, counter);
-            } else if (blocks && !slot) {
+            } else if (blocks && !slot && quiet == 0) {
                 // A block runs on from here and hands back its last instruction, as if the
                 // handler of that instruction had just returned.
                 if (const Sh2Block* b = sh2_block_at<I::kCore>(c, cur)) {
+                    if (b == &sh2_block_left_alone) [[unlikely]] {
+                        quiet = kSh2GuardQuietJumps;
+                        goto plain;
+                    }
                     Sh2BlockRun run{counter, 0, 0};
                     b->fn(&run, b);
                     counter = run.counter;
@@ -186,6 +192,8 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
             }
             slot = false;
         }
+    plain:
+        __attribute__((unused));
         {
             const u32 ir = load_be16(image + cur);
             r            = t[ir](ir);
@@ -216,6 +224,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
             c.next = next + 2;
         } else if (next < size) {
             if constexpr (P::kWatch) {
+                if (quiet != 0) --quiet;
                 if (next < cur && !sh2_loop_passes(watch, c.fetch_start, next, cur)) {
                     const Sh2LoopJump j =
                         sh2_loop_back(I::kCore, c, next, cur, counter + static_cast<s32>(r));
@@ -226,7 +235,10 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
             cur    = next;
             c.next = next + 2;
         } else {
-            if constexpr (P::kWatch) sh2_loop_left(I::kCore);
+            if constexpr (P::kWatch) {
+                if (quiet != 0) --quiet;
+                sh2_loop_left(I::kCore);
+            }
             c.cur            = cur;
             const u32 target = c.fetch_start + next;
             if (!enter_region<I>(target)) [[unlikely]] {
