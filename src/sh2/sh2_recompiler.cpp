@@ -584,9 +584,9 @@ class Translator {
         }
         if (to < pos + 2) {
             const Sh2LoopWatch& w = sh2_loop_watch[I::kCore];
-            const auto at         = [&w](const void* field) {
+            const auto at         = [](const void* field) {
                 return static_cast<s32>(static_cast<const u8*>(field) -
-                                        reinterpret_cast<const u8*>(&w));
+                                        reinterpret_cast<const u8*>(&sh2_loop_watch[I::kCore]));
             };
             // (sh2_loop_passes, the place's first entry known here)
             const u64 key          = sh2_loop_key(c_.fetch_start, to, pos + 2);
@@ -1371,10 +1371,10 @@ class Translator {
 // first (the handler returns to the block itself).
 template <class I>
 void write_loads(Emitter& e) {
-    const Sh2PageTables& tables = I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
-    const auto at               = [&tables](const void* field) {
+    const Sh2PageTables& tables = page_tables<I>();
+    const auto at               = [](const void* field) {
         return static_cast<s32>(static_cast<const u8*>(field) -
-                                reinterpret_cast<const u8*>(&tables));
+                                reinterpret_cast<const u8*>(&page_tables<I>()));
     };
     const s32 table_at[3] = {at(&tables.read_byte), at(&tables.read_word), at(&tables.read_long)};
     // The SDRAM and cache-array read handlers of each size, as the routines compare them.
@@ -1609,10 +1609,11 @@ const Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
         return nullptr;
     };
     // Every block of this core goes, and the half starts afresh after the load routines.
-    const auto empty_half = [&rc] {
-        for (Sh2Block& x : rc.blocks) x.start = kNoStart;
-        rc.code_next = rc.blocks_begin;
-        ++rc.flushes;
+    const auto empty_half = [] {
+        Sh2Recompiler& r = sh2_recompiler[I::kCore];
+        for (Sh2Block& x : r.blocks) x.start = kNoStart;
+        r.code_next = r.blocks_begin;
+        ++r.flushes;
     };
     // A batch that filled the half to its last byte leaves no room to open there: the half
     // is full.
