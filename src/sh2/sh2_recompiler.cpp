@@ -168,14 +168,18 @@ Sh2AreaGuard* guard_of(Sh2Recompiler& rc, u32 start, u32 cur) {
 }
 
 // A block of the area of `cur` was written in vain (its code changed, or its record went to
-// another block): at the few such that the guard allows, the area is left to the dispatch
-// loop for a while twice as long as the last; after it, one more brings the next.
-void strike(Sh2Recompiler& rc, u32 start, u32 cur) {
+// another block) by core `core`: at the few such close after each other that the guard
+// allows, the area is left to the dispatch loop for a while twice as long as the last; after
+// it, one more close after brings the next.
+void strike(Sh2Recompiler& rc, u32 core, u32 start, u32 cur) {
+    const u32 now   = sh2_loop_watch[core].serial;
     Sh2AreaGuard* g = guard_of(rc, start, cur);
     if (g == nullptr) {
         g  = &guard_slot(rc, start, cur);
-        *g = Sh2AreaGuard{start, cur >> kSh2GuardAreaShift, 0, 0, 0};
+        *g = Sh2AreaGuard{start, cur >> kSh2GuardAreaShift, 0, now, 0, 0};
     }
+    if (now - g->last > kSh2GuardCloseSlices) g->strikes = 0;
+    g->last = now;
     if (++g->strikes < kSh2GuardStrikes) return;
     g->left    = kSh2GuardFirstLooks << g->level;
     g->level   = static_cast<u8>(std::min<u32>(g->level + 1u, kSh2GuardLevels));
@@ -1580,7 +1584,7 @@ template <class I>
 Sh2Block& record_to_fill(const Sh2CpuContext& c, u32 cur) {
     Sh2Recompiler& rc = sh2_recompiler[I::kCore];
     if (Sh2Block* own = sh2_block_find(rc, c.fetch_start, cur)) {
-        if (own->owner == own && own->fn != nullptr) strike(rc, c.fetch_start, cur);
+        if (own->owner == own && own->fn != nullptr) strike(rc, I::kCore, c.fetch_start, cur);
         return *own;
     }
     Sh2Block& b = way_to_take(rc, c.fetch_start, cur);
@@ -1590,7 +1594,7 @@ Sh2Block& record_to_fill(const Sh2CpuContext& c, u32 cur) {
                                kSh2BlockWays);
         if (b.owner == &b && b.fn != nullptr) {
             ++rc.evictions;
-            strike(rc, b.start, b.cur);
+            strike(rc, I::kCore, b.start, b.cur);
         }
         b.start = kNoStart;
     }

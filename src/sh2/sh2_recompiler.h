@@ -59,7 +59,9 @@
 // The guard. Writing a block costs far more than running its instructions once, so code
 // whose blocks keep being written again (its bytes rewritten, or its record taken by another
 // block) is left to the dispatch loop for a while: each 128-byte area of code counts the
-// blocks of it written in vain (their code changed, or they were evicted); at a few such, the
+// blocks of it written in vain (their code changed, or they were evicted) close after each
+// other, within about a fifth of a frame of the core's slices (code rewritten less often, say
+// once a frame before a loop that runs it, repays its writing); at a few such, the
 // area is interpreted for a number of the dispatch loop's looks at it that doubles each time
 // (up to a bound), and after each a single block may be written there again. A look refused
 // for this reason lets the dispatch loop run on without looking for blocks over its next
@@ -144,15 +146,17 @@ struct Sh2AreaGuard {
     u32 start  = 0xFFFFFFFFu;  // the region's `fetch_start` (none: no area)
     u32 area   = 0;            // the offset in it / 128
     u32 left   = 0;            // looks of the dispatch loop still refused
+    u32 last   = 0;            // the core's slice serial at the last block written in vain
     u8 strikes = 0;            // blocks written in vain since the area was last left alone
     u8 level   = 0;            // times it was left alone (the next while: doubled)
 };
-inline constexpr u32 kSh2GuardAreas      = 1024;  // areas each core's guard keeps
-inline constexpr u32 kSh2GuardAreaShift  = 7;     // 128-byte areas
-inline constexpr u32 kSh2GuardStrikes    = 3;     // blocks written in vain before the first while
-inline constexpr u32 kSh2GuardFirstLooks = 4;     // the first while, in looks
-inline constexpr u32 kSh2GuardLevels     = 14;    // doubled up to this many times
-inline constexpr u32 kSh2GuardQuietJumps = 64;    // jumps passed without a look after a refusal
+inline constexpr u32 kSh2GuardAreas       = 1024;  // areas each core's guard keeps
+inline constexpr u32 kSh2GuardAreaShift   = 7;     // 128-byte areas
+inline constexpr u32 kSh2GuardStrikes     = 3;     // blocks written in vain before the first while
+inline constexpr u32 kSh2GuardCloseSlices = 512;   // each within this many slices of the last
+inline constexpr u32 kSh2GuardFirstLooks  = 4;     // the first while, in looks
+inline constexpr u32 kSh2GuardLevels      = 14;    // doubled up to this many times
+inline constexpr u32 kSh2GuardQuietJumps  = 64;    // jumps passed without a look after a refusal
 
 struct Sh2Recompiler {
     std::array<Sh2Block, kSh2BlockSlots> blocks{};

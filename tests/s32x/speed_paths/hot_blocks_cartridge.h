@@ -13,6 +13,7 @@ namespace varn::test {
 
 inline constexpr u32 kHotBlocksStrided   = 0;  // hot routines at strides of a power of two
 inline constexpr u32 kHotBlocksRewriting = 1;  // a loop rewritten every frame
+inline constexpr u32 kHotBlocksRounds    = 2;  // a loop rewritten in every round
 
 // The number of shapes in the assembled program (0: it is not the program).
 inline u32 hot_blocks_shapes(const std::vector<u8>& program) {

@@ -1,8 +1,9 @@
 // SH-2 code that costs the recompiler on both cores of the 32X
 // (tests/s32x/speed_paths/programs/hot_blocks.s): hot routines at strides of a power of two
-// are each written once and never evicted, with no system call, and a loop rewritten every
-// frame is left to the dispatch loop, its blocks written a bounded number of times. Each plays
-// alike with the speed paths and without them (compared at every slice end).
+// are each written once and never evicted, with no system call, and a loop rewritten in every
+// round is left to the dispatch loop, its blocks written a bounded number of times, while one
+// rewritten once a frame keeps its blocks. Each plays alike with the speed paths and without
+// them (compared at every slice end).
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ class Recompiler32xTest : public ::testing::Test {
     void SetUp() override {
         program_ = read_program("sh2_hot_blocks");
         ASSERT_FALSE(program_.empty());
-        ASSERT_EQ(hot_blocks_shapes(program_), 2u);
+        ASSERT_EQ(hot_blocks_shapes(program_), 3u);
     }
     void TearDown() override {
         set_speed_paths(true);
@@ -96,23 +97,38 @@ TEST_F(Recompiler32xTest, HotRoutinesAtPowerOfTwoStridesAreWrittenOnce) {
     }
 }
 
-TEST_F(Recompiler32xTest, CodeRewrittenEveryFrameIsLeftToTheDispatchLoop) {
-    const SpeedPathComparison r = compare_speed_paths_32x(
-        [&] { e2e_power_on(hot_blocks_cartridge(program_, kHotBlocksRewriting), true); }, 10);
-    EXPECT_TRUE(r.same) << r.what;
-    EXPECT_FALSE(r.halted);
-    const auto frames = per_frame(kHotBlocksRewriting, 60);
-    for (u32 core = 0; core < 2; ++core) {
-        u64 translated = 0, left = 0, late = 0;
-        for (u32 f = 0; f < frames.size(); ++f) {
-            translated += frames[f][core].translated;
-            left += frames[f][core].left_alone;
-            if (f >= 30) late += frames[f][core].translated;
+// A loop rewritten once a frame, then run 3,000 rounds: its blocks are written again each
+// frame (that repays), never left to the dispatch loop. A loop rewritten in every round: left
+// to the dispatch loop after a few blocks written in vain, its blocks written a bounded number
+// of times.
+TEST_F(Recompiler32xTest, CodeRewrittenOftenIsLeftToTheDispatchLoopWhereWritingItDoesNotRepay) {
+    struct Case {
+        u32 shape;
+        bool left_alone;
+        u64 most;  // blocks written in 60 frames, at most
+    };
+    for (const Case& k :
+         {Case{kHotBlocksRewriting, false, 200}, Case{kHotBlocksRounds, true, 60}}) {
+        const SpeedPathComparison r = compare_speed_paths_32x(
+            [&] { e2e_power_on(hot_blocks_cartridge(program_, k.shape), true); }, 8);
+        EXPECT_TRUE(r.same) << "shape " << k.shape << ": " << r.what;
+        EXPECT_FALSE(r.halted) << "shape " << k.shape;
+        const auto frames = per_frame(k.shape, 60);
+        for (u32 core = 0; core < 2; ++core) {
+            u64 translated = 0, left = 0, late = 0;
+            for (u32 f = 0; f < frames.size(); ++f) {
+                translated += frames[f][core].translated;
+                left += frames[f][core].left_alone;
+                if (f >= 30) late += frames[f][core].translated;
+            }
+            EXPECT_EQ(left > 0, k.left_alone) << "shape " << k.shape << " core " << core;
+            EXPECT_LE(translated, k.most) << "shape " << k.shape << " core " << core;
+            if (k.left_alone) {
+                EXPECT_LE(late, 4u) << "core " << core << ": blocks written in the last 30 frames";
+            } else {
+                EXPECT_GE(late, 30u) << "core " << core << ": the rewritten code ran interpreted";
+            }
         }
-        // (without the guard, a block or two a frame and more)
-        EXPECT_GT(left, 0u) << "core " << core;
-        EXPECT_LT(translated, 40u) << "core " << core;
-        EXPECT_LE(late, 4u) << "core " << core << ": blocks written in the last 30 frames";
     }
 }
 

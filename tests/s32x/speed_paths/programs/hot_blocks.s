@@ -12,6 +12,7 @@
 table:
         .long   strided, strided_routine, strided_routine_end
         .long   rewriting, 0, 0
+        .long   rewriting_rounds, 0, 0
 table_end:
 
 ! Hot routines at strides of a power of two: the first core to take the flag at SDRAM 0x3000
@@ -78,7 +79,7 @@ strided_routine_end:
 
 ! A loop that rewrites its own code once a frame: at each V blank's start (the VDP status's
 ! bit 15 set), the immediate of its ADD becomes the frame's count, then the loop runs 3,000
-! rounds with it. Both cores rewrite the same instruction.
+! rounds with it (writing its blocks again repays). Both cores rewrite the same instruction.
         .balign 4
 rewriting:
         mov     #0,r6
@@ -108,3 +109,24 @@ rewriting:
         .balign 4
 .Lpatched_at:
         .long   0x06000040 + (.Lpatched - rewriting)
+
+! A loop that rewrites its own code in every round: its ADD adds 2 and 1 in turn, for ever
+! (writing its blocks again never repays). Both cores rewrite the same instruction.
+        .balign 4
+rewriting_rounds:
+        mov.l   .Lround_at,r1
+        mov.w   .Lround_add,r2
+        mov     #3,r6
+0:      mov.w   r2,@r1
+        xor     r6,r2
+        nop
+        nop
+.Lround_patched:
+        add     #1,r3           ! rewritten
+        bra     0b
+        nop
+.Lround_add:
+        .word   0x7302
+        .balign 4
+.Lround_at:
+        .long   0x06000040 + (.Lround_patched - rewriting_rounds)
