@@ -149,7 +149,8 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
     // The watching dispatch runs only with the speed paths on: blocks need the cache alone.
     [[maybe_unused]] const bool blocks = P::kWatch && sh2_recompiler_mapped();
     [[maybe_unused]] bool slot         = false;  // the instruction at `cur` is a delay slot
-    [[maybe_unused]] u32 quiet         = 0;      // jumps still to pass without looking
+    // Jumps still to pass without looking, kept from slice to slice.
+    [[maybe_unused]] u32 quiet = P::kWatch ? sh2_recompiler[I::kCore].quiet : 0;
     for (;;) {
         counter += static_cast<s32>(cycles);
         if (counter >= 0) break;
@@ -257,6 +258,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
     c.pc            = sh2_current_pc(c);
     if constexpr (P::kStop) stop->ended = true;
     if constexpr (P::kWatch) {
+        sh2_recompiler[I::kCore].quiet = quiet;
         // The next slice most likely starts here, in a block.
         if (blocks) sh2_block_prefetch<I::kCore>(c.fetch_start, cur);
         if (!sh2_loop_left_as_counted(watch, cur)) sh2_loop_leave(I::kCore, c, cur);

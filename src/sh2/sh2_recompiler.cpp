@@ -44,6 +44,7 @@ void sh2_recompiler_reset() {
         Sh2Recompiler& r = sh2_recompiler[core];
         for (Sh2Block& b : r.blocks) b.start = 0xFFFFFFFFu;
         r.victim.fill(0);
+        r.quiet = 0;
         r.guard.fill(Sh2AreaGuard{});
         u8* half       = core == 0 ? work_block : work_block_second;
         r.code_begin   = half;

@@ -179,6 +179,7 @@ struct Sh2Recompiler {
     u64 evictions  = 0;  // live blocks whose record a new block took
     u64 left_alone = 0;  // times an area of code was left to the dispatch loop
     u64 refused    = 0;  // looks of the dispatch loop refused in such areas
+    u32 quiet      = 0;  // the dispatch loop's jumps still to pass without a look
 
     Sh2BlockCode& code_of(const Sh2Block& b) {
         return codes[static_cast<std::size_t>(&b - blocks.data())];
