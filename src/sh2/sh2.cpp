@@ -179,10 +179,6 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
                 // A block runs on from here and hands back its last instruction, as if the
                 // handler of that instruction had just returned.
                 if (const Sh2Block* b = sh2_block_at<I::kCore>(c, cur)) {
-                    if (b == &sh2_block_left_alone) [[unlikely]] {
-                        quiet = kSh2GuardQuietJumps;
-                        goto plain;
-                    }
                     Sh2BlockRun run{counter, 0, 0};
                     b->fn(&run, b);
                     counter = run.counter;
@@ -190,11 +186,13 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
                     r       = run.cycles;
                     goto ran;
                 }
+                if (sh2_recompiler[I::kCore].refusing) [[unlikely]] {
+                    sh2_recompiler[I::kCore].refusing = false;
+                    quiet                             = kSh2GuardQuietJumps;
+                }
             }
             slot = false;
         }
-    plain:
-        __attribute__((unused));
         {
             const u32 ir = load_be16(image + cur);
             r            = t[ir](ir);

@@ -44,7 +44,8 @@ void sh2_recompiler_reset() {
         Sh2Recompiler& r = sh2_recompiler[core];
         for (Sh2Block& b : r.blocks) b.start = 0xFFFFFFFFu;
         r.victim.fill(0);
-        r.quiet = 0;
+        r.quiet    = 0;
+        r.refusing = false;
         r.guard.fill(Sh2AreaGuard{});
         u8* half       = core == 0 ? work_block : work_block_second;
         r.code_begin   = half;
@@ -1606,7 +1607,10 @@ template <class I>
 const Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
     Sh2Recompiler& rc = sh2_recompiler[I::kCore];
     if (rc.code_begin != (I::kCore == 0 ? work_block : work_block_second)) sh2_recompiler_reset();
-    if (refuse(rc, c.fetch_start, cur)) return &sh2_block_left_alone;
+    if (refuse(rc, c.fetch_start, cur)) {
+        rc.refusing = true;
+        return nullptr;
+    }
     Sh2Block& b = record_to_fill<I>(c, cur);
     if (make_entry<I>(b, c, cur)) return &b;
     const auto refused = [] {
@@ -1673,8 +1677,6 @@ const Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
 
 }  // namespace
 }  // namespace sh2
-
-const Sh2Block sh2_block_left_alone{};
 
 const Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur) {
     return core == 0 ? sh2::make_block<sh2::Master>(c, cur) : sh2::make_block<sh2::Slave>(c, cur);

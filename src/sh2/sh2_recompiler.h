@@ -172,14 +172,15 @@ struct Sh2Recompiler {
     // For unmarked blocks (outside SDRAM and the cache array), moved on at every entry from
     // the dispatch loop: a block whose `checked` is the current one holds.
     u32 epoch      = 0;
-    u64 translated = 0;  // blocks written since power-on (tests)
-    u64 entered    = 0;  // entries made into blocks written before (tests)
-    u64 flushes    = 0;  // times the half filled and was emptied (tests)
-    u64 spells     = 0;  // system calls made to write code (one mapping: protection changes)
-    u64 evictions  = 0;  // live blocks whose record a new block took
-    u64 left_alone = 0;  // times an area of code was left to the dispatch loop
-    u64 refused    = 0;  // looks of the dispatch loop refused in such areas
-    u32 quiet      = 0;  // the dispatch loop's jumps still to pass without a look
+    u64 translated = 0;      // blocks written since power-on (tests)
+    u64 entered    = 0;      // entries made into blocks written before (tests)
+    u64 flushes    = 0;      // times the half filled and was emptied (tests)
+    u64 spells     = 0;      // system calls made to write code (one mapping: protection changes)
+    u64 evictions  = 0;      // live blocks whose record a new block took
+    u64 left_alone = 0;      // times an area of code was left to the dispatch loop
+    u64 refused    = 0;      // looks of the dispatch loop refused in such areas
+    u32 quiet      = 0;      // the dispatch loop's jumps still to pass without a look
+    bool refusing  = false;  // the last look was refused by the guard (taken by the loop)
 
     Sh2BlockCode& code_of(const Sh2Block& b) {
         return codes[static_cast<std::size_t>(&b - blocks.data())];
@@ -237,10 +238,6 @@ inline Sh2Block* sh2_block_find(Sh2Recompiler& rc, u32 start, u32 cur) {
     return nullptr;
 }
 
-// What the lookups below hand back for a place the guard leaves to the dispatch loop: a
-// record without code, so that the loop runs on without looking up to its next jump.
-extern const Sh2Block sh2_block_left_alone;
-
 // Asks the host to bring the record for offset `cur` of the region at `start` nearer while
 // other work runs, so that the next slice's first look at it waits less on memory.
 template <u32 Core>
@@ -249,8 +246,8 @@ inline void sh2_block_prefetch(u32 start, u32 cur) {
 }
 
 // The block of core `core` at offset `cur` of the region at `start`, found or written anew;
-// null when the dispatch loop must run that instruction itself, `sh2_block_left_alone` when
-// the guard leaves the place to it.
+// null when the dispatch loop must run that instruction itself (with `refusing` set when the
+// guard leaves the place to it).
 const Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur);
 
 // The same once the usual test below has not found the block holding: the place looked for
