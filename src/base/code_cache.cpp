@@ -1,18 +1,51 @@
 #include "base/code_cache.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace varn {
 
-u8* work_block        = nullptr;
-u8* work_block_second = nullptr;
+u8* work_block          = nullptr;
+u8* work_block_second   = nullptr;
+u8* work_block_writable = nullptr;
 
-bool code_cache_allocate() {
-    if (work_block != nullptr) return true;
+namespace {
+
+// One piece of shared memory mapped twice, executable and writable; false (nothing left
+// mapped) when the host refuses any step.
+bool map_two_views() {
+    const int fd = memfd_create("varn-code-cache", MFD_CLOEXEC);
+    if (fd < 0) return false;
+    void* exec     = MAP_FAILED;
+    void* writable = MAP_FAILED;
+    if (ftruncate(fd, kCodeCacheBytes) == 0) {
+        writable = mmap(nullptr, kCodeCacheBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        exec     = mmap(nullptr, kCodeCacheBytes, PROT_READ | PROT_EXEC, MAP_SHARED, fd, 0);
+    }
+    close(fd);  // the mappings keep the memory
+    if (exec == MAP_FAILED || writable == MAP_FAILED) {
+        if (exec != MAP_FAILED) munmap(exec, kCodeCacheBytes);
+        if (writable != MAP_FAILED) munmap(writable, kCodeCacheBytes);
+        return false;
+    }
+    work_block          = static_cast<u8*>(exec);
+    work_block_writable = static_cast<u8*>(writable);
+    return true;
+}
+
+bool map_one_view() {
     void* block =
         mmap(nullptr, kCodeCacheBytes, PROT_READ | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (block == MAP_FAILED) return false;
-    work_block        = static_cast<u8*>(block);
+    work_block = static_cast<u8*>(block);
+    return true;
+}
+
+}  // namespace
+
+bool code_cache_allocate(bool two_views) {
+    if (work_block != nullptr) return true;
+    if (!(two_views && map_two_views()) && !map_one_view()) return false;
     work_block_second = work_block + kCodeCacheHalf;
     return true;
 }
@@ -20,8 +53,10 @@ bool code_cache_allocate() {
 void code_cache_release() {
     if (work_block == nullptr) return;
     munmap(work_block, kCodeCacheBytes);
-    work_block        = nullptr;
-    work_block_second = nullptr;
+    if (work_block_writable != nullptr) munmap(work_block_writable, kCodeCacheBytes);
+    work_block          = nullptr;
+    work_block_second   = nullptr;
+    work_block_writable = nullptr;
 }
 
 namespace {

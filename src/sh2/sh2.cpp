@@ -129,7 +129,8 @@ struct StopAt {
 // context, where branch handlers set it. Sequential execution that runs off its region's end
 // halts, as a jump there would. With the speed paths on, a block of the recompiler
 // (sh2_recompiler.h) runs from any instruction that is not a delay slot while no waiting-loop
-// round is being recorded, and hands back as the handler of its last instruction would.
+// round is being recorded, and hands back as the handler of its last instruction would; where
+// the recompiler leaves the code to this loop, no block is looked for over the next few jumps.
 template <class I, class P>
 SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) {
     auto& c                              = I::cpu();
@@ -148,6 +149,8 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
     // The watching dispatch runs only with the speed paths on: blocks need the cache alone.
     [[maybe_unused]] const bool blocks = P::kWatch && sh2_recompiler_mapped();
     [[maybe_unused]] bool slot         = false;  // the instruction at `cur` is a delay slot
+    // Jumps still to pass without looking, kept from slice to slice.
+    [[maybe_unused]] u32 quiet = P::kWatch ? sh2_recompiler[I::kCore].quiet : 0;
     for (;;) {
         counter += static_cast<s32>(cycles);
         if (counter >= 0) break;
@@ -172,7 +175,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
         if constexpr (P::kWatch) {
             if (watch.mode == Sh2LoopMode::kRecording) [[unlikely]] {
                 sh2_loop_record(I::kCore, c, cur, counter);
-            } else if (blocks && !slot) {
+            } else if (blocks && !slot && quiet == 0) {
                 // A block runs on from here and hands back its last instruction, as if the
                 // handler of that instruction had just returned.
                 if (const Sh2Block* b = sh2_block_at<I::kCore>(c, cur)) {
@@ -182,6 +185,10 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
                     cur     = run.cur;
                     r       = run.cycles;
                     goto ran;
+                }
+                if (sh2_recompiler[I::kCore].refusing) [[unlikely]] {
+                    sh2_recompiler[I::kCore].refusing = false;
+                    quiet                             = kSh2GuardQuietJumps;
                 }
             }
             slot = false;
@@ -216,6 +223,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
             c.next = next + 2;
         } else if (next < size) {
             if constexpr (P::kWatch) {
+                if (quiet != 0) --quiet;
                 if (next < cur && !sh2_loop_passes(watch, c.fetch_start, next, cur)) {
                     const Sh2LoopJump j =
                         sh2_loop_back(I::kCore, c, next, cur, counter + static_cast<s32>(r));
@@ -226,7 +234,10 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
             cur    = next;
             c.next = next + 2;
         } else {
-            if constexpr (P::kWatch) sh2_loop_left(I::kCore);
+            if constexpr (P::kWatch) {
+                if (quiet != 0) --quiet;
+                sh2_loop_left(I::kCore);
+            }
             c.cur            = cur;
             const u32 target = c.fetch_start + next;
             if (!enter_region<I>(target)) [[unlikely]] {
@@ -245,6 +256,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
     c.pc            = sh2_current_pc(c);
     if constexpr (P::kStop) stop->ended = true;
     if constexpr (P::kWatch) {
+        sh2_recompiler[I::kCore].quiet = quiet;
         // The next slice most likely starts here, in a block.
         if (blocks) sh2_block_prefetch<I::kCore>(c.fetch_start, cur);
         if (!sh2_loop_left_as_counted(watch, cur)) sh2_loop_leave(I::kCore, c, cur);

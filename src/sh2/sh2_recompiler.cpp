@@ -43,6 +43,10 @@ void sh2_recompiler_reset() {
     for (u32 core = 0; core < 2; ++core) {
         Sh2Recompiler& r = sh2_recompiler[core];
         for (Sh2Block& b : r.blocks) b.start = 0xFFFFFFFFu;
+        r.victim.fill(0);
+        r.quiet    = 0;
+        r.refusing = false;
+        r.guard.fill(Sh2AreaGuard{});
         u8* half       = core == 0 ? work_block : work_block_second;
         r.code_begin   = half;
         r.code_end     = half != nullptr ? half + used : nullptr;
@@ -135,6 +139,72 @@ Role role_of(Sh2Handler h) {
     return Role::kPlain;
 }
 
+// ---------------------------------------------------------------------------------------
+// The table's ways and the guard
+// ---------------------------------------------------------------------------------------
+
+constexpr u32 kNoStart = 0xFFFFFFFFu;
+
+// The way of its set a new block of a place not in the table takes: an empty one, else the
+// set's next in turn.
+Sh2Block& way_to_take(Sh2Recompiler& rc, u32 start, u32 cur) {
+    const u32 slot = sh2_block_slot(start, cur);
+    Sh2Block* set  = &rc.blocks[slot];
+    for (u32 w = 0; w < kSh2BlockWays; ++w) {
+        if (set[w].start == kNoStart) return set[w];
+    }
+    return set[rc.victim[slot / kSh2BlockWays]];
+}
+
+// Where the guard keeps the area of `cur`.
+Sh2AreaGuard& guard_slot(Sh2Recompiler& rc, u32 start, u32 cur) {
+    static_assert(kSh2GuardAreas == 1u << 10);
+    const u32 area = cur >> kSh2GuardAreaShift;
+    return rc.guard[((area ^ (start >> 16)) * 0x9E3779B1u) >> 22];
+}
+
+// The guard's record of the area of `cur`, or null when it keeps none.
+Sh2AreaGuard* guard_of(Sh2Recompiler& rc, u32 start, u32 cur) {
+    Sh2AreaGuard& g = guard_slot(rc, start, cur);
+    return g.start == start && g.area == cur >> kSh2GuardAreaShift ? &g : nullptr;
+}
+
+// A block of the area of `cur` was written in vain (its code changed, or its record went to
+// another block) by core `core`: at the few such close after each other that the guard
+// allows, the area is left to the dispatch loop for a while twice as long as the last; after
+// it, one more close after brings the next.
+void strike(Sh2Recompiler& rc, u32 core, u32 start, u32 cur) {
+    const u32 now   = sh2_loop_watch[core].serial;
+    Sh2AreaGuard* g = guard_of(rc, start, cur);
+    if (g == nullptr) {
+        g  = &guard_slot(rc, start, cur);
+        *g = Sh2AreaGuard{start, cur >> kSh2GuardAreaShift, 0, now, 0, 0};
+    }
+    if (now - g->last > kSh2GuardCloseSlices) g->strikes = 0;
+    g->last = now;
+    if (++g->strikes < kSh2GuardStrikes) return;
+    g->left    = kSh2GuardFirstLooks << g->level;
+    g->level   = static_cast<u8>(std::min<u32>(g->level + 1u, kSh2GuardLevels));
+    g->strikes = kSh2GuardStrikes - 1;
+    ++rc.left_alone;
+}
+
+// Whether the area of `cur` is left to the dispatch loop now.
+bool left_alone(Sh2Recompiler& rc, u32 start, u32 cur) {
+    const Sh2AreaGuard* g = guard_of(rc, start, cur);
+    return g != nullptr && g->left != 0;
+}
+
+// Whether the dispatch loop's look at `cur` is refused, the area being left to it; the look
+// is counted off the while.
+bool refuse(Sh2Recompiler& rc, u32 start, u32 cur) {
+    Sh2AreaGuard* g = guard_of(rc, start, cur);
+    if (g == nullptr || g->left == 0) return false;
+    --g->left;
+    ++rc.refused;
+    return true;
+}
+
 // Whether a block about to be run on into still holds its code, which then holds for the
 // core's epoch.
 template <class I>
@@ -168,14 +238,26 @@ template <class I>
 // inside the region, a jump back one the waiting-loop watch passes by, no round being
 // recorded, the block written and its code holding); null otherwise, the block handing back.
 template <class I>
+const Sh2Block* chain_found(u32 to);
+
+template <class I>
 const Sh2Block* chain_target(u32 to, u32 from) {
     const Sh2CpuContext& c = I::cpu();
     const Sh2LoopWatch& w  = sh2_loop_watch[I::kCore];
     if (to >= c.fetch_size || w.mode == Sh2LoopMode::kRecording) return nullptr;
     if (to < from && !sh2_loop_passes(w, c.fetch_start, to, from)) return nullptr;
-    const Sh2Block& b = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c.fetch_start, to)];
-    if (b.cur != to || b.start != c.fetch_start || b.fn == nullptr || b.body == nullptr)
-        return nullptr;
+    return chain_found<I>(to);
+}
+
+// The same once `to` is known to be a place the dispatch loop would do no more than run the
+// block at: the record there, looked for in every way of its set, where its code holds.
+template <class I>
+const Sh2Block* chain_found(u32 to) {
+    const Sh2CpuContext& c = I::cpu();
+    const Sh2Block* found  = sh2_block_find(sh2_recompiler[I::kCore], c.fetch_start, to);
+    if (found == nullptr) return nullptr;
+    const Sh2Block& b = *found;
+    if (b.fn == nullptr || b.body == nullptr) return nullptr;
     Sh2Block* o = b.owner;
     if (o->fn != b.owner_fn) return nullptr;
     if (o->marked ? s32x_store_marks[o->mark0] == o->seen0 && s32x_store_marks[o->mark1] == o->seen1
@@ -508,9 +590,9 @@ class Translator {
         }
         if (to < pos + 2) {
             const Sh2LoopWatch& w = sh2_loop_watch[I::kCore];
-            const auto at         = [&w](const void* field) {
+            const auto at         = [](const void* field) {
                 return static_cast<s32>(static_cast<const u8*>(field) -
-                                        reinterpret_cast<const u8*>(&w));
+                                        reinterpret_cast<const u8*>(&sh2_loop_watch[I::kCore]));
             };
             // (sh2_loop_passes, the place's first entry known here)
             const u64 key          = sh2_loop_key(c_.fetch_start, to, pos + 2);
@@ -537,18 +619,31 @@ class Translator {
             loop_jumps_[loop_count_++] = e_.jmp();
             return;
         }
-        // The record in the table where `to` leads: it must be that place's, and its owner
-        // (itself, or the block an entry goes into) the code it names and unchanged; then
-        // its `body` is where to go.
-        Sh2Block& next   = sh2_recompiler[I::kCore].blocks[sh2_block_slot(c_.fetch_start, to)];
+        // The record in the table where `to` leads, in the way of its set that holds it now
+        // or that it would take: it must be that place's (else the other ways are looked in
+        // out of line), and its owner (itself, or the block an entry goes into) the code it
+        // names and unchanged; then its `body` is where to go.
+        Sh2Block& next   = record_for(to);
         const Mem record = global(&next, kR14);
         const auto in    = [&record](std::size_t off) {
             return Mem{record.base, record.disp + field(off)};
         };
         e_.alu(kCmp, in(offsetof(Sh2Block, cur)), to);
-        exit_if(kCcNe, pos, cycles, dynamic, to);
+        u8* elsewhere = e_.jcc(kCcNe);
         e_.alu(kCmp, in(offsetof(Sh2Block, start)), c_.fetch_start);
-        exit_if(kCcNe, pos, cycles, dynamic, to);
+        u8* elsewhere_too = e_.jcc(kCcNe);
+        u8* found         = e_.jmp();
+        e_.bind(elsewhere);
+        e_.bind(elsewhere_too);
+        e_.mov(kRdi, to);
+        e_.mov64(kRax, reinterpret_cast<const void*>(&chain_found<I>));
+        e_.call(kRax);
+        e_.test64(kRax, kRax);
+        exit_if(kCcE, pos, cycles, dynamic, to);
+        e_.mov64(kR14, Mem{kRax, field(offsetof(Sh2Block, owner))});
+        e_.mov64(kRax, Mem{kRax, field(offsetof(Sh2Block, body))});
+        e_.jmp(kRax);
+        e_.bind(found);
         e_.mov64(kRax, in(offsetof(Sh2Block, owner_fn)));
         e_.mov64(kR14, in(offsetof(Sh2Block, owner)));
         e_.cmp64(kRax, Mem{kR14, field(offsetof(Sh2Block, fn))});
@@ -587,6 +682,14 @@ class Translator {
         e_.test64(kRax, kRax);
         exit_if(kCcE, pos, cycles, dynamic, to);
         e_.jmp(kRax);
+    }
+
+    // The record a branch to `to` looks at first: the one that holds the place now, else the
+    // one a block there would take now (the batch being written fills empty ones).
+    Sh2Block& record_for(u32 to) {
+        Sh2Recompiler& rc = sh2_recompiler[I::kCore];
+        if (Sh2Block* b = sh2_block_find(rc, c_.fetch_start, to)) return *b;
+        return way_to_take(rc, c_.fetch_start, to);
     }
 
     // A variable of the program's own data: reached from r15 (the core's page tables, in the
@@ -1274,10 +1377,10 @@ class Translator {
 // first (the handler returns to the block itself).
 template <class I>
 void write_loads(Emitter& e) {
-    const Sh2PageTables& tables = I::kCore == 0 ? sh2_page_tables : sh2s_page_tables;
-    const auto at               = [&tables](const void* field) {
+    const Sh2PageTables& tables = page_tables<I>();
+    const auto at               = [](const void* field) {
         return static_cast<s32>(static_cast<const u8*>(field) -
-                                reinterpret_cast<const u8*>(&tables));
+                                reinterpret_cast<const u8*>(&page_tables<I>()));
     };
     const s32 table_at[3] = {at(&tables.read_byte), at(&tables.read_word), at(&tables.read_long)};
     // The SDRAM and cache-array read handlers of each size, as the routines compare them.
@@ -1360,11 +1463,11 @@ bool write_block(Sh2Block& b, const Sh2CpuContext& c, u32 cur, u8* limit,
     b.marked         = sdram || cache;
     b.mark0          = static_cast<u16>(sdram ? sdram_mark_of(cur) : cache_mark_of(I::kCore, cur));
     b.mark1 = static_cast<u16>(sdram ? sdram_mark_of(last) : cache_mark_of(I::kCore, last));
-    Emitter e(rc.code_next, limit);
+    Emitter e(rc.code_next, limit, code_cache_writable(rc.code_next));
     Translator<I> t(e, b, c);
     const u32 end = t.translate(cur);
     if (e.overflowed()) {
-        b.start = 0xFFFFFFFFu;
+        b.start = kNoStart;
         return false;
     }
     b.bytes = end > cur ? end - cur : 2;
@@ -1391,9 +1494,11 @@ bool make_entry(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
     Sh2Recompiler& rc = sh2_recompiler[I::kCore];
     if (rc.enter == nullptr || rc.blocks_begin == nullptr) return false;
     for (u32 i = 1; i < kSh2BlockInstructions && 2 * i <= cur; ++i) {
-        const u32 at = cur - 2 * i;
-        Sh2Block& o  = rc.blocks[sh2_block_slot(c.fetch_start, at)];
-        if (o.cur != at || o.start != c.fetch_start || o.owner != &o || o.fn == nullptr) continue;
+        const u32 at    = cur - 2 * i;
+        Sh2Block* found = sh2_block_find(rc, c.fetch_start, at);
+        if (found == nullptr) continue;
+        Sh2Block& o = *found;
+        if (o.owner != &o || o.fn == nullptr) continue;
         if (cur >= at + o.bytes) return false;  // the nearest block before ends before `cur`
         const u16 entry = rc.code_of(o).entries[i];
         if (entry == 0 || !rc.code_holds(o, c.fetch_image)) return false;
@@ -1412,8 +1517,9 @@ bool make_entry(Sh2Block& b, const Sh2CpuContext& c, u32 cur) {
     return false;
 }
 
-// The pages of a core's half made writable for a batch: from the page where writing starts,
-// widened while a block does not fit.
+// Where a batch of blocks may be written. With the cache's two views that is the rest of the
+// half, at no cost. With one mapping, the pages of a core's half made writable for the batch:
+// from the page where writing starts, widened while a block does not fit.
 template <class I>
 class WriteWindow {
   public:
@@ -1421,7 +1527,11 @@ class WriteWindow {
     bool open(u8* from) {
         Sh2Recompiler& rc = sh2_recompiler[I::kCore];
         begin_            = from;
-        end_              = std::min(rc.code_end, page_after(from) + detail::sh2_code_window_bytes);
+        if (code_cache_two_views()) {
+            end_       = rc.code_end;
+            return ok_ = true;
+        }
+        end_ = std::min(rc.code_end, page_after(from) + detail::sh2_code_window_bytes);
         ++rc.spells;
         ok_ = code_cache_protect_write(begin_, end_);
         if (!ok_) begin_ = end_ = nullptr;
@@ -1432,6 +1542,7 @@ class WriteWindow {
         Sh2Recompiler& rc = sh2_recompiler[I::kCore];
         if (end_ >= rc.code_end) return false;
         u8* to = std::min(rc.code_end, end_ + detail::sh2_code_window_bytes);
+        ++rc.spells;
         if (!code_cache_protect_write(end_, to)) {
             ok_ = false;
             return false;
@@ -1440,7 +1551,10 @@ class WriteWindow {
         return true;
     }
     bool close() {
-        if (begin_ != nullptr && !code_cache_protect_execute(begin_, end_)) ok_ = false;
+        if (begin_ != nullptr && !code_cache_two_views()) {
+            ++sh2_recompiler[I::kCore].spells;
+            if (!code_cache_protect_execute(begin_, end_)) ok_ = false;
+        }
         begin_ = end_ = nullptr;
         return ok_;
     }
@@ -1465,21 +1579,50 @@ class WriteWindow {
 // the cache's protection is rare.
 inline constexpr u32 kBatchBlocks = 8;
 
+// The record a block (or an entry) of the place at `cur` goes into: the place's own where
+// the table holds it (its code changed, or the block it entered did), else a way of its set,
+// the block there evicted.
 template <class I>
-Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
+Sh2Block& record_to_fill(const Sh2CpuContext& c, u32 cur) {
+    Sh2Recompiler& rc = sh2_recompiler[I::kCore];
+    if (Sh2Block* own = sh2_block_find(rc, c.fetch_start, cur)) {
+        if (own->owner == own && own->fn != nullptr) strike(rc, I::kCore, c.fetch_start, cur);
+        return *own;
+    }
+    Sh2Block& b = way_to_take(rc, c.fetch_start, cur);
+    if (b.start != kNoStart) {
+        u8& next = rc.victim[sh2_block_slot(c.fetch_start, cur) / kSh2BlockWays];
+        next     = static_cast<u8>((&b - &rc.blocks[sh2_block_slot(c.fetch_start, cur)] + 1) %
+                               kSh2BlockWays);
+        if (b.owner == &b && b.fn != nullptr) {
+            ++rc.evictions;
+            strike(rc, I::kCore, b.start, b.cur);
+        }
+        b.start = kNoStart;
+    }
+    return b;
+}
+
+template <class I>
+const Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
     Sh2Recompiler& rc = sh2_recompiler[I::kCore];
     if (rc.code_begin != (I::kCore == 0 ? work_block : work_block_second)) sh2_recompiler_reset();
-    Sh2Block& b = rc.blocks[sh2_block_slot(c.fetch_start, cur)];
+    if (refuse(rc, c.fetch_start, cur)) {
+        rc.refusing = true;
+        return nullptr;
+    }
+    Sh2Block& b = record_to_fill<I>(c, cur);
     if (make_entry<I>(b, c, cur)) return &b;
     const auto refused = [] {
         detail::sh2_code_cache_refused = true;
         return nullptr;
     };
     // Every block of this core goes, and the half starts afresh after the load routines.
-    const auto empty_half = [&rc] {
-        for (Sh2Block& x : rc.blocks) x.start = 0xFFFFFFFFu;
-        rc.code_next = rc.blocks_begin;
-        ++rc.flushes;
+    const auto empty_half = [] {
+        Sh2Recompiler& r = sh2_recompiler[I::kCore];
+        for (Sh2Block& x : r.blocks) x.start = kNoStart;
+        r.code_next = r.blocks_begin;
+        ++r.flushes;
     };
     // A batch that filled the half to its last byte leaves no room to open there: the half
     // is full.
@@ -1487,7 +1630,7 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
     WriteWindow<I> w;
     if (rc.code_next == rc.code_begin) {
         if (!w.open(rc.code_begin)) return refused();
-        Emitter e(rc.code_begin, w.end());
+        Emitter e(rc.code_begin, w.end(), code_cache_writable(rc.code_begin));
         write_loads<I>(e);
         write_enter<I>(e);
         if (e.overflowed()) return refused();  // the half or the window is smaller than a page
@@ -1517,10 +1660,14 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
     };
     enqueue();
     for (u32 written = 0; taken < queued && written < kBatchBlocks; ++taken) {
-        Sh2Block& x = rc.blocks[sh2_block_slot(c.fetch_start, queue[taken])];
-        if (x.start != 0xFFFFFFFFu) continue;
+        // Only into an empty way, of a place not in the table and not left alone.
+        const u32 to = queue[taken];
+        if (sh2_block_find(rc, c.fetch_start, to) != nullptr || left_alone(rc, c.fetch_start, to))
+            continue;
+        Sh2Block& x = way_to_take(rc, c.fetch_start, to);
+        if (x.start != kNoStart) continue;
         // The window (or the half) is full: the batch ends here.
-        if (!write_block<I>(x, c, queue[taken], w.end(), next, next_count)) break;
+        if (!write_block<I>(x, c, to, w.end(), next, next_count)) break;
         ++written;
         enqueue();
     }
@@ -1531,14 +1678,15 @@ Sh2Block* make_block(const Sh2CpuContext& c, u32 cur) {
 }  // namespace
 }  // namespace sh2
 
-Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur) {
+const Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur) {
     return core == 0 ? sh2::make_block<sh2::Master>(c, cur) : sh2::make_block<sh2::Slave>(c, cur);
 }
 
-Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur) {
+const Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur) {
     Sh2Recompiler& rc = sh2_recompiler[core];
-    Sh2Block& b       = rc.blocks[sh2_block_slot(c.fetch_start, cur)];
-    if (b.cur == cur && b.start == c.fetch_start && b.owner->fn == b.owner_fn) {
+    Sh2Block* found   = sh2_block_find(rc, c.fetch_start, cur);
+    if (found != nullptr && found->owner->fn == found->owner_fn) {
+        Sh2Block& b = *found;
         Sh2Block& o = *b.owner;
         if (rc.code_holds(o, c.fetch_image)) {
             rc.found_holding(o);

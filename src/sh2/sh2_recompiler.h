@@ -41,11 +41,33 @@
 // end when the rest of the block fits in the slice), and holds while that block holds (its
 // place in the table, its code and its bytes: the checks above are that block's).
 //
-// The cache is switched writable only while blocks are written, a batch at a time (the
-// block asked for and the blocks its branches lead to), and only the pages written: from
-// the page where the next block goes, widened while a block does not fit; a batch that
-// would pass the widened pages ends there. When a core's half fills, all its blocks are
-// dropped and it starts afresh.
+// Blocks are written a batch at a time: the block asked for and the blocks its branches lead
+// to. With the cache's two views (base/code_cache.h) that costs no system call. With one
+// mapping the cache is switched writable only while a batch is written, and only the pages
+// written: from the page where the next block goes, widened while a block does not fit; a
+// batch that would pass the widened pages ends there. When a core's half fills, all its
+// blocks are dropped and it starts afresh.
+//
+// The table. Each core's records lie in sets of four ways, the set picked by a hash of the
+// place, so that code at strides of a power of two (8 KB, 16 KB, 1 MB apart) spreads over the
+// sets instead of taking one record in turn. A place is looked for in the first way inline,
+// then in the others; a new block takes the place's own way when its code changed, else an
+// empty way, else the ways in turn (the oldest written first). A record never moves: what
+// points at it (an entry's owner, a branch that runs on into it) finds it replaced, never
+// changed under it.
+//
+// The guard. Writing a block costs far more than running its instructions once, so code
+// whose blocks keep being written again (its bytes rewritten, or its record taken by another
+// block) is left to the dispatch loop for a while: each 128-byte area of code counts the
+// blocks of it written in vain (their code changed, or they were evicted) close after each
+// other, within about a fifth of a frame of the core's slices (code rewritten less often, say
+// once a frame before a loop that runs it, repays its writing); at a few such, the
+// area is interpreted for a number of the dispatch loop's looks at it that doubles each time
+// (up to a bound), and after each a single block may be written there again. A look refused
+// for this reason lets the dispatch loop run on without looking for blocks over its next
+// `kSh2GuardQuietJumps` jumps, so that interpreting costs about what it costs with the speed
+// paths off. The counts are of events of the emulated machine, never of time, so a run is
+// repeated exactly.
 //
 // With the speed paths off, or no code cache mapped, none of this runs.
 
@@ -75,6 +97,9 @@ using Sh2BlockFn = void (*)(Sh2BlockRun* run, const Sh2Block* block);
 inline constexpr u32 kSh2BlockInstructions = 48;  // the longest block
 inline constexpr u32 kSh2BlockBytes        = 2 * kSh2BlockInstructions + 2;
 inline constexpr u32 kSh2BlockSlots        = 4096;  // blocks each core's table holds
+inline constexpr u32 kSh2BlockWays         = 4;
+inline constexpr u32 kSh2BlockSetBits      = 10;
+static_assert(kSh2BlockWays << kSh2BlockSetBits == kSh2BlockSlots);
 
 // A block's record, one cache line: every field a lookup or a run-on reads. What only the
 // writing of blocks and the byte compare read (its code copy, its entries) lies apart in
@@ -115,9 +140,29 @@ struct Sh2BlockCode {
     std::array<u16, kSh2BlockInstructions> entries{};
 };
 
+// What the guard keeps of an area of code (128 bytes of a region), in a table indexed by a
+// hash of the area: another area hashed there starts it afresh.
+struct Sh2AreaGuard {
+    u32 start  = 0xFFFFFFFFu;  // the region's `fetch_start` (none: no area)
+    u32 area   = 0;            // the offset in it / 128
+    u32 left   = 0;            // looks of the dispatch loop still refused
+    u32 last   = 0;            // the core's slice serial at the last block written in vain
+    u8 strikes = 0;            // blocks written in vain since the area was last left alone
+    u8 level   = 0;            // times it was left alone (the next while: doubled)
+};
+inline constexpr u32 kSh2GuardAreas       = 1024;  // areas each core's guard keeps
+inline constexpr u32 kSh2GuardAreaShift   = 7;     // 128-byte areas
+inline constexpr u32 kSh2GuardStrikes     = 3;     // blocks written in vain before the first while
+inline constexpr u32 kSh2GuardCloseSlices = 512;   // each within this many slices of the last
+inline constexpr u32 kSh2GuardFirstLooks  = 4;     // the first while, in looks
+inline constexpr u32 kSh2GuardLevels      = 14;    // doubled up to this many times
+inline constexpr u32 kSh2GuardQuietJumps  = 64;    // jumps passed without a look after a refusal
+
 struct Sh2Recompiler {
     std::array<Sh2Block, kSh2BlockSlots> blocks{};
     std::array<Sh2BlockCode, kSh2BlockSlots> codes{};
+    std::array<u8, kSh2BlockSlots / kSh2BlockWays> victim{};  // each set's next way to take
+    std::array<Sh2AreaGuard, kSh2GuardAreas> guard{};
     u8* code_begin   = nullptr;  // this core's half of the code cache
     u8* code_end     = nullptr;
     u8* code_next    = nullptr;  // where the next block goes
@@ -127,10 +172,15 @@ struct Sh2Recompiler {
     // For unmarked blocks (outside SDRAM and the cache array), moved on at every entry from
     // the dispatch loop: a block whose `checked` is the current one holds.
     u32 epoch      = 0;
-    u64 translated = 0;  // blocks written since power-on (tests)
-    u64 entered    = 0;  // entries made into blocks written before (tests)
-    u64 flushes    = 0;  // times the half filled and was emptied (tests)
-    u64 spells     = 0;  // times pages of the half were made writable (tests)
+    u64 translated = 0;      // blocks written since power-on (tests)
+    u64 entered    = 0;      // entries made into blocks written before (tests)
+    u64 flushes    = 0;      // times the half filled and was emptied (tests)
+    u64 spells     = 0;      // system calls made to write code (one mapping: protection changes)
+    u64 evictions  = 0;      // live blocks whose record a new block took
+    u64 left_alone = 0;      // times an area of code was left to the dispatch loop
+    u64 refused    = 0;      // looks of the dispatch loop refused in such areas
+    u32 quiet      = 0;      // the dispatch loop's jumps still to pass without a look
+    bool refusing  = false;  // the last look was refused by the guard (taken by the loop)
 
     Sh2BlockCode& code_of(const Sh2Block& b) {
         return codes[static_cast<std::size_t>(&b - blocks.data())];
@@ -172,8 +222,20 @@ inline bool sh2_recompiler_mapped() {
     return work_block != nullptr && !detail::sh2_code_cache_refused;
 }
 
+// The first record of the set that offset `cur` of the region at `start` belongs to; its
+// ways follow it. (A multiplicative hash: places a power of two apart fall in different sets.)
 inline u32 sh2_block_slot(u32 start, u32 cur) {
-    return ((cur >> 1) + (start >> 20)) & (kSh2BlockSlots - 1);
+    const u32 h = (cur >> 1) ^ (start >> 16);
+    return ((h * 0x9E3779B1u) >> (32 - kSh2BlockSetBits)) * kSh2BlockWays;
+}
+
+// The record of that place in the core's table, or null.
+inline Sh2Block* sh2_block_find(Sh2Recompiler& rc, u32 start, u32 cur) {
+    Sh2Block* set = &rc.blocks[sh2_block_slot(start, cur)];
+    for (u32 w = 0; w < kSh2BlockWays; ++w) {
+        if (set[w].cur == cur && set[w].start == start) return &set[w];
+    }
+    return nullptr;
 }
 
 // Asks the host to bring the record for offset `cur` of the region at `start` nearer while
@@ -184,19 +246,20 @@ inline void sh2_block_prefetch(u32 start, u32 cur) {
 }
 
 // The block of core `core` at offset `cur` of the region at `start`, found or written anew;
-// null when the dispatch loop must run that instruction itself.
-Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur);
+// null when the dispatch loop must run that instruction itself (with `refusing` set when the
+// guard leaves the place to it).
+const Sh2Block* sh2_block_make(u32 core, const Sh2CpuContext& c, u32 cur);
 
-// The same once the usual test below has not found the block holding: the owner's bytes
-// compared where its place in the table still holds it (its marks moved, or its bytes lie
-// outside SDRAM and the cache array), else the block made anew.
-Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur);
+// The same once the usual test below has not found the block holding: the place looked for
+// in every way of its set and its owner's bytes compared where it is there (its marks moved,
+// or its bytes lie outside SDRAM and the cache array), else the block made anew.
+const Sh2Block* sh2_block_compared(u32 core, const Sh2CpuContext& c, u32 cur);
 
 // The block at the core's position, checked against its code (that of its owner). The usual
-// way, a block in SDRAM or the cache array whose marks have not moved, is inline; the rest
-// is out of line so that the dispatch loop pays no more for it.
+// way, a block in the first way of its set, in SDRAM or the cache array, whose marks have not
+// moved, is inline; the rest is out of line so that the dispatch loop pays no more for it.
 template <u32 Core>
-inline Sh2Block* sh2_block_at(const Sh2CpuContext& c, u32 cur) {
+inline const Sh2Block* sh2_block_at(const Sh2CpuContext& c, u32 cur) {
     Sh2Block& b = sh2_recompiler[Core].blocks[sh2_block_slot(c.fetch_start, cur)];
     if (b.cur == cur && b.start == c.fetch_start) [[likely]] {
         const Sh2Block& o = *b.owner;

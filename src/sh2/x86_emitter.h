@@ -3,6 +3,9 @@
 // 32-bit operations on registers and on memory at [base + disp32] or
 // [base + index * scale + disp32]. It writes into a bounded window of the code cache and
 // notes when the window is too small, so a block that does not fit is dropped, never cut.
+// Every address it deals in (where it stands, jump sites and targets, RIP-relative data) is
+// one where the code runs; the bytes go to the same place of the cache's writable view
+// (base/code_cache.h), which may be another mapping of them.
 
 #include <cstring>
 
@@ -66,7 +69,9 @@ enum Shift : u8 { kRol = 0, kRor = 1, kRcl = 2, kRcr = 3, kShl = 4, kShr = 5, kS
 
 class Emitter {
   public:
-    Emitter(u8* begin, u8* end) : p_(begin), end_(end) {}
+    // Code that runs at [begin, end), its bytes written from `write` on (by default in place).
+    Emitter(u8* begin, u8* end) : Emitter(begin, end, begin) {}
+    Emitter(u8* begin, u8* end, u8* write) : p_(begin), end_(end), begin_(begin), write_(write) {}
 
     u8* here() const { return p_; }
     bool overflowed() const { return overflow_; }
@@ -205,7 +210,7 @@ class Emitter {
     void bind(u8* site, const u8* target) {
         if (site == nullptr) return;
         const s32 d = static_cast<s32>(target - (site + 4));
-        std::memcpy(site, &d, 4);
+        std::memcpy(written(site), &d, 4);
     }
     void push(Reg r) {
         if (r >= 8) byte(0x41);
@@ -232,7 +237,8 @@ class Emitter {
     }
     void byte(u8 b) {
         if (p_ < end_) {
-            *p_++ = b;
+            *written(p_) = b;
+            ++p_;
         } else {
             overflow_ = true;
         }
@@ -300,8 +306,13 @@ class Emitter {
         byte(static_cast<u8>(0xC0 | ((reg & 7) << 3) | (rm & 7)));
     }
 
+    // Where the byte that runs at `p` (a place this writer wrote) is written.
+    u8* written(u8* p) const { return write_ + (p - begin_); }
+
     u8* p_;
     u8* end_;
+    u8* begin_;
+    u8* write_;
     bool overflow_ = false;
 };
 

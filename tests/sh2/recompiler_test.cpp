@@ -264,6 +264,10 @@ TEST_F(Sh2RecompilerTest, RandomCodeRunsAlikeInSdramAndTheCacheArray) {
 // written across the edges of the writable pages, batches end where the pages do, and the
 // half fills and is emptied again and again, in the middle of batches too.
 TEST_F(Sh2RecompilerTest, BlocksWrittenAcrossWindowEdgesAndIntoAFullHalfRunAlike) {
+    // The cache mapped once, as on a host that refuses the second view.
+    code_cache_release();
+    ASSERT_TRUE(code_cache_allocate(false));
+    ASSERT_FALSE(code_cache_two_views());
     const u32 half = detail::sh2_code_half_bytes, window = detail::sh2_code_window_bytes;
     detail::sh2_code_half_bytes   = 6 * kCodeCachePage;
     detail::sh2_code_window_bytes = kCodeCachePage;
@@ -279,6 +283,8 @@ TEST_F(Sh2RecompilerTest, BlocksWrittenAcrossWindowEdgesAndIntoAFullHalfRunAlike
     }
     detail::sh2_code_half_bytes   = half;
     detail::sh2_code_window_bytes = window;
+    code_cache_release();
+    ASSERT_TRUE(code_cache_allocate());
     sh2_recompiler_reset();
 }
 
@@ -460,18 +466,155 @@ TEST_F(Sh2RecompilerTest, CodeRewrittenAfterItWasTranslatedRunsAsRewritten) {
     }
 }
 
+// The first `count` places in SDRAM from 0x1000 on, 16 bytes apart, whose blocks fall in the
+// table's set of offset `offset` of the region at `origin`.
+std::vector<u32> places_in_the_set_of(u32 origin, u32 count, u32 offset = 0) {
+    std::vector<u32> out;
+    for (u32 at = 0x1000; at < 0x1F000 && out.size() < count; at += 0x10) {
+        if (sh2_block_slot(kSdram, at) == sh2_block_slot(origin, offset))
+            out.push_back(kSdram + at);
+    }
+    return out;
+}
+
+// A loop that calls four routines, each a short loop of its own, at places that take one
+// record each of the direct table a place's offset picked (8, 16 and 64 KB apart), and at
+// places that fall in one set of this table: every block is written once and none is evicted,
+// so that after the first rounds no block is written at all.
+TEST_F(Sh2RecompilerTest, HotRoutinesThatAliasInTheTableAreWrittenOnce) {
+    struct Case {
+        const char* name;
+        std::vector<u32> routines;
+    };
+    const Case cases[] = {
+        {"8 KB apart", {kSdram + 0x2000, kSdram + 0x4000, kSdram + 0x6000, kSdram + 0x8000}},
+        {"16 KB apart", {kSdram + 0x4000, kSdram + 0x8000, kSdram + 0xC000, kSdram + 0x10000}},
+        {"64 KB apart", {kSdram + 0x1000, kSdram + 0x11000, kSdram + 0x21000, kSdram + 0x31000}},
+        {"one set", places_in_the_set_of(kSdram, 4, 0x1000)},
+    };
+    // jsr @r8 .. jsr @r11, each with a NOP in its slot; bra to the start.
+    const std::vector<u16> main = {0x480B, 0x0009, 0x490B, 0x0009, 0x4A0B,
+                                   0x0009, 0x4B0B, 0x0009, 0xAFF6, 0x0009};
+    // mov #8,r1; 0: add #1,r3; dt r1; bf 0b; rts; nop
+    const std::vector<u16> routine = {0xE108, 0x7301, 0x4110, 0x8BFC, 0x000B, 0x0009};
+    for (const Case& k : cases) {
+        ASSERT_EQ(k.routines.size(), 4u) << k.name;
+        const auto load = [&] {
+            put_words(s32x_sdram, 0, main);
+            for (const u32 at : k.routines) put_words(s32x_sdram, at - kSdram, routine);
+        };
+        const auto setup = [&](Sh2CpuContext& c) {
+            for (u32 i = 0; i < 4; ++i) c.r[8 + i] = k.routines[i];
+        };
+        const std::vector<s32> b(400, 150);
+        EXPECT_EQ(first_difference(load, kSdram, setup, b), "") << k.name;
+        // The same run again from its start, counted: none written after the first slices.
+        const Sh2Recompiler& r = sh2_recompiler[0];
+        set_speed_paths(true);
+        start(load, kSdram, setup);
+        const u64 translated = r.translated, evictions = r.evictions;
+        u64 warm = 0;
+        for (u32 i = 0; i < b.size(); ++i) {
+            if (i == 20) warm = r.translated;
+            sh2_context.slice_cycles = -b[i];
+            sh2_run_slice_alone();
+        }
+        EXPECT_GT(warm, translated) << k.name;
+        EXPECT_EQ(r.translated, warm) << k.name << ": blocks written after the first rounds";
+        EXPECT_EQ(r.evictions, evictions) << k.name;
+        EXPECT_GT(sh2_context.r[3], 400u * 150u / 16u) << k.name << ": the routines did not run";
+    }
+}
+
+// A loop that rewrites an instruction of its own block in each of its first 2,000 rounds,
+// then no more: the area is left to the dispatch loop after a few blocks written in vain, for
+// whiles that double, so that the blocks written stay few; once the code holds, blocks are
+// written there again and run, nothing refused any more.
+TEST_F(Sh2RecompilerTest, CodeRewrittenEveryRoundIsLeftToTheDispatchLoopUntilItHolds) {
+    const std::vector<u16> code = {
+        0x4515,  // 0x00: cmp/pl r5
+        0x8B02,  // 0x02: bf 0x0A
+        0x2121,  // 0x04: mov.w r2,@r1 (the add at 0x0C)
+        0x226A,  // 0x06: xor r6,r2 (add #1 and add #2 in turn)
+        0x75FF,  // 0x08: add #-1,r5
+        0x0009,  // 0x0A: nop
+        0x7301,  // 0x0C: add #1,r3 (rewritten)
+        0xAFF7,  // 0x0E: bra 0x00
+        0x0009,  // 0x10: nop
+    };
+    const auto load  = [&] { put_words(s32x_sdram, 0, code); };
+    const auto setup = [](Sh2CpuContext& c) {
+        c.r[1] = kSdram + 0x0C;
+        c.r[2] = 0x7302;
+        c.r[5] = 2000;
+        c.r[6] = 3;
+    };
+    const std::vector<s32> b(1500, 100);
+    const Sh2Recompiler& r = sh2_recompiler[0];
+    const u64 translated   = r.translated;
+    const u64 left         = r.left_alone;
+    EXPECT_EQ(first_difference(load, kSdram, setup, b), "");
+    EXPECT_EQ(sh2_context.r[5], 0u) << "the rewriting rounds did not end";
+    EXPECT_GT(r.left_alone, left) << "the area was never left to the dispatch loop";
+    // (without the guard, two blocks a round: about 4,000)
+    EXPECT_LT(r.translated - translated, 60u);
+    // The last slices: the code holds, its blocks run and nothing is refused.
+    const u64 refused = r.refused, written = r.translated;
+    const u32 rounds = sh2_context.r[3];
+    const std::vector<s32> more(100, 100);
+    for (const s32 cycles : more) {
+        sh2_context.slice_cycles = -cycles;
+        sh2_run_slice_alone();
+    }
+    EXPECT_EQ(r.refused, refused);
+    EXPECT_EQ(r.translated, written);
+    EXPECT_GT(sh2_context.r[3], rounds);
+}
+
+// With the cache's two views no system call is made to write code; with one mapping the
+// protection changes are counted.
+TEST_F(Sh2RecompilerTest, WritingCodeMakesNoSystemCallWithTwoViews) {
+    std::vector<u16> code(32, 0x7301);          // add #1,r3 (x32)
+    code.insert(code.end(), {0xAFDE, 0x0009});  // bra to the start
+    const auto load = [&] { put_words(s32x_sdram, 0, code); };
+    for (const bool two : {true, false}) {
+        code_cache_release();
+        ASSERT_TRUE(code_cache_allocate(two));
+        ASSERT_EQ(code_cache_two_views(), two);
+        sh2_recompiler_reset();
+        const u64 spells = sh2_recompiler[0].spells, translated = sh2_recompiler[0].translated;
+        const std::vector<s32> b(50, 60);
+        EXPECT_EQ(first_difference(
+                      load, kSdram, [](Sh2CpuContext&) {}, b),
+                  "")
+            << two;
+        EXPECT_GT(sh2_recompiler[0].translated, translated);
+        if (two) {
+            EXPECT_EQ(sh2_recompiler[0].spells, spells);
+        } else {
+            EXPECT_GT(sh2_recompiler[0].spells, spells);
+        }
+    }
+    code_cache_release();
+    ASSERT_TRUE(code_cache_allocate());
+    sh2_recompiler_reset();
+}
+
 // An entry into a block's code (made where a jump lands inside the block) whose block lost
-// its place in the table to another that lands on the same slot, which then rewrites an
-// instruction after the entry: reached again from the dispatch loop and run on into from a
-// BRA, the entry must not go into the code of the block that is gone. In SDRAM, and in the
-// cache array (evicted by an SDRAM block, the store moving no store mark).
+// its place in the table to others that fall in the same set (as many as it has ways), the
+// last of which then rewrites an instruction after the entry: reached again from the dispatch
+// loop and run on into from a BRA, the entry must not go into the code of the block that is
+// gone. In SDRAM, and in the cache array (evicted by SDRAM blocks, the store moving no store
+// mark).
 TEST_F(Sh2RecompilerTest, AnEntryIntoABlockThatLostItsSlotRunsNoStaleCode) {
     for (const u32 origin : {kSdram, kCache}) {
-        // The block that lands on the slot of `origin`'s first: 8 KB further in SDRAM, and
-        // (for the cache array, whose region shifts the slot) 0x1740 into SDRAM.
-        const u32 evictor = origin == kSdram ? kSdram + 0x2000 : kSdram + 0x1740;
-        ASSERT_EQ(sh2_block_slot(origin, 0), sh2_block_slot(kSdram, evictor - kSdram));
-        const auto load = [&] {
+        // The blocks that take the set of `origin`'s first, one after the other: each but the
+        // last jumps on to the next.
+        const std::vector<u32> evictors = places_in_the_set_of(origin, kSh2BlockWays);
+        ASSERT_EQ(evictors.size(), kSh2BlockWays);
+        const u32 evictor   = evictors.back();
+        const u64 evictions = sh2_recompiler[0].evictions;
+        const auto load     = [&] {
             std::span<u8> image =
                 origin == kSdram ? std::span<u8>(s32x_sdram) : std::span<u8>(sh2_cache_array);
             std::vector<u16> a(16, 0x7301);       // add #1,r3 (x16)
@@ -480,14 +623,20 @@ TEST_F(Sh2RecompilerTest, AnEntryIntoABlockThatLostItsSlotRunsNoStaleCode) {
             put_words(image, 0, a);
             put_words(image, 0x100, {0x6BC3, 0x4A2B, 0x0009});  // r11 = r12; jmp @r10 (0x20)
             put_words(image, 0x400, {0x7501, 0xAE0D, 0x0009});  // add #1,r5; bra 0x20
-            // The evictor: mov.w r14,@r13 (add #1,r4 at 0x22 becomes add #16,r4); jmp @r8.
+            // mov.l @(8,pc),r1 (the next); jmp @r1
+            for (std::size_t k = 0; k + 1 < evictors.size(); ++k) {
+                put_words(s32x_sdram, evictors[k] - kSdram,
+                              {0xD101, 0x412B, 0x0009, 0x0009, static_cast<u16>(evictors[k + 1] >> 16),
+                           static_cast<u16>(evictors[k + 1])});
+            }
+            // The last: mov.w r14,@r13 (add #1,r4 at 0x22 becomes add #16,r4); jmp @r8.
             put_words(s32x_sdram, evictor - kSdram, {0x2DE1, 0x482B, 0x0009});
         };
         const auto setup = [&](Sh2CpuContext& c) {
             c.r[8]  = origin + 0x400;
             c.r[10] = origin + 0x20;
             c.r[11] = origin + 0x100;
-            c.r[12] = evictor;
+            c.r[12] = evictors.front();
             c.r[13] = origin + 0x22;
             c.r[14] = 0x7410;
         };
@@ -495,6 +644,7 @@ TEST_F(Sh2RecompilerTest, AnEntryIntoABlockThatLostItsSlotRunsNoStaleCode) {
         const std::vector<s32> b(40, 200);
         EXPECT_EQ(first_difference(load, origin, setup, b), "") << std::hex << origin;
         EXPECT_GT(sh2_recompiler[0].entered, entered) << "no entry was made";
+        EXPECT_GT(sh2_recompiler[0].evictions, evictions) << "no block was evicted";
         EXPECT_GT(sh2_context.r[4], 8u + 16u) << std::hex << origin;
     }
 }
