@@ -143,6 +143,9 @@ void s32x_pwm_push(u32 reg, u16 value);
 u32 s32x_pwm_room(u32 reg);
 // Adds the PWM outputs, both channels mixed, to a sound sample.
 void s32x_pwm_sample(s16* slot);
+// Whether the samples of this slice may take the output stage's rest (speed path): the switch
+// as the slice's chain (s32x_chain_tail) read it.
+extern bool s32x_pwm_rest_on;
 // The render mode bits from the bitmap mode register.
 void s32x_apply_render_mode();
 // Points the composite source and the 68000 windows at the buffers as selected now.

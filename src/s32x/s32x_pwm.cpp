@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/config.h"
-#include "base/speed_paths.h"
 #include "s32x/s32x.h"
 #include "s32x/s32x_internal.h"
 #include "sh2/sh2.h"
@@ -13,6 +12,7 @@ namespace varn {
 using s32x_detail::R;
 
 S32xPwmSkip s32x_pwm_skip{};
+bool s32x_pwm_rest_on = false;
 
 void s32x_pwm_regs_clear() {
     s32x_pwm_skip  = {};
@@ -185,7 +185,7 @@ void s32x_pwm_sample(s16* slot) {
     auto& r         = R();
     const u32 cycle = r.pwm_cycle & 0xFFF;
     PwmRest& rest   = pwm_rest;
-    if (speed_paths_enabled() && rest.left == r.pwm_out_left && rest.right == r.pwm_out_right &&
+    if (s32x_pwm_rest_on && rest.left == r.pwm_out_left && rest.right == r.pwm_out_right &&
         rest.cycle == cycle && rest.dc == r.pwm_dc)
         return;
     const s32 mix   = (pwm_level(r.pwm_out_left, cycle) + pwm_level(r.pwm_out_right, cycle)) / 2;
