@@ -188,6 +188,5 @@ Sh2JumpTable unbuilt_table() {
     return t;
 }
 
-
 }  // namespace sh2
 }  // namespace varn
