@@ -22,6 +22,17 @@ genesis/io/input_devices.cpp  settings/key_map.h             pass
 legacy/vdp_v024.cpp           legacy/m68k/m68k_v024.h        pass
 legacy/frontend/main.cpp      legacy/compose_legacy.h        pass
 compose/compose.cpp           media/machine_boot.h           pass
+sh2/sh2_loop_reading.h        sh2/sh2_loop_proof.h           fail
+sh2/sh2_loop_kept.h           sh2/sh2_loop_kept.h            fail
+sh2/sh2_loop_proof.cpp        sh2/sh2_loop_count_off.h       fail
+sh2/sh2_recompiler.cpp        sh2/sh2_loop_count_off.h       fail
+sh2/sh2_loop_proof.cpp        sh2/sh2_loop_proof.h           pass
+sh2/sh2_loop_pairing.h        sh2/sh2_loop_kept.h            pass
+sh2/sh2.cpp                   sh2/sh2_speed_paths.h          pass
+sh2/sh2_ops_flow.h            sh2/sh2_ops_alu.h              fail
+sh2/sh2_recompiler.cpp        sh2/sh2_ops_moves.h            fail
+sh2/sh2_ops_control.h         sh2/sh2_ops_muldiv.h           pass
+legacy/sh2/sh2_v024.cpp       sh2/sh2_ops_handlers.h         pass
 '
 
 failures=0

@@ -49,6 +49,29 @@ floors='
 103 legacy/frontend
 '
 
+# Stacks: files of one unit standing in order, such as the SH-2 speed wing (the waiting loops)
+# and the SH-2 instruction handlers. A file of a stack includes only files of its stack that
+# stand below its own (a .cpp its own header too), so no two include each other; a file
+# outside the stack includes only its face.
+# stack  order  file (under src/, without .h or .cpp)  [face]
+stacks='
+wing 1 sh2/sh2_loop_records
+wing 2 sh2/sh2_speed_paths face
+wing 3 sh2/sh2_loop_reading
+wing 4 sh2/sh2_loop_read_bits
+wing 5 sh2/sh2_loop_proof
+wing 6 sh2/sh2_loop_count_off
+wing 7 sh2/sh2_loop_kept
+wing 8 sh2/sh2_loop_pairing
+wing 9 sh2/sh2_loop_slices
+ops  1 sh2/sh2_ops_flow
+ops  2 sh2/sh2_ops_moves
+ops  3 sh2/sh2_ops_alu
+ops  4 sh2/sh2_ops_muldiv
+ops  5 sh2/sh2_ops_control
+ops  6 sh2/sh2_ops_handlers face
+'
+
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files -- 'src/*.h' 'src/*.cpp')
 else
@@ -58,13 +81,26 @@ existing=()
 for f in "${files[@]}"; do [ -f "$f" ] && existing+=("$f"); done
 [ ${#existing[@]} -eq 0 ] && exit 0
 
-awk -v floors="$floors" '
+awk -v floors="$floors" -v stacks="$stacks" '
   BEGIN {
     n = split(floors, lines, "\n")
     for (i = 1; i <= n; ++i) {
       if (split(lines[i], f, " ") == 2) floor_of[f[2]] = f[1] + 0
     }
+    n = split(stacks, lines, "\n")
+    for (i = 1; i <= n; ++i) {
+      k = split(lines[i], f, " ")
+      if (k < 3) continue
+      stack_of[f[3]] = f[1]
+      order_of[f[3]] = f[2] + 0
+      if (k == 4 && f[4] == "face") face_of[f[1]] = f[3]
+    }
     bad = 0
+  }
+  # A path without its .h or .cpp.
+  function stem_of(path) {
+    sub(/\.(h|cpp)$/, "", path)
+    return path
   }
   function is_legacy(u) { return u == "legacy" || index(u, "legacy/") == 1 }
   # The unit of a path under src/: the longest folder of the table it starts with.
@@ -87,6 +123,23 @@ awk -v floors="$floors" '
     sub(/^[^"]*"/, "", line)
     sub(/".*$/, "", line)
     if (index(line, "/") == 0) next  # beside the file itself
+    target_stem = stem_of(line)
+    if (target_stem in stack_of) {
+      own_stem = stem_of(path)
+      stack = stack_of[target_stem]
+      if (!(own_stem in stack_of) || stack_of[own_stem] != stack) {
+        if (target_stem != face_of[stack]) {
+          printf "%s:%d: includes %s: outside its stack only %s.h\n", FILENAME, FNR, line, face_of[stack]
+          bad = 1
+        }
+      } else if (order_of[target_stem] > order_of[own_stem] ||
+                 (target_stem == own_stem && path !~ /\.cpp$/) ||
+                 (order_of[target_stem] == order_of[own_stem] && target_stem != own_stem)) {
+        printf "%s:%d: includes %s, which does not stand below it in its stack\n", FILENAME, FNR, line
+        bad = 1
+      }
+      next
+    }
     target = unit_of(line)
     if (target == "" || target == own) next
     if (is_legacy(target) && !is_legacy(own)) {

@@ -18,3 +18,16 @@ inline bool speed_paths_enabled() { return detail::speed_paths_on; }
 void set_speed_paths(bool on);
 
 }  // namespace varn
+
+// The speed paths there are (docs/DEVELOPING.md's table says where each lives and what proves
+// it):
+//   - the 68000: chained dispatch and fused branches, wait and poll loops, delay loops, going
+//     on into its next slice;
+//   - the Z80: its jump to itself, and an idle Z80's slices counted;
+//   - the Genesis wait stretches (both CPUs waiting);
+//   - the 68000 and the Z80 held in their wait loops on the 32X;
+//   - the VDP line, plane and sprite caches, and the Master System's line cache;
+//   - the SH-2 waiting loops (sh2/sh2_speed_paths.h) and the SH-2 recompiler;
+//   - the 32X on-chip units and PWM timer stepped by ticks, the PWM output at rest, the 32X
+//     composite's line reuse and the 32X VDP fill in runs;
+//   - the FM samples held back and made in runs.

@@ -99,4 +99,15 @@ inline void sdram_touch() {
     if (sdram_held != 0) sdram_held_catch_up();
 }
 
+// The communication words' bytes kept back the same way, by a held SH-2 waiting loop whose
+// heartbeat counts there. Every reader or writer of the words (either side's registers, the
+// other core's waiting loop) calls comm_touch first for the bytes [o, o + n) it reaches.
+// `comm_held`: bit b while byte b is kept back; `comm_held_catch_up` stores them (set by
+// whoever holds them).
+extern u16 comm_held;
+extern void (*comm_held_catch_up)();
+inline void comm_touch(u32 o, u32 n) {
+    if ((comm_held & (((1u << n) - 1) << (o & 15))) != 0) comm_held_catch_up();
+}
+
 }  // namespace varn

@@ -154,6 +154,9 @@ void s32x_pwm_sample(s16* slot);
 // What the output stage passes now (the widths on the outputs, less the blocked level),
 // without making a sample.
 s32 s32x_pwm_output_now();
+// Whether the samples of this slice may take the output stage's rest (speed path): the switch
+// as the slice's chain (s32x_chain_tail) read it.
+extern bool s32x_pwm_rest_on;
 // The render mode bits from the bitmap mode register.
 void s32x_apply_render_mode();
 // Points the composite source and the 68000 windows at the buffers as selected now.

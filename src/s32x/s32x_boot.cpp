@@ -30,8 +30,7 @@ using namespace s32x_detail;
 
 void s32x_boot_sh2_program() {
     // (The cores' registers written before a reset or the lines below set some of them.)
-    sh2_loop_settle(0);
-    sh2_loop_settle(1);
+    sh2_loop_settle_all();
     if (cfg(cfg_32x_use_bios) != 0) {
         sh2_reset_from_bios();
         sh2_context.status &= ~kSh2StatusHeld;

@@ -46,8 +46,7 @@ void s32x_hint_line() {
 
 void s32x_vint_frame() {
     // The frame ends: what looks at the cores between frames finds their registers written.
-    sh2_loop_settle(0);
-    sh2_loop_settle(1);
+    sh2_loop_settle_all();
     if (header_start_frames == 1) {
         start_header_booted_cores();
     } else if (header_start_frames != 0) {

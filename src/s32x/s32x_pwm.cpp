@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/config.h"
-#include "base/speed_paths.h"
 #include "s32x/s32x.h"
 #include "s32x/s32x_internal.h"
 #include "sh2/sh2.h"
@@ -13,6 +12,7 @@ namespace varn {
 using s32x_detail::R;
 
 S32xPwmSkip s32x_pwm_skip{};
+bool s32x_pwm_rest_on = false;
 
 namespace {
 
@@ -231,7 +231,7 @@ void s32x_pwm_sample(s16* slot) {
     const u32 cycle = r.pwm_cycle & 0xFFF;
     const bool even = r.pwm_level_mark == r.pwm_sample_mark;  // no change since the last
     PwmRest& rest   = pwm_rest;
-    if (speed_paths_enabled() && even && rest.left == r.pwm_out_left &&
+    if (s32x_pwm_rest_on && even && rest.left == r.pwm_out_left &&
         rest.right == r.pwm_out_right && rest.cycle == cycle && rest.dc == r.pwm_dc) {
         r.pwm_level_mark = r.pwm_sample_mark = now;
         return;

@@ -67,7 +67,7 @@ u16 sysreg_peek(u32 o) {
             break;
     }
     if ((o & 0x3E) >= 0x20 && (o & 0x3E) < 0x30) {
-        sh2_loop_comm_touch(o & 0x0E, 2);
+        comm_touch(o & 0x0E, 2);
         return load_be16(&r.comm[o & 0x0E]);
     }
     if ((o & 0x3E) >= 0x30 && (o & 0x3E) <= 0x38) return s32x_pwm_read(o & 0x3E);
@@ -96,7 +96,7 @@ u32 sysreg_read_byte(u32 a) {
     const u32 o = a & 0x3F;
     // The communication bytes first: the cores poll them.
     if ((o & 0x30) == 0x20) {
-        sh2_loop_comm_touch(o, 1);
+        comm_touch(o, 1);
         return R().comm[o & 0x0F];
     }
     if (!byte_readable(o)) return 0;
@@ -116,7 +116,7 @@ void write_adapter(u8 v) {
 }
 
 void write_comm_byte(u32 o, u8 v) {
-    sh2_loop_comm_touch(o, 1);
+    comm_touch(o, 1);
     u8& b = R().comm[o & 0x0F];
     if (b == v) return;
     b = v;
@@ -166,7 +166,7 @@ void sysreg_write_word(u32 a, u32 value) {
             break;
     }
     if (o >= 0x20 && o < 0x30) {
-        sh2_loop_comm_touch(o & 0x0E, 2);
+        comm_touch(o & 0x0E, 2);
         if (load_be16(&r.comm[o & 0x0E]) != static_cast<u16>(v)) {
             store_be16(&r.comm[o & 0x0E], static_cast<u16>(v));
             mark_comm_store(o);
@@ -325,7 +325,7 @@ u32 a15_byte(u32 o, bool& mapped) {
     mapped  = true;
     if (o >= 0x200) return s32x_palette[o & 0x1FF];
     if (o >= 0x120 && o < 0x130) {
-        sh2_loop_comm_touch(o, 1);
+        comm_touch(o, 1);
         return r.comm[o & 0x0F];
     }
     switch (o) {

@@ -181,7 +181,8 @@ void s32x_vdp_fill() {
 }
 
 void s32x_chain_tail() {
-    if (speed_paths_enabled()) {
+    s32x_pwm_rest_on = speed_paths_enabled();
+    if (s32x_pwm_rest_on) {
         sh2_onchip_tick();
         s32x_pwm_tick();
     } else {

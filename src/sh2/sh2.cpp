@@ -365,9 +365,17 @@ void common_reset() {
     }
 }
 
+// A reset's first step: the core's registers written where the speed paths left them
+// unwritten, before the reset sets some of them.
+template <class I>
+Sh2CpuContext& settled_cpu() {
+    sh2_loop_settle(I::kCore);
+    return I::cpu();
+}
+
 template <class I>
 void reset_from_bios() {
-    auto& c = I::cpu();
+    auto& c = settled_cpu<I>();
     std::fill_n(sh2_memory + I::kCacheOffset, kSh2CacheArraySize, u8{0});
     mark_cache_array_stores(I::kCore);
     c.vbr   = 0;
@@ -378,7 +386,7 @@ void reset_from_bios() {
 
 template <class I>
 void reset_from_header() {
-    auto& c = I::cpu();
+    auto& c = settled_cpu<I>();
     c.pc    = load_be32(memory_arena + kCartRomOffset + (I::kCore == 0 ? 0x3E0 : 0x3E4));
     c.r[15] = I::read32(c.vbr + 4);
     common_reset<I>();
@@ -412,22 +420,9 @@ void sh2_power_on() {
     sh2s_context.slice_cycles = cfg_slice_length(cfg_32x_ssh2_speed);
 }
 
-// (A core's registers are written before a reset sets some of them: sh2_loop_settle.)
-void sh2_reset_from_bios() {
-    sh2_loop_settle(0);
-    sh2::reset_from_bios<sh2::Master>();
-}
-void sh2s_reset_from_bios() {
-    sh2_loop_settle(1);
-    sh2::reset_from_bios<sh2::Slave>();
-}
-void sh2_reset_from_header() {
-    sh2_loop_settle(0);
-    sh2::reset_from_header<sh2::Master>();
-}
-void sh2s_reset_from_header() {
-    sh2_loop_settle(1);
-    sh2::reset_from_header<sh2::Slave>();
-}
+void sh2_reset_from_bios() { sh2::reset_from_bios<sh2::Master>(); }
+void sh2s_reset_from_bios() { sh2::reset_from_bios<sh2::Slave>(); }
+void sh2_reset_from_header() { sh2::reset_from_header<sh2::Master>(); }
+void sh2s_reset_from_header() { sh2::reset_from_header<sh2::Slave>(); }
 
 }  // namespace varn

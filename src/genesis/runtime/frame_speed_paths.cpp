@@ -6,9 +6,11 @@
 #include "genesis/bus/pad_timeout.h"
 #include "genesis/io/lightgun.h"
 #include "genesis/runtime/frame_steps.h"
+#include "genesis/runtime/m68k_hold.h"
 #include "genesis/runtime/wait_stretch.h"
 #include "genesis/sound/ym2612.h"
 #include "genesis/z80/genesis_z80.h"
+#include "genesis/z80/z80_hold.h"
 #include "m68k/m68k.h"
 #include "m68k/m68k_speed_paths.h"
 #include "runtime/sound_output.h"
@@ -58,7 +60,7 @@ template <bool kChecked, bool kStatus, bool kWorks>
             run.slices += n;
             if (ym2612_state.timer_wait != 0) ym2612_state.timer_wait -= n;
             // The probe comes where it comes in a slice: before the last one's clock.
-            for (u32 i = 1; i < n; ++i) sample_clock_step<make_sample<false>>(sample_step);
+            for (u32 i = 1; i < n; ++i) sample_clock_step<make_sample<false, true>>(sample_step);
             frame_pos.slice_counter += n - 1;
             if constexpr (kChecked) {
                 wait_stretch_catch_up();
@@ -66,7 +68,7 @@ template <bool kChecked, bool kStatus, bool kWorks>
                 call_bound(probe);
                 slice_end_span = 1;
             }
-            sample_clock_step<make_sample<false>>(sample_step);
+            sample_clock_step<make_sample<false, true>>(sample_step);
             ++frame_pos.slice_counter;
             run.phase_left -= n;
             if (m68k_wait_replay.cur->next_skipped) {
@@ -108,8 +110,8 @@ template <bool kChecked, bool kStatus, bool kWorks>
             wait_stretch_catch_up();
             whole_test = true;
         }
-        if (slice_clock_tail<make_sample<false>, phase_end<false>>(sample_step, run.phase_left) ==
-            SliceEnd::kFrameEnded) {
+        if (slice_clock_tail<make_sample<false, true>, phase_end<false>>(
+                sample_step, run.phase_left) == SliceEnd::kFrameEnded) {
             run.frame_ended = true;
             return run;
         }
@@ -160,7 +162,7 @@ bool go_on_between_slices() {
     if (z80_runs) z80_idle_count();
     ym2612_timers_line();
     slice_probe<kChecked>(go_on.probe);
-    sample_clock_step<make_sample<false>>(go_on.sample_step);
+    sample_clock_step<make_sample<false, true>>(go_on.sample_step);
     ++frame_pos.slice_counter;
     ++slices_gone_on;
     return true;
@@ -196,7 +198,7 @@ template <bool kChecked, bool kGoOn>
     }
     chain_after_cpus();
     slice_probe<kChecked>(probe);
-    switch (slice_clock_tail<make_sample<false>, phase_end<false>>(sample_step, phase_left)) {
+    switch (slice_clock_tail<make_sample<false, true>, phase_end<false>>(sample_step, phase_left)) {
         case SliceEnd::kPhaseGoesOn:
             return SliceStep::kGoesOn;
         case SliceEnd::kPhaseChanged:
@@ -277,7 +279,7 @@ template <bool kChecked>
 // slice to slice by itself wherever it can (not in run_waiting, which looks for a stretch
 // after every slice). `kChecked`: the slice-end probe is bound.
 template <bool kChecked>
-FrameResult run_frame_loop(void (*const probe)()) {
+FrameResult run_speed_frame_loop(void (*const probe)()) {
     const u32 sample_step    = sample_step_for_option(cfg(cfg_sound_rate));
     u32 phase_left           = slices_to_phase_end(frame_pos.slice_phase, frame_pos.slice_counter);
     u64 slices               = 0;
@@ -333,14 +335,83 @@ FrameResult run_frame_loop(void (*const probe)()) {
 
 }  // namespace
 
+namespace {
+
+// One slice of the 32X machine with its 68000 and Z80 held in their wait loops (m68k_hold.h,
+// z80_hold.h), then the chain and the add-on units' slices. False where a CPU stopped on an
+// emulation error.
+[[gnu::always_inline]] inline bool held_32x_slice() {
+    m68k_hold_cpu_slice();
+    if ((m68k_context.status & kM68kStatusHalted) != 0) [[unlikely]]
+        return false;
+    if (z80_may_run()) {
+        z80_hold_slice();
+        if ((z80_context.status & kZ80StatusHalted) != 0) [[unlikely]]
+            return false;
+    }
+    chain_after_cpus();
+    addon_slices();
+    return true;
+}
+
+// The frame loop of scheduler.cpp for the 32X without the Sega CD: the 68000 held in its wait
+// loops (m68k_hold.h) between the SH-2s' slices, its record written before each probe and each
+// phase end, and when the loop leaves; the Z80 likewise (z80_hold.h). `kChecked`: the
+// slice-end probe is bound.
+template <bool kChecked>
+FrameResult run_held_32x_frame_loop(void (*const probe)()) {
+    const u32 sample_step = sample_step_for_option(cfg(cfg_sound_rate));
+    u32 phase_left        = slices_to_phase_end(frame_pos.slice_phase, frame_pos.slice_counter);
+    u64 slices            = 0;
+    FrameResult result    = FrameResult::kFrameEnd;
+    m68k_hold_frame_start();
+    for (;;) {
+        ++slices;
+        if (!held_32x_slice()) [[unlikely]] {
+            m68k_hold_frame_end();
+            z80_hold_end();
+            if constexpr (kChecked) call_bound(probe);
+            result = FrameResult::kHalted;
+            break;
+        }
+        if constexpr (kChecked) {
+            m68k_hold_catch_up();
+            z80_wait_catch_up();
+            call_bound(probe);
+        }
+        if (phase_left == 1) m68k_hold_catch_up();  // the line events look
+        const SliceEnd end =
+            slice_clock_tail<make_sample<true>, phase_end<true>>(sample_step, phase_left);
+        if (end == SliceEnd::kFrameEnded) break;
+        m68k_hold_after_slice(end == SliceEnd::kPhaseChanged);
+    }
+    m68k_hold_frame_end();
+    z80_hold_end();
+    run_stats.slices += slices;
+    return result;
+}
+
+}  // namespace
+
+FrameResult run_frame_speed_paths_32x(void (*probe)()) {
+    if (probe != nullptr) [[unlikely]]
+        return run_held_32x_frame_loop<true>(probe);
+    return run_held_32x_frame_loop<false>(nullptr);
+}
+
+void frame_speed_paths_reset() {
+    wait_stretch_reset();
+    m68k_hold_reset();
+}
+
 FrameResult run_frame_speed_paths(void (*probe)()) {
     FrameResult result;
     // The probe sees the machine as it runs: FM samples may be held at a slice end, as
     // without it (the check takes in only the samples made).
     if (probe != nullptr) [[unlikely]] {
-        result = run_frame_loop<true>(probe);
+        result = run_speed_frame_loop<true>(probe);
     } else {
-        result = run_frame_loop<false>(nullptr);
+        result = run_speed_frame_loop<false>(nullptr);
     }
     // A frame left at a halt holds samples still: they are made before anyone looks.
     ym2612_flush_samples();

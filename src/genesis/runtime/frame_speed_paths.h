@@ -1,7 +1,8 @@
 #pragma once
-// The Genesis frame loop with the speed paths on (base/speed_paths.h), for a machine without
-// add-on units: the loop of scheduler.cpp, with three ways of its own through the slices
-// where the machine waits or its CPUs cannot act on each other.
+// The Genesis frame loop with the speed paths on (base/speed_paths.h): for a machine without
+// add-on units, the loop of scheduler.cpp with three ways of its own through the slices where
+// the machine waits or its CPUs cannot act on each other; for the 32X without the Sega CD, the
+// loop with its 68000 and Z80 held in their wait loops.
 //
 // - The 68000 goes on into the phase's next slices from inside its chain of instructions
 //   (m68k_slice_go_on), where the work between two slices cannot act on it; the loop lends it
@@ -30,6 +31,13 @@ namespace varn {
 // (ym2612_deferred) and must not make them: a checked run would then never hold samples
 // across a register write, as a played one does.
 FrameResult run_frame_speed_paths(void (*probe)());
+
+// The same for the 32X without the Sega CD: its 68000 and Z80 held in their wait loops
+// (m68k_hold.h, z80_hold.h) between the SH-2s' slices.
+FrameResult run_frame_speed_paths_32x(void (*probe)());
+
+// The speed paths' records of the frame loop cleared (power-on).
+void frame_speed_paths_reset();
 
 // The slices a call of the slice-end probe stands for: 1, or more where a wait stretch ran
 // slices in which nothing but the CPUs' kept slices and the sample clock moved as one (the

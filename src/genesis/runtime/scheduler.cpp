@@ -5,7 +5,6 @@
 #include "genesis/io/input_update.h"
 #include "genesis/runtime/frame_speed_paths.h"
 #include "genesis/runtime/frame_steps.h"
-#include "genesis/runtime/m68k_hold.h"
 #include "genesis/runtime/wait_stretch.h"
 #include "genesis/sound/psg.h"
 #include "genesis/sound/ym2612.h"
@@ -13,7 +12,6 @@
 #include "genesis/vdp/render_output.h"
 #include "genesis/vdp/vdp.h"
 #include "genesis/z80/genesis_z80.h"
-#include "genesis/z80/z80_hold.h"
 #include "m68k/m68k.h"
 #include "runtime/machine_table.h"
 #include "runtime/pacing.h"
@@ -55,14 +53,11 @@ void frame_end() {
 // and the 68000 lets it run, light gun and pad time-outs, FM timers, then the add-on units.
 // False where a CPU stopped on an emulation error: that stops the whole machine, and nothing
 // after it in the chain runs. `plain` (read by the checked loop only) runs both CPUs with the
-// speed paths off; `hold`, the 68000 may be held in a wait loop (m68k_hold.h).
+// speed paths off.
 template <bool kAddons, bool kChecked>
-[[gnu::always_inline]] inline bool run_slice([[maybe_unused]] bool plain,
-                                             [[maybe_unused]] bool hold) {
+[[gnu::always_inline]] inline bool run_slice([[maybe_unused]] bool plain) {
     if (kChecked && plain)
         m68k_run_slice_alone_plain();
-    else if (kAddons && hold)
-        m68k_hold_cpu_slice();
     else
         m68k_run_slice_alone();
     if ((m68k_context.status & kM68kStatusHalted) != 0) [[unlikely]]
@@ -70,20 +65,13 @@ template <bool kAddons, bool kChecked>
     if (z80_may_run()) {
         if (kChecked && plain)
             z80_run_paths_off();
-        else if (kAddons && hold)
-            z80_hold_slice();
         else
             z80_run_paths_on();
         if ((z80_context.status & kZ80StatusHalted) != 0) [[unlikely]]
             return false;
     }
     chain_after_cpus();
-    if constexpr (kAddons) {
-        call_bound(frame_slots.segacd_slice);
-        if ((emu_state_flags.load(std::memory_order_relaxed) & kState32xActive) != 0) {
-            call_bound(frame_slots.s32x_slice);
-        }
-    }
+    if constexpr (kAddons) addon_slices();
     return true;
 }
 
@@ -95,11 +83,8 @@ template <bool kAddons, bool kChecked>
 // `kChecked` is the loop for the runs that check the machine rather than play it: with the
 // slice-end probe bound or the speed paths off (both taken at the frame start). The loop that
 // plays a game tests neither on any slice. A Genesis without add-on units and with the speed
-// paths on runs the loop of frame_speed_paths.h instead.
-//
-// With the 32X (and no Sega CD) and the speed paths on, the 68000 is held in its wait loops
-// (m68k_hold.h): its record is written before each probe and each phase end, and when the loop
-// leaves.
+// paths on runs the loop of frame_speed_paths.h instead, and so does the 32X without the Sega
+// CD (its CPUs held in their wait loops).
 template <bool kAddons, bool kChecked>
 FrameResult run_frame_loop() {
     const u32 sample_step = sample_step_for_option(cfg(cfg_sound_rate));
@@ -108,36 +93,17 @@ FrameResult run_frame_loop() {
     FrameResult result    = FrameResult::kFrameEnd;
     [[maybe_unused]] const bool plain = kChecked && !speed_paths_enabled();
     [[maybe_unused]] void (*probe)()  = slice_end_slot;
-    [[maybe_unused]] const bool hold =
-        kAddons && !plain && speed_paths_enabled() && frame_slots.segacd_slice == nullptr;
-    if (kAddons && hold) m68k_hold_frame_start();
     for (;;) {
         ++slices;
-        if (!run_slice<kAddons, kChecked>(plain, hold)) [[unlikely]] {
-            if (kAddons && hold) {
-                m68k_hold_frame_end();
-                z80_hold_end();
-            }
+        if (!run_slice<kAddons, kChecked>(plain)) [[unlikely]] {
             if constexpr (kChecked) call_bound(probe);
             result = FrameResult::kHalted;
             break;
         }
-        if constexpr (kChecked) {
-            if (kAddons && hold) {
-                m68k_hold_catch_up();
-                z80_wait_catch_up();
-            }
-            call_bound(probe);
-        }
-        if (kAddons && hold && phase_left == 1) m68k_hold_catch_up();  // the line events look
+        if constexpr (kChecked) call_bound(probe);
         const SliceEnd end =
             slice_clock_tail<make_sample<kAddons>, phase_end<kAddons>>(sample_step, phase_left);
         if (end == SliceEnd::kFrameEnded) break;
-        if (kAddons && hold) m68k_hold_after_slice(end == SliceEnd::kPhaseChanged);
-    }
-    if (kAddons && hold) {
-        m68k_hold_frame_end();
-        z80_hold_end();
     }
     run_stats.slices += slices;
     return result;
@@ -145,7 +111,7 @@ FrameResult run_frame_loop() {
 
 }  // namespace
 
-template <bool kAddons>
+template <bool kAddons, bool kDeferFm>
 void make_sample() {
     if (emu_fast_forward()) return;
     s16* slot = sound_next_slot();
@@ -153,7 +119,7 @@ void make_sample() {
     psg_render_sample(*slot);     // stores
     // The FM chip adds, with saturation: without the add-on units (nothing else adds to the
     // sample) and with the speed paths on, in runs between its register writes.
-    if (!kAddons && speed_paths_enabled()) {
+    if constexpr (kDeferFm) {
         ym2612_defer_sample(*slot);
     } else {
         ym2612_output_sample(*slot);
@@ -185,7 +151,10 @@ bool phase_end(u32 phase, u32 n) {
 }
 
 template void make_sample<false>();
+template void make_sample<false, true>();
+template void make_sample<true>();
 template bool phase_end<false>(u32 phase, u32 n);
+template bool phase_end<true>(u32 phase, u32 n);
 
 FrameResult run_frame() {
     // Any bound slot of an add-on unit takes the loop that calls them.
@@ -195,6 +164,8 @@ FrameResult run_frame() {
                         f.s32x_hint_line != nullptr || f.s32x_vint_frame != nullptr ||
                         f.s32x_pwm_sample != nullptr;
     if (addons) {
+        if (speed_paths_enabled() && f.segacd_slice == nullptr) [[likely]]
+            return run_frame_speed_paths_32x(slice_end_slot);
         if (slice_end_slot != nullptr || !speed_paths_enabled()) [[unlikely]]
             return run_frame_loop<true, true>();
         return run_frame_loop<true, false>();
@@ -245,8 +216,7 @@ void scheduler_reset_all() {
     run_stats      = RunStats{};
     frame_slots    = FrameSlots{};
     slice_end_slot = nullptr;
-    wait_stretch_reset();
-    m68k_hold_reset();
+    frame_speed_paths_reset();
 }
 
 }  // namespace varn
