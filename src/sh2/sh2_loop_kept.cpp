@@ -24,28 +24,15 @@ bool keepable(const Sh2LoopWatch& w) {
            w.stores == 0 && w.counters == 0 && w.dt_reg >= 16 && !sh2_loop_unwritten(w);
 }
 
-// Whether instruction `ir` reads and changes nothing but registers (T not read; `sets_t`
-// where it sets T, by a test whose T exit_t works out): what a round whose exit is worked out
-// may be made of besides its read and its branch.
-bool register_only(u32 ir, bool& sets_t) {
-    const u32 lo = ir & 0xF00F, hi = ir & 0xFF00, shift = ir & 0xF0FF;
-    sets_t = lo == 0x2008 || hi == 0xC800 || hi == 0x8800 || lo == 0x3000;  // TST, CMP/EQ
-    return sets_t || ir == 0x0009 || (ir & 0xF000) == 0xE000 ||
-           (ir & 0xF000) == 0x7000 ||                         // NOP, MOV #imm, ADD #imm
-           lo == 0x6003 || (lo >= 0x600C && lo <= 0x600F) ||  // MOV Rm,Rn, EXTU, EXTS
-           lo == 0x2009 || hi == 0xC900 ||                    // AND
-           shift == 0x4008 || shift == 0x4009 || shift == 0x4018 || shift == 0x4019 ||
-           shift == 0x4028 || shift == 0x4029;  // SHLL2/8/16, SHLR2/8/16
-}
-
 // The exit of kept wait `k`, where its round allows one to be worked out (Sh2LoopKept::exits).
 void note_exit(Sh2LoopKept& k) {
     k.exits     = false;
     const u32 n = k.steps;
     if (n < 3) return;
     const bool slot = k.delayed[n - 2] != 0;
-    const u32 b = slot ? n - 2 : n - 1, br = k.trace[b].ir, op = br >> 8;
-    if ((op != 0x89 && op != 0x8B && op != 0x8D && op != 0x8F) || (op >= 0x8D) != slot ||
+    const u32 b = slot ? n - 2 : n - 1, br = k.trace[b].ir;
+    bool on_true = false, slotted = false;
+    if (!is_branch_on_t(br, on_true, slotted) || slotted != slot ||
         k.trace[b].cur + 4 + sign_extend8(br & 0xFF) * 2 != k.head || k.trace[0].cur != k.head ||
         k.trace[n - 1].cur + 2 != k.end)
         return;
@@ -64,7 +51,7 @@ void note_exit(Sh2LoopKept& k) {
     }
     if (loads != 1 || test == n || test < k.read_step) return;
     k.test_step  = test;
-    k.taken_when = op == 0x89 || op == 0x8D;
+    k.taken_when = on_true;
     k.exit_cycles =
         k.at[b] - k.at[k.read_step] + 1 + (slot ? static_cast<s32>(k.round) - k.at[n - 1] : 0);
     k.exits = true;
