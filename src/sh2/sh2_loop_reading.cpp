@@ -331,15 +331,28 @@ bool shares(const Sh2LoopAccess& x, const Sh2LoopAccess& y) {
 // Whether instruction `ir` might read or write register `x`.
 bool may_touch(u32 ir, u32 x) { return (regs_used(ir) >> x & 1) != 0; }
 
-// Whether `ir` gives register `x` a value without reading it first.
+// Whether `ir` gives register `x` a value without reading it first: Rn of the moves of an
+// immediate or a PC-relative word, and of the loads and unary operations from another Rm; R0
+// of the GBR loads, MOVA and the R0 loads from another Rm.
 bool overwrites(u32 ir, u32 x) {
-    const u32 hi = ir >> 12, n = (ir >> 8) & 15, m = (ir >> 4) & 15, lo = ir & 15;
-    if (hi == 0xE || hi == 0x9 || hi == 0xD) return n == x;          // MOV #imm, MOV.W/L @(disp,PC)
-    if (hi == 0x6 && (lo <= 3 || lo >= 7)) return n == x && m != x;  // loads @Rm, MOV, unary ops
-    if (hi == 0x5) return n == x && m != x;                          // MOV.L @(disp,Rm)
-    if (hi == 0xC)
-        return x == 0 && (((ir >> 8) & 15) >= 4 && ((ir >> 8) & 15) <= 7);  // GBR loads, MOVA
-    if (hi == 0x8 && (n == 4 || n == 5)) return x == 0 && m != 0;           // MOV.B/W @(disp,Rm),R0
+    using sh2::Ext, sh2::Size;
+    const u32 n = (ir >> 8) & 15, m = (ir >> 4) & 15;
+    if (runs_one_of<&sh2::op_mov_imm<Master>, &sh2::op_mov_w_pc<Master>, &sh2::op_mov_l_pc<Master>>(
+            ir))
+        return n == x;
+    if (runs_one_of<&sh2::op_load_ind<Master, Size::kB>, &sh2::op_load_ind<Master, Size::kW>,
+                    &sh2::op_load_ind<Master, Size::kL>, &sh2::op_mov_rr<Master>,
+                    &sh2::op_not<Master>, &sh2::op_swap_b<Master>, &sh2::op_swap_w<Master>,
+                    &sh2::op_negc<Master>, &sh2::op_neg<Master>, &sh2::op_ext<Master, Ext::kUB>,
+                    &sh2::op_ext<Master, Ext::kUW>, &sh2::op_ext<Master, Ext::kSB>,
+                    &sh2::op_ext<Master, Ext::kSW>, &sh2::op_load_l_disp<Master>>(ir))
+        return n == x && m != x;
+    if (runs_one_of<&sh2::op_load_gbr<Master, Size::kB>, &sh2::op_load_gbr<Master, Size::kW>,
+                    &sh2::op_load_gbr<Master, Size::kL>, &sh2::op_mova<Master>>(ir))
+        return x == 0;
+    if (runs_one_of<&sh2::op_load_r0_disp<Master, Size::kB>,
+                    &sh2::op_load_r0_disp<Master, Size::kW>>(ir))
+        return x == 0 && m != 0;
     return false;
 }
 

@@ -1,6 +1,6 @@
 // The instruction facts the waiting loops take from the core's opcode table: which words are
 // delayed branches, SR loads, branches on T and register-only instructions, with the words
-// beside each form that are not.
+// beside each form that are not, and which registers a word gives a value unread.
 
 #include "sh2/sh2_loop_reading.h"
 #include "sh2/sh2_test_support.h"
@@ -54,6 +54,33 @@ constexpr FactCase kFactCases[] = {
     {"illegal word", 0xFFFF, false, false, false, false, false, false},
 };
 
+// Whether a word gives register `x` a value without reading it first.
+struct OverwriteCase {
+    const char* what;
+    u16 word;
+    u32 x;
+    bool overwrites;
+};
+
+constexpr OverwriteCase kOverwriteCases[] = {
+    {"MOV #imm,R3", 0xE3FF, 3, true},
+    {"MOV #imm,R3 of R2", 0xE3FF, 2, false},
+    {"MOV.L @(disp,PC),R2", 0xD201, 2, true},
+    {"MOV.W @(disp,PC),R2", 0x9201, 2, true},
+    {"MOV.L @R1,R3", 0x6312, 3, true},
+    {"MOV.L @R3,R3 reads it", 0x6332, 3, false},
+    {"MOV.L @(disp,R1),R3", 0x5312, 3, true},
+    {"NEG R1,R3", 0x631B, 3, true},
+    {"MOV.L @R1+,R3 (post-increment)", 0x6316, 3, false},
+    {"MOV.B @(disp,R1),R0", 0x8414, 0, true},
+    {"MOV.B @(disp,R0),R0 reads it", 0x8404, 0, false},
+    {"MOV.L @(disp,GBR),R0", 0xC610, 0, true},
+    {"MOVA", 0xC710, 0, true},
+    {"MOVA of R1", 0xC710, 1, false},
+    {"ADD #imm,R3", 0x7301, 3, false},
+    {"MOV.W R1,@(disp,GBR) stores", 0xC110, 0, false},
+};
+
 class LoopFactsTest : public test::Sh2Test {};
 
 TEST_F(LoopFactsTest, InstructionFactsFollowTheOpcodeTable) {
@@ -71,6 +98,13 @@ TEST_F(LoopFactsTest, InstructionFactsFollowTheOpcodeTable) {
         bool sets_t = false;
         EXPECT_EQ(register_only(c.word, sets_t), c.register_only);
         EXPECT_EQ(sets_t, c.sets_t);
+    }
+}
+
+TEST_F(LoopFactsTest, OverwritesFollowsTheOpcodeTable) {
+    for (const OverwriteCase& c : kOverwriteCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sh2_loops::overwrites(c.word, c.x), c.overwrites);
     }
 }
 
