@@ -24,75 +24,15 @@ bool keepable(const Sh2LoopWatch& w) {
            w.stores == 0 && w.counters == 0 && w.dt_reg >= 16 && !sh2_loop_unwritten(w);
 }
 
-// The first `N` entries of `from` into `to`: a length known when compiled is copied inline,
-// where a count known only when run costs a call to copy each array.
-template <u32 N, class A, class B>
-void copy_first(const A& from, B& to) {
-    std::copy_n(from.begin(), N, to.begin());
-}
-
-// The round of a qualified loop, from the watch to a kept loop or back: the fields both have.
-// (The arrays but the steps' records are copied whole to the kept loop's lengths: past their
-// counts nothing reads them.)
-template <class From, class To>
-void copy_round(const From& f, To& t) {
-    const u32 n = f.steps;
-    t.region    = f.region;
-    t.head      = f.head;
-    t.end       = f.end;
-    t.round     = f.round;
-    t.steps     = n;
-    std::copy_n(f.trace.begin(), n, t.trace.begin());
-    copy_first<kKeptSteps>(f.at, t.at);
-    copy_first<kKeptSteps>(f.resumable, t.resumable);
-    copy_first<kKeptSteps>(f.delayed, t.delayed);
-    copy_first<kKeptSteps>(f.deriveds, t.deriveds);
-    copy_first<kKeptSteps>(f.derived, t.derived);
-    t.sr_loads = f.sr_loads;
-    copy_first<kKeptSteps>(f.sr_load, t.sr_load);
-    t.code_runs = f.code_runs;
-    copy_first<kKeptSteps>(f.code_run, t.code_run);
-    copy_first<2 * kKeptSteps>(f.code_bytes, t.code_bytes);
-    t.reads       = f.reads;
-    t.other_reads = f.other_reads;
-    copy_first<kKeptReads>(f.read, t.read);
-    copy_first<kKeptReads>(f.care, t.care);
-    copy_first<kKeptReads>(f.status_read, t.status_read);
-    copy_first<kKeptReads>(f.now, t.now);
-    copy_first<kKeptReads>(f.other_read, t.other_read);
-    t.marked = f.marked;
-    t.marks  = f.marks;
-    copy_first<kSh2LoopMarks>(f.mark, t.mark);
-    t.holdable     = f.holdable;
-    t.sdram_beat   = f.sdram_beat;
-    t.masked_reads = f.masked_reads;
-    t.comm_written = f.comm_written;
-    t.comm_touched = f.comm_touched;
-    t.status_blank = f.status_blank;
-}
-
-// Whether instruction `ir` reads and changes nothing but registers (T not read; `sets_t`
-// where it sets T, by a test whose T exit_t works out): what a round whose exit is worked out
-// may be made of besides its read and its branch.
-bool register_only(u32 ir, bool& sets_t) {
-    const u32 lo = ir & 0xF00F, hi = ir & 0xFF00, shift = ir & 0xF0FF;
-    sets_t = lo == 0x2008 || hi == 0xC800 || hi == 0x8800 || lo == 0x3000;  // TST, CMP/EQ
-    return sets_t || ir == 0x0009 || (ir & 0xF000) == 0xE000 ||
-           (ir & 0xF000) == 0x7000 ||                         // NOP, MOV #imm, ADD #imm
-           lo == 0x6003 || (lo >= 0x600C && lo <= 0x600F) ||  // MOV Rm,Rn, EXTU, EXTS
-           lo == 0x2009 || hi == 0xC900 ||                    // AND
-           shift == 0x4008 || shift == 0x4009 || shift == 0x4018 || shift == 0x4019 ||
-           shift == 0x4028 || shift == 0x4029;  // SHLL2/8/16, SHLR2/8/16
-}
-
 // The exit of kept wait `k`, where its round allows one to be worked out (Sh2LoopKept::exits).
 void note_exit(Sh2LoopKept& k) {
     k.exits     = false;
     const u32 n = k.steps;
     if (n < 3) return;
     const bool slot = k.delayed[n - 2] != 0;
-    const u32 b = slot ? n - 2 : n - 1, br = k.trace[b].ir, op = br >> 8;
-    if ((op != 0x89 && op != 0x8B && op != 0x8D && op != 0x8F) || (op >= 0x8D) != slot ||
+    const u32 b = slot ? n - 2 : n - 1, br = k.trace[b].ir;
+    bool on_true = false, slotted = false;
+    if (!is_branch_on_t(br, on_true, slotted) || slotted != slot ||
         k.trace[b].cur + 4 + sign_extend8(br & 0xFF) * 2 != k.head || k.trace[0].cur != k.head ||
         k.trace[n - 1].cur + 2 != k.end)
         return;
@@ -111,7 +51,7 @@ void note_exit(Sh2LoopKept& k) {
     }
     if (loads != 1 || test == n || test < k.read_step) return;
     k.test_step  = test;
-    k.taken_when = op == 0x89 || op == 0x8D;
+    k.taken_when = on_true;
     k.exit_cycles =
         k.at[b] - k.at[k.read_step] + 1 + (slot ? static_cast<s32>(k.round) - k.at[n - 1] : 0);
     k.exits = true;
@@ -148,7 +88,7 @@ void note_pair_facts(Sh2LoopKept& k) {
 namespace sh2_loops {
 
 void keep(const Sh2LoopWatch& w, Sh2LoopKept& k) {
-    copy_round(w, k);
+    static_cast<Sh2LoopKeptRound&>(k) = w;
     for (Sh2LoopEnd& e : k.ends) e.x = 1;
     k.valid = true;
     k.named = 0;
@@ -197,8 +137,8 @@ bool fits_head(const Sh2LoopKept& k, const Sh2CpuContext& c) {
 // The kept loop `k` in the watch, as a qualified round recorded with the core's registers
 // where the round never names them.
 void take_back(Sh2LoopWatch& w, const Sh2LoopKept& k, const Sh2CpuContext& c) {
-    const u32 n = k.steps;
-    copy_round(k, w);
+    const u32 n                        = k.steps;
+    static_cast<Sh2LoopWatchRound&>(w) = k;
     // (A register the round never names holds one value all through it.)
     // (From copies held in locals, which nothing stored through `w` may reach.)
     std::array<u32, 16> taken, own = k.own;

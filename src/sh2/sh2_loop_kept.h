@@ -19,10 +19,11 @@ namespace varn::sh2_loops {
 // line count kept in one between the waits, say), as a record made now would hold them.
 inline constexpr u32 kKeptSteps = 8, kKeptReads = 2;
 
-struct Sh2LoopKept {
+using Sh2LoopKeptRound = Sh2LoopRound<kKeptSteps, kKeptReads>;
+
+struct Sh2LoopKept : Sh2LoopKeptRound {
     bool valid = false;
-    u32 region = 0, head = 0, end = 0, round = 0, steps = 0;
-    u32 named = 0;  // bit x: an instruction of the round names Rx
+    u32 named  = 0;  // bit x: an instruction of the round names Rx
     // Of those, the ones whose value changes through the round or follows from a read: where the
     // core has the others as the record has them at its head, they hold all through it.
     u32 varies = 0;
@@ -30,25 +31,7 @@ struct Sh2LoopKept {
     // and where its value at the head must be the core's for the loop to be taken back (named,
     // and not following from a read).
     std::array<u32, 16> own{}, at_head{};
-    std::array<Sh2LoopStep, kKeptSteps> trace{};
     std::array<u32, kKeptSteps> cur{};  // each step's `cur`, read at every paired slice
-    std::array<s32, kKeptSteps> at{};
-    std::array<u8, kKeptSteps> resumable{}, delayed{}, sr_load{}, deriveds{};
-    std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kKeptSteps> derived{};
-    u32 sr_loads = 0, code_runs = 0;
-    std::array<Sh2LoopCodeRun, kKeptSteps> code_run{};
-    std::array<u8, 2 * kKeptSteps> code_bytes{};
-    u32 reads = 0, other_reads = 0;
-    std::array<Sh2LoopAccess, kKeptReads> read{};
-    std::array<u32, kKeptReads> care{}, now{};
-    std::array<u8, kKeptReads> status_read{};
-    std::array<u8, kKeptReads> other_read{};
-    bool marked = false;
-    u32 marks   = 0;
-    std::array<u16, kSh2LoopMarks> mark{};
-    bool holdable = false, sdram_beat = false, masked_reads = false;
-    u32 comm_written = 0, comm_touched = 0;
-    u32 status_blank = 0;
     std::array<Sh2LoopEnd, 64> ends{};  // count offs worked out lately (paired waits), by `s`, `x`
     // How the round is left where its read gives what the wait does not wait on (note_exit): a
     // straight round of its read and register instructions, T set last by a test after the

@@ -38,8 +38,6 @@ bool stores_into_code(const Sh2LoopWatch& w, const Sh2LoopAccess& s) {
     return false;
 }
 
-bool is_sr_load(u32 ir) { return (ir & 0xF0FF) == 0x400E || (ir & 0xF0FF) == 0x4007; }
-
 bool add_mark(Sh2LoopWatch& w, u32 m) {
     for (u32 k = 0; k < w.marks; ++k) {
         if (w.mark[k] == m) return true;

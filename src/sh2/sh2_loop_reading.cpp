@@ -2,6 +2,8 @@
 
 #include "sh2/sh2_loop_reading.h"
 
+#include "sh2/sh2_ops_handlers.h"
+
 namespace varn {
 
 using namespace sh2_loops;
@@ -146,22 +148,58 @@ bool store_is_plain(u32 a, u32 size) {
 
 namespace sh2_loops {
 
+namespace {
+
+// What an instruction is, as the core's own opcode table names it: the handler the table
+// (built from the one pattern list, sh2_ops_handlers.h) runs for the word. Both cores' tables
+// give a word the same instruction; the main core's is asked.
+using sh2::Master;
+
+template <Sh2Handler... Handlers>
+bool runs_one_of(u32 ir) {
+    const Sh2Handler h = sh2_jump_table[ir & 0xFFFF];
+    return ((h == Handlers) || ...);
+}
+
+}  // namespace
+
 // Instructions with a delay slot.
 bool is_delayed_branch(u32 ir) {
-    switch (ir >> 12) {
-        case 0x0:
-            return (ir & 0xF0FF) == 0x0003 || (ir & 0xF0FF) == 0x0023 || ir == 0x000B ||
-                   ir == 0x002B;
-        case 0x4:
-            return (ir & 0xF0DF) == 0x400B;  // JSR, JMP
-        case 0x8:
-            return (ir & 0xFD00) == 0x8D00;  // BT/S, BF/S
-        case 0xA:
-        case 0xB:
-            return true;
-        default:
-            return false;
-    }
+    return runs_one_of<&sh2::op_bt_s<Master, true>, &sh2::op_bt_s<Master, false>,
+                       &sh2::op_bra<Master>, &sh2::op_bsr<Master>, &sh2::op_braf<Master>,
+                       &sh2::op_bsrf<Master>, &sh2::op_jmp<Master>, &sh2::op_jsr<Master>,
+                       &sh2::op_rts<Master>, &sh2::op_rte<Master>>(ir);
+}
+
+// Instructions that load SR (LDC Rm,SR and LDC.L @Rm+,SR): an interrupt may be due after them.
+bool is_sr_load(u32 ir) {
+    return runs_one_of<&sh2::op_ld<Master, sh2::Ctl::kSr>,
+                       &sh2::op_ld_postinc<Master, sh2::Ctl::kSr>>(ir);
+}
+
+// A branch on T (BT, BF, BT/S, BF/S): taken where T is `on_true`, with a slot where `slotted`.
+bool is_branch_on_t(u32 ir, bool& on_true, bool& slotted) {
+    const Sh2Handler h = sh2_jump_table[ir & 0xFFFF];
+    on_true            = h == &sh2::op_bt<Master, true> || h == &sh2::op_bt_s<Master, true>;
+    slotted            = h == &sh2::op_bt_s<Master, true> || h == &sh2::op_bt_s<Master, false>;
+    return on_true || slotted || h == &sh2::op_bt<Master, false>;
+}
+
+// Whether instruction `ir` reads and changes nothing but registers, T not read (`sets_t`
+// where it sets T by a test: TST, CMP/EQ).
+bool register_only(u32 ir, bool& sets_t) {
+    using sh2::Cmp, sh2::Ext, sh2::Logic;
+    sets_t = runs_one_of<&sh2::op_tst<Master>, &sh2::op_tst_imm<Master>,
+                         &sh2::op_cmp_eq_imm<Master>, &sh2::op_cmp<Master, Cmp::kEq>>(ir);
+    return sets_t ||
+           runs_one_of<&sh2::op_nop<Master>, &sh2::op_mov_imm<Master>, &sh2::op_add_imm<Master>,
+                       &sh2::op_mov_rr<Master>, &sh2::op_ext<Master, Ext::kUB>,
+                       &sh2::op_ext<Master, Ext::kUW>, &sh2::op_ext<Master, Ext::kSB>,
+                       &sh2::op_ext<Master, Ext::kSW>, &sh2::op_logic<Master, Logic::kAnd>,
+                       &sh2::op_logic_imm<Master, Logic::kAnd>, &sh2::op_shift_n<Master, true, 2>,
+                       &sh2::op_shift_n<Master, true, 8>, &sh2::op_shift_n<Master, true, 16>,
+                       &sh2::op_shift_n<Master, false, 2>, &sh2::op_shift_n<Master, false, 8>,
+                       &sh2::op_shift_n<Master, false, 16>>(ir);
 }
 
 }  // namespace sh2_loops
@@ -293,15 +331,28 @@ bool shares(const Sh2LoopAccess& x, const Sh2LoopAccess& y) {
 // Whether instruction `ir` might read or write register `x`.
 bool may_touch(u32 ir, u32 x) { return (regs_used(ir) >> x & 1) != 0; }
 
-// Whether `ir` gives register `x` a value without reading it first.
+// Whether `ir` gives register `x` a value without reading it first: Rn of the moves of an
+// immediate or a PC-relative word, and of the loads and unary operations from another Rm; R0
+// of the GBR loads, MOVA and the R0 loads from another Rm.
 bool overwrites(u32 ir, u32 x) {
-    const u32 hi = ir >> 12, n = (ir >> 8) & 15, m = (ir >> 4) & 15, lo = ir & 15;
-    if (hi == 0xE || hi == 0x9 || hi == 0xD) return n == x;          // MOV #imm, MOV.W/L @(disp,PC)
-    if (hi == 0x6 && (lo <= 3 || lo >= 7)) return n == x && m != x;  // loads @Rm, MOV, unary ops
-    if (hi == 0x5) return n == x && m != x;                          // MOV.L @(disp,Rm)
-    if (hi == 0xC)
-        return x == 0 && (((ir >> 8) & 15) >= 4 && ((ir >> 8) & 15) <= 7);  // GBR loads, MOVA
-    if (hi == 0x8 && (n == 4 || n == 5)) return x == 0 && m != 0;           // MOV.B/W @(disp,Rm),R0
+    using sh2::Ext, sh2::Size;
+    const u32 n = (ir >> 8) & 15, m = (ir >> 4) & 15;
+    if (runs_one_of<&sh2::op_mov_imm<Master>, &sh2::op_mov_w_pc<Master>, &sh2::op_mov_l_pc<Master>>(
+            ir))
+        return n == x;
+    if (runs_one_of<&sh2::op_load_ind<Master, Size::kB>, &sh2::op_load_ind<Master, Size::kW>,
+                    &sh2::op_load_ind<Master, Size::kL>, &sh2::op_mov_rr<Master>,
+                    &sh2::op_not<Master>, &sh2::op_swap_b<Master>, &sh2::op_swap_w<Master>,
+                    &sh2::op_negc<Master>, &sh2::op_neg<Master>, &sh2::op_ext<Master, Ext::kUB>,
+                    &sh2::op_ext<Master, Ext::kUW>, &sh2::op_ext<Master, Ext::kSB>,
+                    &sh2::op_ext<Master, Ext::kSW>, &sh2::op_load_l_disp<Master>>(ir))
+        return n == x && m != x;
+    if (runs_one_of<&sh2::op_load_gbr<Master, Size::kB>, &sh2::op_load_gbr<Master, Size::kW>,
+                    &sh2::op_load_gbr<Master, Size::kL>, &sh2::op_mova<Master>>(ir))
+        return x == 0;
+    if (runs_one_of<&sh2::op_load_r0_disp<Master, Size::kB>,
+                    &sh2::op_load_r0_disp<Master, Size::kW>>(ir))
+        return x == 0 && m != 0;
     return false;
 }
 

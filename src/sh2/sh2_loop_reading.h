@@ -41,6 +41,14 @@ void bus_write(u32 core, u32 a, u32 size, u32 v);
 u8 status_form(u32 a, u32 size);
 // Instructions with a delay slot.
 bool is_delayed_branch(u32 ir);
+// Instructions that load SR.
+bool is_sr_load(u32 ir);
+// A branch on T (BT, BF, BT/S, BF/S): taken where T is `on_true`, with a slot where `slotted`.
+bool is_branch_on_t(u32 ir, bool& on_true, bool& slotted);
+// Whether instruction `ir` reads and changes nothing but registers, T not read (`sets_t`
+// where it sets T by a test: TST, CMP/EQ): what a round whose exit is worked out may be made
+// of besides its read and its branch.
+bool register_only(u32 ir, bool& sets_t);
 // The location an address reaches, the same for every address that reaches it (the
 // cache-through mirror, SDRAM through its pages, the palette and registers through page 0,
 // the frame buffer's overwrite image), so that two accesses to one location are seen as such.

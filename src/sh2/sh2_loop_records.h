@@ -3,6 +3,7 @@
 // recorded round, its reads, stores and heartbeats, and the ends of its count offs. Types and
 // constants only; the first stage of the SH-2 speed wing (sh2_speed_paths.h lists them all).
 
+#include <algorithm>
 #include <array>
 
 #include "base/types.h"
@@ -205,12 +206,100 @@ struct Sh2LoopTiming {
     bool operator==(const Sh2LoopTiming&) const = default;
 };
 
-struct Sh2LoopWatch {
-    Sh2LoopMode mode = Sh2LoopMode::kIdle;
-    u32 serial       = 0;  // slices of this core run with the speed path
-    u32 region       = 0;  // fetch_start of the loop's region
+// What a qualified round is, where the watch holds it and where a kept wait
+// (sh2_loop_kept.h) keeps it: its place, steps, reads, code and marks. The part of the same
+// size in every record (Sh2LoopRoundFacts) and the arrays of `Steps` steps and `Reads` reads.
+// A round moves from one record to another by one assignment; between records of other sizes
+// it takes the entries both have, the steps' records up to its `steps` (a round moved so fits
+// the smaller record: past its counts nothing reads them).
+struct Sh2LoopRoundFacts {
+    u32 region = 0;  // fetch_start of the loop's region
     u32 head = 0, end = 0;
-    s32 started_at = 0;          // the counter, pending cycles included, when the record began
+    u32 round     = 0;  // cycles of one round
+    u32 steps     = 0;
+    u32 reads     = 0;
+    u32 code_runs = 0;  // stretches of consecutive code in `code_run`
+    u32 sr_loads  = 0;  // steps that load SR (an interrupt may be due)
+    // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
+    // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
+    // SDRAM, the cartridge, the communication words or the system registers' first word);
+    // the reads of any other area (the cache array among them) are read again at each
+    // resume (`other_read`, indices into `read`). The counts are taken as
+    // a count off ends: while they stand at the next slice, the code and those reads hold.
+    bool marked = false;
+    u32 marks   = 0;
+    std::array<u16, kSh2LoopMarks> mark{};
+    u32 other_reads = 0;
+    // Reads whose untested bits may change (a care of fewer bits than the read's, as a
+    // status register's bits that follow the position): what each read gave at the last check
+    // that passed (`now`), and the registers that follow from it before each step.
+    bool masked_reads = false;
+    // A loop may be held where the count off stores nothing but heartbeats in the
+    // communication words or SDRAM (`holdable`); `comm_written`, `comm_touched`: bit b for
+    // byte b of the communication words its heartbeats store, and that it reads or stores
+    // (see Sh2LoopWatch::held). Bit 16 (kSh2LoopSdramBeats) of `comm_touched` is set in every
+    // loop, and of `comm_written`, while held, where the other core's loop reaches this loop's
+    // heartbeats in SDRAM (`sdram_beat`): those are counted off before that loop trusts its
+    // marks too.
+    bool holdable    = false;
+    bool sdram_beat  = false;
+    u32 comm_written = 0, comm_touched = 0;
+    // The bits of the VDP status (as a word) the round tests, where they are blank bits alone
+    // (0 otherwise): they follow the position, so how long they hold is worked out from it.
+    u32 status_blank = 0;
+};
+
+template <u32 Steps, u32 Reads>
+struct Sh2LoopRound : Sh2LoopRoundFacts {
+    std::array<Sh2LoopStep, Steps> trace{};
+    std::array<s32, Steps> at{};        // cycles from the round's start to each step
+    std::array<u8, Steps> resumable{};  // 1 where a slice may stop and resume
+    std::array<u8, Steps> delayed{};    // 1 where the step is a delayed branch
+    std::array<u8, Steps> sr_load{};    // the places in the round of the steps that load SR
+    std::array<u8, Steps> deriveds{};
+    std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, Steps> derived{};
+    // The round's instruction words as stretches of consecutive code, to check in few
+    // compares, and the stretches' bytes, one after another.
+    std::array<Sh2LoopCodeRun, Steps> code_run{};
+    std::array<u8, 2 * Steps> code_bytes{};
+    std::array<Sh2LoopAccess, Reads> read{};
+    // `care`: of each read, the bits of the value the round's course depends on (the others
+    // may change while the loop is counted off).
+    std::array<u32, Reads> care{};
+    std::array<u32, Reads> now{};
+    std::array<u8, Reads> status_read{};  // of each read: kSh2StatusNone, Word, ...
+    std::array<u8, Reads> other_read{};
+
+    // A round from a record of other sizes (the lengths known when compiled, so each array is
+    // copied inline rather than through a call).
+    template <u32 S, u32 R>
+    requires(S != Steps || R != Reads) Sh2LoopRound& operator=(const Sh2LoopRound<S, R>& f) {
+        constexpr u32 kSteps = S < Steps ? S : Steps, kReads = R < Reads ? R : Reads;
+        static_cast<Sh2LoopRoundFacts&>(*this) = f;
+        std::copy_n(f.trace.begin(), f.steps, trace.begin());
+        std::copy_n(f.at.begin(), kSteps, at.begin());
+        std::copy_n(f.resumable.begin(), kSteps, resumable.begin());
+        std::copy_n(f.delayed.begin(), kSteps, delayed.begin());
+        std::copy_n(f.sr_load.begin(), kSteps, sr_load.begin());
+        std::copy_n(f.deriveds.begin(), kSteps, deriveds.begin());
+        std::copy_n(f.derived.begin(), kSteps, derived.begin());
+        std::copy_n(f.code_run.begin(), kSteps, code_run.begin());
+        std::copy_n(f.code_bytes.begin(), 2 * kSteps, code_bytes.begin());
+        std::copy_n(f.read.begin(), kReads, read.begin());
+        std::copy_n(f.care.begin(), kReads, care.begin());
+        std::copy_n(f.now.begin(), kReads, now.begin());
+        std::copy_n(f.status_read.begin(), kReads, status_read.begin());
+        std::copy_n(f.other_read.begin(), kReads, other_read.begin());
+        return *this;
+    }
+};
+
+using Sh2LoopWatchRound = Sh2LoopRound<kSh2LoopSteps, kSh2LoopAccesses>;
+
+struct Sh2LoopWatch : Sh2LoopWatchRound {
+    Sh2LoopMode mode = Sh2LoopMode::kIdle;
+    u32 serial       = 0;        // slices of this core run with the speed path
+    s32 started_at   = 0;        // the counter, pending cycles included, when the record began
                                  // (moved on by the budgets of later slices the record goes on in)
     bool last_complete = false;  // the last step's stored value is noted
     // Where a record cut by the slice's end left the core, to go on with it in the next one.
@@ -219,8 +308,6 @@ struct Sh2LoopWatch {
     Sh2LoopState leave_state;
     u32 attempts = 0;  // records of this loop that ended unequal, this slice
     Sh2LoopState start;
-    u32 steps = 0;
-    std::array<Sh2LoopStep, kSh2LoopSteps> trace{};
     // Jumps back seen lately: a round is recorded only from one that came round again.
     std::array<Sh2LoopPlace, 8> seen{};
     u32 seen_next = 0;
@@ -232,29 +319,20 @@ struct Sh2LoopWatch {
     // What the loop is, to resume it at the next slice or when it comes round again.
     bool known        = false;  // the record below is a qualified round
     u32 asleep_serial = 0;
-    u32 round         = 0;      // cycles of one round
     bool spared       = false;  // come round unlike its record, one round was let run plainly
 
-    u32 reads = 0, stores = 0, counters = 0;
+    u32 stores = 0, counters = 0;
     // The stores a count off makes (bit k: store k): a store to the place of one of the
     // round's reads, of its size, in SDRAM, the communication words or the core's own cache
     // array, stores what the place is checked to hold before every count off, and changes
     // nothing. And the stores and heartbeats (bit k) that reach a block of `mark`: after one
     // of them the marks are taken again.
     u32 stores_made = 0, marked_stores = 0, marked_counters = 0;
-    std::array<Sh2LoopAccess, kSh2LoopAccesses> read{};
     std::array<Sh2LoopAccess, kSh2LoopAccesses> store{};
     std::array<Sh2LoopCounter, 2> counter{};
     std::array<u16, kSh2LoopSteps> code{};  // the round's instruction words as run
-    // The same words as stretches of consecutive code, to check in few compares.
-    u32 code_runs = 0;
-    std::array<Sh2LoopCodeRun, kSh2LoopSteps> code_run{};
-    std::array<u8, 2 * kSh2LoopSteps> code_bytes{};  // the stretches' bytes, one after another
-    std::array<u8, kSh2LoopSteps> resumable{};       // 1 where a slice may stop and resume
-    std::array<u8, kSh2LoopSteps> delayed{};         // 1 where the step is a delayed branch
-    u32 sr_loads = 0;                                // steps that load SR (an interrupt may be due)
-    std::array<u8, kSh2LoopSteps> sr_load{};         // their places in the round
-    u32 exit_step   = 0;                             // the round's step the slice ended at
+    // (The same words as stretches of consecutive code: Sh2LoopRound::code_run.)
+    u32 exit_step   = 0;      // the round's step the slice ended at
     u32 exit_serial = 0;      // the slice whose count off ended it at `exit_step` (0: none)
     Sh2LoopState exit_state;  // the registers the slice ended with there
     // The registers a heartbeat's count was held in at `exit_step` (at most one a heartbeat).
@@ -280,12 +358,7 @@ struct Sh2LoopWatch {
     // kSh2LoopHeldLong slices doubles `hold_after` (up to kSh2LoopHoldAfterMost), a longer one sets
     // it back to kSh2LoopHoldAfter; a check's catch-up does not end a stretch (`held_run`: the
     // slices held before it).
-    bool holdable = false;
-    // Bit 16 (kSh2LoopSdramBeats) of `comm_touched` is set in every loop, and of
-    // `comm_written`, while held, where the other core's loop reaches this loop's heartbeats
-    // in SDRAM (`sdram_beat`): those are counted off before that loop trusts its marks too.
-    bool sdram_beat  = false;
-    u32 comm_written = 0, comm_touched = 0;
+    // (`holdable`, `comm_written`, `comm_touched`, `sdram_beat`: Sh2LoopRound.)
     u32 slept      = 0;
     u32 hold_after = kSh2LoopHoldAfter;
     u32 held       = 0;
@@ -306,44 +379,20 @@ struct Sh2LoopWatch {
     u32 shape_region = 0;
     std::array<u64, kSh2LoopSteps> shape_key{};
     std::array<u32, kSh2LoopSteps> shape_cur{};
-    std::array<s32, kSh2LoopSteps> at{};  // cycles from the round's start to each step
-    std::array<Sh2LoopEnd, 256> ends{};   // count offs worked out lately, by `s` and `x`
-    Sh2LoopTiming ends_timing;            // what they were worked out from
-    u64 rounds_counted = 0;               // rounds counted off since power-on (tests)
-    // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
-    // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
-    // SDRAM, the cartridge, the communication words or the system registers' first word);
-    // the reads of any other area (the cache array among them) are read again at each
-    // resume (`other_read`, indices into `read`). The counts are taken as
-    // a count off ends: while they stand at the next slice, the code and those reads hold.
-    bool marked = false;
-    u32 marks   = 0;
-    std::array<u16, kSh2LoopMarks> mark{};
+    std::array<Sh2LoopEnd, 256> ends{};  // count offs worked out lately, by `s` and `x`
+    Sh2LoopTiming ends_timing;           // what they were worked out from
+    u64 rounds_counted = 0;              // rounds counted off since power-on (tests)
+    // The store marks' counts as last seen standing (of Sh2LoopRound::mark).
     std::array<u32, kSh2LoopMarks> mark_seen{};
-    u32 other_reads = 0;
-    std::array<u8, kSh2LoopAccesses> other_read{};
-    // Reads whose untested bits may change (a care of fewer bits than the read's, as a
-    // status register's bits that follow the position): what each read gave at the last check
-    // that passed, and the registers that follow from it before each step.
-    // `care`: of each read, the bits of the value the round's course depends on (the others
-    // may change while the loop is counted off).
-    bool masked_reads = false;
-    std::array<u32, kSh2LoopAccesses> care{};
-    // The bits of the VDP status (as a word) the round tests, where they are blank bits alone
-    // (0 otherwise): they follow the position, so how long they hold is worked out from it,
-    // and a loop whose stretch is seen to last is held from its first slice (`status_held`).
-    u32 status_blank = 0;
+    // A loop whose status stretch (Sh2LoopRound::status_blank) is seen to last is held from
+    // its first slice.
     bool status_held = false;
-    std::array<u8, kSh2LoopAccesses> status_read{};  // of each read: kSh2StatusNone, Word, ...
     // A register counter: register `dt_reg` (16: none), which only a DT at step `dt_step`
     // touches, one less each round (a time-out around a poll). Before step k it holds the
     // round's recorded value less `dt_off`. A count off never runs the DT that brings it to
     // zero (the round that leaves the loop runs plainly).
     u32 dt_reg = 16, dt_step = 0, dt_off = 0;
     bool worked_out = false;  // a register counter or masked reads: registers worked out
-    std::array<u32, kSh2LoopAccesses> now{};
-    std::array<u8, kSh2LoopSteps> deriveds{};
-    std::array<std::array<Sh2LoopDerived, kSh2LoopDerivedRegs>, kSh2LoopSteps> derived{};
 };
 
 // The states in which the loop is counted off (asleep), in which the core's registers are left
