@@ -231,8 +231,8 @@ void s32x_pwm_sample(s16* slot) {
     const u32 cycle = r.pwm_cycle & 0xFFF;
     const bool even = r.pwm_level_mark == r.pwm_sample_mark;  // no change since the last
     PwmRest& rest   = pwm_rest;
-    if (s32x_pwm_rest_on && even && rest.left == r.pwm_out_left &&
-        rest.right == r.pwm_out_right && rest.cycle == cycle && rest.dc == r.pwm_dc) {
+    if (s32x_pwm_rest_on && even && rest.left == r.pwm_out_left && rest.right == r.pwm_out_right &&
+        rest.cycle == cycle && rest.dc == r.pwm_dc) {
         r.pwm_level_mark = r.pwm_sample_mark = now;
         return;
     }
