@@ -130,9 +130,18 @@ struct StopAt {
 // halts, as a jump there would. With the speed paths on, a block of the recompiler
 // (sh2_recompiler.h) runs from any instruction that is not a delay slot while no waiting-loop
 // round is being recorded, and hands back as the handler of its last instruction would; where
-// the recompiler leaves the code to this loop, no block is looked for over the next few jumps.
+// the recompiler's guard leaves the code to this loop, the rest of the slice and the next few
+// (Sh2Recompiler::quiet) are run plainly where nothing is watched, so that such code costs
+// what it costs with the speed paths off.
 template <class I, class P>
-SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) {
+SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr);
+template <class I>
+[[gnu::noinline]] bool run_plainly() {
+    return run_loop<I, PlainDispatch>(0);
+}
+
+template <class I, class P>
+SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop) {
     auto& c                              = I::cpu();
     const Sh2JumpTable& t                = I::table();
     s32 counter                          = c.cycle_counter;
@@ -149,8 +158,6 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
     // The watching dispatch runs only with the speed paths on: blocks need the cache alone.
     [[maybe_unused]] const bool blocks = P::kWatch && sh2_recompiler_mapped();
     [[maybe_unused]] bool slot         = false;  // the instruction at `cur` is a delay slot
-    // Jumps still to pass without looking, kept from slice to slice.
-    [[maybe_unused]] u32 quiet = P::kWatch ? sh2_recompiler[I::kCore].quiet : 0;
     for (;;) {
         counter += static_cast<s32>(cycles);
         if (counter >= 0) break;
@@ -175,7 +182,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
         if constexpr (P::kWatch) {
             if (watch.mode == Sh2LoopMode::kRecording) [[unlikely]] {
                 sh2_loop_record(I::kCore, c, cur, counter);
-            } else if (blocks && !slot && quiet == 0) {
+            } else if (blocks && !slot) {
                 // A block runs on from here and hands back its last instruction, as if the
                 // handler of that instruction had just returned.
                 if (const Sh2Block* b = sh2_block_at<I::kCore>(c, cur)) {
@@ -186,9 +193,17 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
                     r       = run.cycles;
                     goto ran;
                 }
-                if (sh2_recompiler[I::kCore].refusing) [[unlikely]] {
-                    sh2_recompiler[I::kCore].refusing = false;
-                    quiet                             = kSh2GuardQuietJumps;
+                if (Sh2Recompiler& rc = sh2_recompiler[I::kCore]; rc.refusing) [[unlikely]] {
+                    rc.refusing = false;
+                    // (A loop still watched keeps the watching dispatch: the guard's next
+                    // looks, refused, soon run out its while.)
+                    if (watch.mode == Sh2LoopMode::kIdle) {
+                        rc.quiet = kSh2GuardQuietSlices;
+                        ++rc.plain;
+                        c.cur           = cur;
+                        c.cycle_counter = counter;
+                        return run_plainly<I>();
+                    }
                 }
             }
             slot = false;
@@ -223,7 +238,6 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
             c.next = next + 2;
         } else if (next < size) {
             if constexpr (P::kWatch) {
-                if (quiet != 0) --quiet;
                 if (next < cur && !sh2_loop_passes(watch, c.fetch_start, next, cur)) {
                     const Sh2LoopJump j =
                         sh2_loop_back(I::kCore, c, next, cur, counter + static_cast<s32>(r));
@@ -235,7 +249,6 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
             c.next = next + 2;
         } else {
             if constexpr (P::kWatch) {
-                if (quiet != 0) --quiet;
                 sh2_loop_left(I::kCore);
             }
             c.cur            = cur;
@@ -256,7 +269,6 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop = nullptr) 
     c.pc            = sh2_current_pc(c);
     if constexpr (P::kStop) stop->ended = true;
     if constexpr (P::kWatch) {
-        sh2_recompiler[I::kCore].quiet = quiet;
         // The next slice most likely starts here, in a block.
         if (blocks) sh2_block_prefetch<I::kCore>(c.fetch_start, cur);
         if (!sh2_loop_left_as_counted(watch, cur)) sh2_loop_leave(I::kCore, c, cur);
@@ -294,8 +306,15 @@ template <class I, bool kAtStart = true>
         cycles = take_interrupt<I>();
         if (cycles == kSh2Leave) return false;
     }
-    if (speed_paths_enabled()) return run_loop<I, WatchWaits>(cycles);
-    return run_loop<I, PlainDispatch>(cycles);
+    if (!speed_paths_enabled()) return run_loop<I, PlainDispatch>(cycles);
+    sh2_loop_begin(I::kCore);
+    Sh2Recompiler& rc = sh2_recompiler[I::kCore];
+    if (rc.quiet != 0 && sh2_loop_watch[I::kCore].mode == Sh2LoopMode::kIdle) [[unlikely]] {
+        --rc.quiet;
+        ++rc.plain;
+        return run_loop<I, PlainDispatch>(cycles);
+    }
+    return run_loop<I, WatchWaits>(cycles);
 }
 
 template <class I>

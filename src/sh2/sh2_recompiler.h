@@ -64,10 +64,10 @@
 // once a frame before a loop that runs it, repays its writing); at a few such, the
 // area is interpreted for a number of the dispatch loop's looks at it that doubles each time
 // (up to a bound), and after each a single block may be written there again. A look refused
-// for this reason lets the dispatch loop run on without looking for blocks over its next
-// `kSh2GuardQuietJumps` jumps, so that interpreting costs about what it costs with the speed
-// paths off. The counts are of events of the emulated machine, never of time, so a run is
-// repeated exactly.
+// for this reason hands the rest of the slice and the core's next `kSh2GuardQuietSlices` to
+// the plain dispatch loop (where no waiting loop is watched), so that interpreting costs
+// what it costs with the speed paths off. The counts are of events of the emulated machine, never
+// of time, so a run is repeated exactly.
 //
 // With the speed paths off, or no code cache mapped, none of this runs.
 
@@ -156,7 +156,7 @@ inline constexpr u32 kSh2GuardStrikes     = 3;     // blocks written in vain bef
 inline constexpr u32 kSh2GuardCloseSlices = 512;   // each within this many slices of the last
 inline constexpr u32 kSh2GuardFirstLooks  = 4;     // the first while, in looks
 inline constexpr u32 kSh2GuardLevels      = 14;    // doubled up to this many times
-inline constexpr u32 kSh2GuardQuietJumps  = 64;    // jumps passed without a look after a refusal
+inline constexpr u32 kSh2GuardQuietSlices = 16;    // slices run plainly after a refusal
 
 struct Sh2Recompiler {
     std::array<Sh2Block, kSh2BlockSlots> blocks{};
@@ -179,7 +179,8 @@ struct Sh2Recompiler {
     u64 evictions  = 0;      // live blocks whose record a new block took
     u64 left_alone = 0;      // times an area of code was left to the dispatch loop
     u64 refused    = 0;      // looks of the dispatch loop refused in such areas
-    u32 quiet      = 0;      // the dispatch loop's jumps still to pass without a look
+    u64 plain      = 0;      // slices (or their rests) handed to the plain dispatch so
+    u32 quiet      = 0;      // the core's slices still to run plainly
     bool refusing  = false;  // the last look was refused by the guard (taken by the loop)
 
     Sh2BlockCode& code_of(const Sh2Block& b) {

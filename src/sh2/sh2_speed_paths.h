@@ -54,8 +54,9 @@ extern std::array<Sh2LoopWatch, 2> sh2_loop_watch;  // master, slave
 void sh2_loop_watch_reset();
 
 // The entry points of the dispatch loop (sh2.cpp), for core 0 or 1.
-//   enter     at the start of a slice's dispatch, the core at `cur`, `pending` the cycles of
-//             an interrupt just taken: resumes a loop asleep since the last slice
+//   begin     each slice's dispatch (or its rest after sh2_run_to) counted, before anything
+//   enter     the watching dispatch starts, the core at `cur`, `pending` the cycles of an
+//             interrupt just taken: resumes a loop asleep since the last slice
 //   record    before each instruction while a round is recorded, with the counter then
 //   back      after a jump backwards within the region to `head`, the instruction before
 //             `end` the last one run; `counter` includes its cycles
@@ -63,10 +64,10 @@ void sh2_loop_watch_reset();
 //   leave     the slice ended with the core at `cur`
 // Each slice comes through enter and leave, most with nothing watched: that case is decided
 // inline, the rest out of line (sh2_loop_resume, sh2_loop_leave).
+inline void sh2_loop_begin(u32 core) { ++sh2_loop_watch[core].serial; }
 Sh2LoopJump sh2_loop_resume(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
 inline Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
-    Sh2LoopWatch& w = sh2_loop_watch[core];
-    ++w.serial;
+    const Sh2LoopWatch& w = sh2_loop_watch[core];
     if (w.mode == Sh2LoopMode::kIdle) return {0, cur};
     return sh2_loop_resume(core, c, counter, cur, pending);
 }

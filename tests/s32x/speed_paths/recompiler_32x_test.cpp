@@ -1,8 +1,8 @@
 // SH-2 code that costs the recompiler on both cores of the 32X
 // (tests/s32x/speed_paths/programs/hot_blocks.s): hot routines at strides of a power of two
 // are each written once and never evicted, with no system call, and a loop rewritten in every
-// round is left to the dispatch loop, its blocks written a bounded number of times, while one
-// rewritten once a frame keeps its blocks. Each plays alike with the speed paths and without
+// round is left to the plain dispatch loop, its blocks written a bounded number of times, while
+// one rewritten once a frame keeps its blocks. Each plays alike with the speed paths and without
 // them (compared at every slice end).
 
 #include <gtest/gtest.h>
@@ -19,21 +19,23 @@
 #include "s32x/s32x.h"
 #include "s32x/speed_paths/hot_blocks_cartridge.h"
 #include "sh2/sh2_recompiler.h"
+#include "sh2/sh2_speed_paths.h"
 #include "support/machine_compare_32x.h"
 #include "support/test_files.h"
 
 namespace varn::test {
 namespace {
 
-// What each core's recompiler did in a frame.
+// What each core's recompiler did in a frame, and the core's slices.
 struct Counts {
-    u64 translated = 0, evictions = 0, spells = 0, left_alone = 0;
+    u64 translated = 0, evictions = 0, spells = 0, left_alone = 0, plain = 0, slices = 0;
 };
 std::array<Counts, 2> counts_now() {
     std::array<Counts, 2> out{};
     for (u32 core = 0; core < 2; ++core) {
         const Sh2Recompiler& r = sh2_recompiler[core];
-        out[core]              = {r.translated, r.evictions, r.spells, r.left_alone};
+        out[core]              = {r.translated, r.evictions, r.spells,
+                                  r.left_alone, r.plain,     sh2_loop_watch[core].serial};
     }
     return out;
 }
@@ -65,7 +67,9 @@ class Recompiler32xTest : public ::testing::Test {
                 d[core] = {after[core].translated - before[core].translated,
                            after[core].evictions - before[core].evictions,
                            after[core].spells - before[core].spells,
-                           after[core].left_alone - before[core].left_alone};
+                           after[core].left_alone - before[core].left_alone,
+                           after[core].plain - before[core].plain,
+                           after[core].slices - before[core].slices};
             }
             out.push_back(d);
         }
@@ -100,7 +104,8 @@ TEST_F(Recompiler32xTest, HotRoutinesAtPowerOfTwoStridesAreWrittenOnce) {
 // A loop rewritten once a frame, then run 3,000 rounds: its blocks are written again each
 // frame (that repays), never left to the dispatch loop. A loop rewritten in every round: left
 // to the dispatch loop after a few blocks written in vain, its blocks written a bounded number
-// of times.
+// of times, and its slices run by the plain dispatch (nothing looked for, nothing watched) but
+// for one in each while that looks again.
 TEST_F(Recompiler32xTest, CodeRewrittenOftenIsLeftToTheDispatchLoopWhereWritingItDoesNotRepay) {
     struct Case {
         u32 shape;
@@ -115,17 +120,24 @@ TEST_F(Recompiler32xTest, CodeRewrittenOftenIsLeftToTheDispatchLoopWhereWritingI
         EXPECT_FALSE(r.halted) << "shape " << k.shape;
         const auto frames = per_frame(k.shape, 60);
         for (u32 core = 0; core < 2; ++core) {
-            u64 translated = 0, left = 0, late = 0;
+            u64 translated = 0, left = 0, late = 0, plain = 0, slices = 0;
             for (u32 f = 0; f < frames.size(); ++f) {
                 translated += frames[f][core].translated;
                 left += frames[f][core].left_alone;
-                if (f >= 30) late += frames[f][core].translated;
+                if (f >= 30) {
+                    late += frames[f][core].translated;
+                    plain += frames[f][core].plain;
+                    slices += frames[f][core].slices;
+                }
             }
             EXPECT_EQ(left > 0, k.left_alone) << "shape " << k.shape << " core " << core;
             EXPECT_LE(translated, k.most) << "shape " << k.shape << " core " << core;
             if (k.left_alone) {
                 EXPECT_LE(late, 4u) << "core " << core << ": blocks written in the last 30 frames";
+                EXPECT_GE(plain * (kSh2GuardQuietSlices + 1), slices * kSh2GuardQuietSlices)
+                    << "core " << core << ": slices run plainly in the last 30 frames";
             } else {
+                EXPECT_EQ(plain, 0u) << "core " << core;
                 EXPECT_GE(late, 30u) << "core " << core << ": the rewritten code ran interpreted";
             }
         }
