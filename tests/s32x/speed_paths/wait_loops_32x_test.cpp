@@ -79,6 +79,9 @@ const Shape kShapes[] = {
     // (T at its waits' heads is not what their rounds have there, but each sets it before it
     // reads it)
     {"vdp_hblank_cmp_eq", Kept::kSlept},
+    // (the other core waits for the heartbeat to move: each count off of it must wake that
+    // wait, as the plain stores do)
+    {"sdram_heartbeat_watched", Kept::kHeld},
 };
 
 // The 68000's part: two frames and more after power-on it reads the SDRAM word at 0x1200 (the

@@ -43,6 +43,7 @@ table:
         .long   vdp_hblank_raster, vdp_hblank_raster_done
         .long   vdp_hblank_mask_in_round, vdp_hblank_mask_in_round_done
         .long   vdp_hblank_cmp_eq, vdp_hblank_cmp_eq_done
+        .long   sdram_heartbeat_watched, sdram_heartbeat_watched_done
 table_end:
 
 ! Communication byte 12 by byte, TST and BT.
@@ -714,3 +715,47 @@ vdp_hblank_cmp_eq_done:
         bra     vdp_hblank_cmp_eq_done
         nop
 1:      .word   600
+
+! The SDRAM word at 0x1000, TST and BT, with the first core bumping a heartbeat word in SDRAM at
+! 0x1200, while the other waits for communication byte 12, then for the heartbeat to move on
+! from what it then reads (CMP/EQ and BT: a loop that waits on the other core's count), then
+! for 0x1000 too.
+        .balign 4
+sdram_heartbeat_watched:
+        mov     r14,r3
+        mov.w   1f,r0
+        add     r0,r3
+        mov     r14,r2
+        mov.w   2f,r0
+        add     r0,r2
+        mov.w   3f,r0
+        add     r14,r0
+        tas.b   @r0
+        bf      5f
+0:      mov.w   @r2,r6
+        add     #1,r6
+        mov.w   r6,@r2
+        mov.w   @r3,r0
+        mov     #0,r6
+        tst     r0,r0
+        bt      0b
+        bra     sdram_heartbeat_watched_done
+        nop
+5:      mov     r8,r5
+        add     #0x2C,r5
+6:      mov.b   @r5,r0
+        tst     r0,r0
+        bt      6b
+        mov.w   @r2,r4
+7:      mov.w   @r2,r0
+        cmp/eq  r4,r0
+        bt      7b
+8:      mov.w   @r3,r0
+        tst     r0,r0
+        bt      8b
+sdram_heartbeat_watched_done:
+        bra     sdram_heartbeat_watched_done
+        nop
+1:      .word   0x1000
+2:      .word   0x1200
+3:      .word   0x1101
