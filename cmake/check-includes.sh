@@ -57,13 +57,14 @@ floors='
 stacks='
 wing 1 sh2/sh2_loop_records
 wing 2 sh2/sh2_speed_paths face
-wing 3 sh2/sh2_loop_reading
-wing 4 sh2/sh2_loop_read_bits
-wing 5 sh2/sh2_loop_proof
-wing 6 sh2/sh2_loop_count_off
-wing 7 sh2/sh2_loop_kept
-wing 8 sh2/sh2_loop_pairing
-wing 9 sh2/sh2_loop_slices
+wing 3 sh2/sh2_loop_facts
+wing 4 sh2/sh2_loop_reading
+wing 5 sh2/sh2_loop_read_bits
+wing 6 sh2/sh2_loop_proof
+wing 7 sh2/sh2_loop_count_off
+wing 8 sh2/sh2_loop_kept
+wing 9 sh2/sh2_loop_pairing
+wing 10 sh2/sh2_loop_slices
 ops  1 sh2/sh2_ops_flow
 ops  2 sh2/sh2_ops_moves
 ops  3 sh2/sh2_ops_alu

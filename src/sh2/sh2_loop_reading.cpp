@@ -2,7 +2,7 @@
 
 #include "sh2/sh2_loop_reading.h"
 
-#include "sh2/sh2_ops_handlers.h"
+#include <algorithm>
 
 namespace varn {
 
@@ -148,142 +148,6 @@ bool store_is_plain(u32 a, u32 size) {
 
 namespace sh2_loops {
 
-namespace {
-
-// What an instruction is, as the core's own opcode table names it: the handler the table
-// (built from the one pattern list, sh2_ops_handlers.h) runs for the word. Both cores' tables
-// give a word the same instruction; the main core's is asked.
-using sh2::Master;
-
-template <Sh2Handler... Handlers>
-bool runs_one_of(u32 ir) {
-    const Sh2Handler h = sh2_jump_table[ir & 0xFFFF];
-    return ((h == Handlers) || ...);
-}
-
-}  // namespace
-
-// Instructions with a delay slot.
-bool is_delayed_branch(u32 ir) {
-    return runs_one_of<&sh2::op_bt_s<Master, true>, &sh2::op_bt_s<Master, false>,
-                       &sh2::op_bra<Master>, &sh2::op_bsr<Master>, &sh2::op_braf<Master>,
-                       &sh2::op_bsrf<Master>, &sh2::op_jmp<Master>, &sh2::op_jsr<Master>,
-                       &sh2::op_rts<Master>, &sh2::op_rte<Master>>(ir);
-}
-
-// Instructions that load SR (LDC Rm,SR and LDC.L @Rm+,SR): an interrupt may be due after them.
-bool is_sr_load(u32 ir) {
-    return runs_one_of<&sh2::op_ld<Master, sh2::Ctl::kSr>,
-                       &sh2::op_ld_postinc<Master, sh2::Ctl::kSr>>(ir);
-}
-
-// A branch on T (BT, BF, BT/S, BF/S): taken where T is `on_true`, with a slot where `slotted`.
-bool is_branch_on_t(u32 ir, bool& on_true, bool& slotted) {
-    const Sh2Handler h = sh2_jump_table[ir & 0xFFFF];
-    on_true            = h == &sh2::op_bt<Master, true> || h == &sh2::op_bt_s<Master, true>;
-    slotted            = h == &sh2::op_bt_s<Master, true> || h == &sh2::op_bt_s<Master, false>;
-    return on_true || slotted || h == &sh2::op_bt<Master, false>;
-}
-
-// Whether instruction `ir` reads and changes nothing but registers, T not read (`sets_t`
-// where it sets T by a test: TST, CMP/EQ).
-bool register_only(u32 ir, bool& sets_t) {
-    using sh2::Cmp, sh2::Ext, sh2::Logic;
-    sets_t = runs_one_of<&sh2::op_tst<Master>, &sh2::op_tst_imm<Master>,
-                         &sh2::op_cmp_eq_imm<Master>, &sh2::op_cmp<Master, Cmp::kEq>>(ir);
-    return sets_t ||
-           runs_one_of<&sh2::op_nop<Master>, &sh2::op_mov_imm<Master>, &sh2::op_add_imm<Master>,
-                       &sh2::op_mov_rr<Master>, &sh2::op_ext<Master, Ext::kUB>,
-                       &sh2::op_ext<Master, Ext::kUW>, &sh2::op_ext<Master, Ext::kSB>,
-                       &sh2::op_ext<Master, Ext::kSW>, &sh2::op_logic<Master, Logic::kAnd>,
-                       &sh2::op_logic_imm<Master, Logic::kAnd>, &sh2::op_shift_n<Master, true, 2>,
-                       &sh2::op_shift_n<Master, true, 8>, &sh2::op_shift_n<Master, true, 16>,
-                       &sh2::op_shift_n<Master, false, 2>, &sh2::op_shift_n<Master, false, 8>,
-                       &sh2::op_shift_n<Master, false, 16>>(ir);
-}
-
-}  // namespace sh2_loops
-
-namespace sh2_loops {
-namespace {
-
-struct Access {
-    u8 kind  = kNone;
-    u32 addr = 0;
-    u32 size = 0;
-};
-
-// The memory operand of instruction `ir` at SH-2 address `pc`, with the registers `r` and
-// GBR as they stand before it: which the round may hold (kRefused for instructions that read
-// and store one location, the MAC instructions, exceptions and SLEEP, and a PC-relative
-// operand in a delay slot, whose base is the branch target).
-Access operand(u32 ir, u32 pc, const std::array<u32, 16>& r, u32 gbr, bool slot) {
-    const u32 n = (ir >> 8) & 15, m = (ir >> 4) & 15, lo = ir & 15, d8 = ir & 0xFF;
-    constexpr u32 kSize[4] = {1, 2, 4, 0};
-    switch (ir >> 12) {
-        case 0x0:
-            if (lo >= 4 && lo <= 6) return {kStore, r[0] + r[n], kSize[lo - 4]};
-            if (lo >= 0xC && lo <= 0xE) return {kLoad, r[0] + r[m], kSize[lo - 0xC]};
-            if (lo == 0xF || ir == 0x001B || ir == 0x002B) return {kRefused};
-            return {};
-        case 0x1:
-            return {kStore, r[n] + lo * 4, 4};
-        case 0x2:
-            if (lo <= 2) return {kStore, r[n], kSize[lo]};
-            if (lo >= 4 && lo <= 6) return {kStore, r[n] - kSize[lo - 4], kSize[lo - 4]};
-            return lo == 3 ? Access{kRefused} : Access{};
-        case 0x4:
-            if (lo == 2 || lo == 3) return {kStore, r[n] - 4, 4};         // STS.L, STC.L
-            if (lo == 6 || lo == 7) return {kLoad, r[n], 4};              // LDS.L, LDC.L
-            if (lo == 0xF || (ir & 0xF0FF) == 0x401B) return {kRefused};  // MAC.W, TAS.B
-            return {};
-        case 0x5:
-            return {kLoad, r[m] + lo * 4, 4};
-        case 0x6:
-            if (lo <= 2) return {kLoad, r[m], kSize[lo]};
-            if (lo >= 4 && lo <= 6) return {kLoad, r[m], kSize[lo - 4]};
-            return {};
-        case 0x8:
-            switch (n) {
-                case 0x0:
-                    return {kStore, r[m] + lo, 1};
-                case 0x1:
-                    return {kStore, r[m] + lo * 2, 2};
-                case 0x4:
-                    return {kLoad, r[m] + lo, 1};
-                case 0x5:
-                    return {kLoad, r[m] + lo * 2, 2};
-                case 0x8:
-                case 0x9:
-                case 0xB:
-                case 0xD:
-                case 0xF:
-                    return {};
-                default:
-                    return {kRefused};
-            }
-        case 0x9:
-            if (slot) return {kRefused};
-            return {kLoad, pc + 4 + d8 * 2, 2};
-        case 0xC:
-            if (n <= 2) return {kStore, gbr + d8 * kSize[n], kSize[n]};
-            if (n >= 4 && n <= 6) return {kLoad, gbr + d8 * kSize[n - 4], kSize[n - 4]};
-            if (n == 0xC) return {kLoad, gbr + r[0], 1};  // TST.B #imm,@(R0,GBR)
-            if (n == 3 || n >= 0xD) return {kRefused};
-            return {};
-        case 0xD:
-            if (slot) return {kRefused};
-            return {kLoad, ((pc + 4) & ~3u) + d8 * 4, 4};
-        default:
-            return {};
-    }
-}
-
-}  // namespace
-}  // namespace sh2_loops
-
-namespace sh2_loops {
-
 // The location an address reaches, the same for every address that reaches it (the
 // cache-through mirror, SDRAM through its pages, the palette and registers through page 0,
 // the frame buffer's overwrite image), so that two accesses to one location are seen as such.
@@ -326,34 +190,6 @@ bool agree(const Sh2LoopAccess& x, const Sh2LoopAccess& y) {
 
 bool shares(const Sh2LoopAccess& x, const Sh2LoopAccess& y) {
     return overlap(location(x.addr), x.size, location(y.addr), y.size);
-}
-
-// Whether instruction `ir` might read or write register `x`.
-bool may_touch(u32 ir, u32 x) { return (regs_used(ir) >> x & 1) != 0; }
-
-// Whether `ir` gives register `x` a value without reading it first: Rn of the moves of an
-// immediate or a PC-relative word, and of the loads and unary operations from another Rm; R0
-// of the GBR loads, MOVA and the R0 loads from another Rm.
-bool overwrites(u32 ir, u32 x) {
-    using sh2::Ext, sh2::Size;
-    const u32 n = (ir >> 8) & 15, m = (ir >> 4) & 15;
-    if (runs_one_of<&sh2::op_mov_imm<Master>, &sh2::op_mov_w_pc<Master>, &sh2::op_mov_l_pc<Master>>(
-            ir))
-        return n == x;
-    if (runs_one_of<&sh2::op_load_ind<Master, Size::kB>, &sh2::op_load_ind<Master, Size::kW>,
-                    &sh2::op_load_ind<Master, Size::kL>, &sh2::op_mov_rr<Master>,
-                    &sh2::op_not<Master>, &sh2::op_swap_b<Master>, &sh2::op_swap_w<Master>,
-                    &sh2::op_negc<Master>, &sh2::op_neg<Master>, &sh2::op_ext<Master, Ext::kUB>,
-                    &sh2::op_ext<Master, Ext::kUW>, &sh2::op_ext<Master, Ext::kSB>,
-                    &sh2::op_ext<Master, Ext::kSW>, &sh2::op_load_l_disp<Master>>(ir))
-        return n == x && m != x;
-    if (runs_one_of<&sh2::op_load_gbr<Master, Size::kB>, &sh2::op_load_gbr<Master, Size::kW>,
-                    &sh2::op_load_gbr<Master, Size::kL>, &sh2::op_mova<Master>>(ir))
-        return x == 0;
-    if (runs_one_of<&sh2::op_load_r0_disp<Master, Size::kB>,
-                    &sh2::op_load_r0_disp<Master, Size::kW>>(ir))
-        return x == 0 && m != 0;
-    return false;
 }
 
 }  // namespace sh2_loops
@@ -480,9 +316,9 @@ void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter) {
         reject(w);
         return;
     }
-    const u32 ir    = load_be16(c.fetch_image + cur);
-    const bool slot = w.steps != 0 && is_delayed_branch(w.trace[w.steps - 1].ir);
-    Access a        = operand(ir, c.fetch_start + cur, c.r, c.gbr, slot);
+    const u32 ir     = load_be16(c.fetch_image + cur);
+    const bool slot  = w.steps != 0 && is_delayed_branch(w.trace[w.steps - 1].ir);
+    Sh2LoopOperand a = operand(ir, c.fetch_start + cur, c.r, c.gbr, slot);
     if (a.kind == kStore && store_is_ignored(a.addr, a.size)) a.kind = kNone;
     const bool fine =
         a.kind == kNone || (a.kind == kLoad && read_is_pure(a.addr, a.size)) ||

@@ -1,8 +1,8 @@
 #pragma once
 // SH-2 waiting loops, reading the loop: how a loop's memory is reached (straight in SDRAM,
-// the communication words and the cartridge, else through the bus), what an instruction reads
-// or stores and which registers it names, the table of loops left alone, and the recording of
-// a round instruction by instruction (sh2_loop_record).
+// the communication words and the cartridge, else through the bus), the table of loops left
+// alone, and the recording of a round instruction by instruction (sh2_loop_record), with
+// what each instruction is from the facts below (sh2_loop_facts.h).
 // May touch: the watch's record and its table of loops left alone; the memory a loop reads or
 // stores, through the bus or the touch of the communication words.
 
@@ -19,6 +19,7 @@
 #include "memory/memory.h"
 #include "memory/store_marks.h"
 #include "sh2/sh2_bus.h"
+#include "sh2/sh2_loop_facts.h"
 #include "sh2/sh2_speed_paths.h"
 
 namespace varn::sh2_loops {
@@ -39,16 +40,6 @@ void store_image(u8* p, u32 size, u32 v);
 void bus_write(u32 core, u32 a, u32 size, u32 v);
 // Which read of the 32X VDP status [a, a + size) is, through either address of page 0.
 u8 status_form(u32 a, u32 size);
-// Instructions with a delay slot.
-bool is_delayed_branch(u32 ir);
-// Instructions that load SR.
-bool is_sr_load(u32 ir);
-// A branch on T (BT, BF, BT/S, BF/S): taken where T is `on_true`, with a slot where `slotted`.
-bool is_branch_on_t(u32 ir, bool& on_true, bool& slotted);
-// Whether instruction `ir` reads and changes nothing but registers, T not read (`sets_t`
-// where it sets T by a test: TST, CMP/EQ): what a round whose exit is worked out may be made
-// of besides its read and its branch.
-bool register_only(u32 ir, bool& sets_t);
 // The location an address reaches, the same for every address that reaches it (the
 // cache-through mirror, SDRAM through its pages, the palette and registers through page 0,
 // the frame buffer's overwrite image), so that two accesses to one location are seen as such.
@@ -56,10 +47,6 @@ u32 location(u32 a);
 // Whether two accesses that may share bytes give those bytes the same values.
 bool agree(const Sh2LoopAccess& x, const Sh2LoopAccess& y);
 bool shares(const Sh2LoopAccess& x, const Sh2LoopAccess& y);
-// Whether instruction `ir` might read or write register `x`.
-bool may_touch(u32 ir, u32 x);
-// Whether `ir` gives register `x` a value without reading it first.
-bool overwrites(u32 ir, u32 x);
 // The loop watched did not qualify: left alone for `slices` slices of its core, doubled for
 // each time it was left alone before since it last qualified (see kSh2LoopRejectSlices).
 void reject(Sh2LoopWatch& w, u32 slices = kSh2LoopRejectSlices);
@@ -154,49 +141,5 @@ void write_now(u32 core, const Noted& f, u32 v) {
 }
 
 inline bool overlap(u32 a, u32 as, u32 b, u32 bs) { return a - b < bs || b - a < as; }
-
-// The general registers instruction `ir` reads or writes (bit x: Rx), as its encoding names
-// them (R0 where it is implied); the fields that are part of an opcode or an immediate left out.
-[[gnu::always_inline]] inline u32 regs_used(u32 ir) {
-    const u32 n = 1u << ((ir >> 8) & 15), m = 1u << ((ir >> 4) & 15), lo = ir & 15;
-    switch (ir >> 12) {
-        case 0x0:
-            if (lo == 2 || lo == 3 || lo == 0xA || (ir & 0xFF) == 0x29) return n;
-            if ((lo >= 4 && lo <= 6) || lo >= 0xC) return n | m | 1u;
-            if (lo == 8 || lo == 9 || lo == 0xB) return (ir & 0xF00) == 0 ? 0 : n | m;
-            return n | m;
-        case 0x4:
-            return lo == 0xF ? n | m : n;
-        case 0x7:
-        case 0x9:
-        case 0xD:
-        case 0xE:
-            return n;
-        case 0x8:
-            switch ((ir >> 8) & 15) {
-                case 0x0:
-                case 0x1:
-                case 0x4:
-                case 0x5:
-                    return m | 1u;
-                case 0x8:
-                    return 1u;
-                case 0x9:
-                case 0xB:
-                case 0xD:
-                case 0xF:
-                    return 0;
-                default:
-                    return n | m | 1u;
-            }
-        case 0xA:
-        case 0xB:
-            return 0;
-        case 0xC:
-            return ((ir >> 8) & 15) == 3 ? 0 : 1u;
-        default:
-            return n | m;
-    }
-}
 
 }  // namespace varn::sh2_loops

@@ -38,7 +38,8 @@
 // This header is the wing's face to the plain code: the entries the dispatch loop calls, the
 // settle entry of resets and boot, and the touch of the communication words. Its stages are
 // files stacked in order, each including only the one below it (cmake/check-includes.sh knows
-// the order): sh2_loop_records.h (the records), this header, sh2_loop_reading (access, decode,
+// the order): sh2_loop_records.h (the records), this header, sh2_loop_facts (what each
+// instruction is and reaches, from the core's opcode table), sh2_loop_reading (access,
 // recording), sh2_loop_read_bits (the bits of a read that matter), sh2_loop_proof (whether a
 // round qualifies), sh2_loop_count_off (counting off, the checks that what a loop reads
 // holds), sh2_loop_kept (status waits kept aside), sh2_loop_pairing (paired waits and their

@@ -1,6 +1,7 @@
 // The instruction facts the waiting loops take from the core's opcode table: which words are
 // delayed branches, SR loads, branches on T and register-only instructions, with the words
-// beside each form that are not, and which registers a word gives a value unread.
+// beside each form that are not, which registers a word gives a value unread, and which it
+// names at all.
 
 #include "sh2/sh2_loop_reading.h"
 #include "sh2/sh2_test_support.h"
@@ -105,6 +106,37 @@ TEST_F(LoopFactsTest, OverwritesFollowsTheOpcodeTable) {
     for (const OverwriteCase& c : kOverwriteCases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(sh2_loops::overwrites(c.word, c.x), c.overwrites);
+    }
+}
+
+// The registers a word names, R0 where implied; every one for a word the core does not carry.
+struct RegsCase {
+    const char* what;
+    u16 word;
+    u32 regs;
+};
+
+constexpr RegsCase kRegsCases[] = {
+    {"MOV.L R1,@(R0,R3)", 0x0316, 0b1011},
+    {"MOV.B @(4,R1),R0", 0x8414, 0b0011},
+    {"MOV.W R0,@(2,R5)", 0x8151, 0b100001},
+    {"MOV.L @(disp,GBR),R0", 0xC610, 0b1},
+    {"CMP/EQ #imm,R0", 0x8801, 0b1},
+    {"LDC.L @R2+,GBR", 0x4217, 0b100},
+    {"STS PR,R7", 0x072A, 0b10000000},
+    {"MAC.W @R1+,@R2+", 0x421F, 0b110},
+    {"ADD #imm,R3", 0x7301, 0b1000},
+    {"BT", 0x8905, 0},
+    {"BRA", 0xAFFE, 0},
+    {"TRAPA", 0xC320, 0},
+    {"illegal word", 0xFFFF, 0xFFFF},
+};
+
+TEST_F(LoopFactsTest, RegistersNamedFollowTheOpcodeTable) {
+    EXPECT_TRUE(sh2_loops::has_all_facts()) << "an instruction of the pattern list has no facts";
+    for (const RegsCase& c : kRegsCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(sh2_loops::regs_used(c.word), c.regs);
     }
 }
 
