@@ -437,6 +437,7 @@ void sh2_power_on() {
     sh2s_context.status       = kSh2StatusPowerOn;
     sh2_context.slice_cycles  = cfg_slice_length(cfg_32x_msh2_speed);
     sh2s_context.slice_cycles = cfg_slice_length(cfg_32x_ssh2_speed);
+    sh2_pick_pc_operands();
 }
 
 void sh2_reset_from_bios() { sh2::reset_from_bios<sh2::Master>(); }

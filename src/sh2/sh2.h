@@ -133,6 +133,9 @@ void sh2_clear_slots();
 // Builds the opcode tables from the pattern list; once at start-up (idempotent).
 void sh2_interp_reset();
 void sh2s_interp_reset();
+// Both tables' PC-relative loads as the speed switch stands (at power-on): the operand read
+// from the code's image with the speed paths on, through the bus alone with them off.
+void sh2_pick_pc_operands();
 
 // The run entries, reached once per 68000 timeslice while the 32X is active: the master's
 // slice, which goes on to the slave's entry; the slave's slice, which goes on to
@@ -145,7 +148,8 @@ void sh2s_run_slice();
 bool sh2_run_slice_alone();
 bool sh2s_run_slice_alone();
 
-// Power-on of a 32X machine: both cores held, their slice budgets from the configuration.
+// Power-on of a 32X machine: both cores held, their slice budgets from the configuration,
+// their PC-relative loads as the speed switch stands (sh2_pick_pc_operands).
 void sh2_power_on();
 
 // Boot from the boot ROM: cache array cleared, VBR := 0, PC and R15 from the longs at 0 and 4.

@@ -180,6 +180,22 @@ void build_table() {
                                           MatchOrder::kLastWins);
 }
 
+// MOV.W/L @(disp,PC),Rn as the speed switch stands at power-on: their operand read from the
+// code's image with the speed paths on (the pattern list's handlers), through the bus alone
+// with them off.
+template <class I>
+void pick_pc_operands(bool from_image) {
+    if constexpr (!kOwnFlow<I>) {
+        Sh2JumpTable& t = I::table();
+        for_each_match(0x9000, 0xF000, [&](u16 x) {
+            t[x] = from_image ? &op_mov_w_pc<I> : &op_mov_w_pc<I, false>;
+        });
+        for_each_match(0xD000, 0xF000, [&](u16 x) {
+            t[x] = from_image ? &op_mov_l_pc<I> : &op_mov_l_pc<I, false>;
+        });
+    }
+}
+
 // Until the build, every word halts (so a table used too early never jumps through null).
 template <class I>
 Sh2JumpTable unbuilt_table() {

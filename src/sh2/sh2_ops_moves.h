@@ -37,42 +37,47 @@ u32 op_mov_imm(u32 ir) {
     return 1;
 }
 // A PC-relative operand at SH-2 address `a`. It nearly always lies in the code's own region,
-// whose image holds the bytes the bus gives there: with the speed paths on it is read
-// straight from the image when it lies wholly inside it. The offset is taken modulo 2^32 (a
+// whose image holds the bytes the bus gives there: a speed path reads it straight from the
+// image when it lies wholly inside it (`kFromImage`). The offset is taken modulo 2^32 (a
 // branch out of the bottom of the region puts it far above the image), so the bound is
-// checked as a distance, never as a sum that could wrap. Everything else, and every operand
-// with the speed paths off, goes through the bus.
-template <class I, Size S>
+// checked as a distance, never as a sum that could wrap. Everything else goes through the bus.
+template <class I, Size S, bool kFromImage>
 SH2_INLINE u32 load_pc_relative(u32 a) {
-    const auto& c = I::cpu();
-    const u32 off = a - c.fetch_start;
-    if (speed_paths_enabled() && off < c.fetch_size && c.fetch_size - off >= S) [[likely]] {
-        if constexpr (S == kW) return sign_extend16(load_be16(c.fetch_image + off));
-        if constexpr (S == kL) return load_be32(c.fetch_image + off);
+    if constexpr (kFromImage) {
+        const auto& c = I::cpu();
+        const u32 off = a - c.fetch_start;
+        if (off < c.fetch_size && c.fetch_size - off >= S) [[likely]] {
+            if constexpr (S == kW) return sign_extend16(load_be16(c.fetch_image + off));
+            if constexpr (S == kL) return load_be32(c.fetch_image + off);
+        }
     }
     return load<I, S>(a);
 }
 
 // MOV.W/L @(disp,PC),Rn and MOVA: from where execution continues.
 // A flow of its own gives the base (the instruction's address + 4, or the branch target + 2
-// in a delay slot) as `pc_base`, and the operand is read through the bus.
-template <class I>
+// in a delay slot) as `pc_base`, and the operand is read through the bus. Otherwise the
+// pattern list's handler reads it from the code's image where it can; the one through the
+// bus alone (`kFromImage` false) takes its place in the table at power-on with the speed
+// paths off (pick_pc_operands), so that no instruction asks for the switch.
+template <class I, bool kFromImage = true>
 u32 op_mov_w_pc(u32 ir) {
     if constexpr (kOwnFlow<I>) {
         rn<I>(ir) = load<I, kW>(Flow<I>::template pc_base<I>() + (ir & 0xFF) * 2);
         return 1;
     } else {
-        rn<I>(ir) = load_pc_relative<I, kW>(next_address<I>() + 2 + (ir & 0xFF) * 2);
+        rn<I>(ir) = load_pc_relative<I, kW, kFromImage>(next_address<I>() + 2 + (ir & 0xFF) * 2);
         return cost<I>(mem_cycles<I>(), 1);
     }
 }
-template <class I>
+template <class I, bool kFromImage = true>
 u32 op_mov_l_pc(u32 ir) {
     if constexpr (kOwnFlow<I>) {
         rn<I>(ir) = load<I, kL>((Flow<I>::template pc_base<I>() & ~3u) + (ir & 0xFF) * 4);
         return 1;
     } else {
-        rn<I>(ir) = load_pc_relative<I, kL>(((next_address<I>() + 2) & ~3u) + (ir & 0xFF) * 4);
+        rn<I>(ir) =
+            load_pc_relative<I, kL, kFromImage>(((next_address<I>() + 2) & ~3u) + (ir & 0xFF) * 4);
         return cost<I>(mem_cycles<I>(), 1);
     }
 }

@@ -31,6 +31,7 @@ class Sh2Test : public ::testing::Test {
         sh2_clear_slots();
         sh2_interp_reset();
         sh2s_interp_reset();
+        sh2_pick_pc_operands();  // as a machine's power-on picks them
         sh2_build_memory_map();
         sh2s_build_memory_map();
         sh2_set_cart_size(0);
