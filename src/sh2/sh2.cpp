@@ -180,7 +180,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop) {
             return false;
         }
         if constexpr (P::kWatch) {
-            if (watch.mode == Sh2LoopMode::kRecording) [[unlikely]] {
+            if (sh2_loop_recording(watch)) [[unlikely]] {
                 sh2_loop_record(I::kCore, c, cur, counter);
             } else if (blocks && !slot) {
                 // A block runs on from here and hands back its last instruction, as if the
@@ -197,7 +197,7 @@ SH2_INLINE bool run_loop(u32 cycles, [[maybe_unused]] Sh2RunTo* stop) {
                     rc.refusing = false;
                     // (A loop still watched keeps the watching dispatch: the guard's next
                     // looks, refused, soon run out its while.)
-                    if (watch.mode == Sh2LoopMode::kIdle) {
+                    if (sh2_loop_idle(watch)) {
                         rc.quiet = kSh2GuardQuietSlices;
                         ++rc.plain;
                         c.cur           = cur;
@@ -309,7 +309,7 @@ template <class I, bool kAtStart = true>
     if (!speed_paths_enabled()) return run_loop<I, PlainDispatch>(cycles);
     sh2_loop_begin(I::kCore);
     Sh2Recompiler& rc = sh2_recompiler[I::kCore];
-    if (rc.quiet != 0 && sh2_loop_watch[I::kCore].mode == Sh2LoopMode::kIdle) [[unlikely]] {
+    if (rc.quiet != 0 && sh2_loop_idle(sh2_loop_watch[I::kCore])) [[unlikely]] {
         --rc.quiet;
         ++rc.plain;
         return run_loop<I, PlainDispatch>(cycles);

@@ -395,6 +395,13 @@ struct Sh2LoopWatch : Sh2LoopWatchRound {
     bool worked_out = false;  // a register counter or masked reads: registers worked out
 };
 
+// Whether nothing is watched, and whether a round is being recorded.
+[[gnu::always_inline]] inline bool sh2_loop_idle(const Sh2LoopWatch& w) {
+    return w.mode == Sh2LoopMode::kIdle;
+}
+[[gnu::always_inline]] inline bool sh2_loop_recording(const Sh2LoopWatch& w) {
+    return w.mode == Sh2LoopMode::kRecording;
+}
 // The states in which the loop is counted off (asleep), in which the core's registers are left
 // unwritten, and in which two waits are paired.
 [[gnu::always_inline]] inline bool sh2_loop_asleep(const Sh2LoopWatch& w) {

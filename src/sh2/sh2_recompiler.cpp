@@ -174,7 +174,7 @@ Sh2AreaGuard* guard_of(Sh2Recompiler& rc, u32 start, u32 cur) {
 // allows, the area is left to the dispatch loop for a while twice as long as the last; after
 // it, one more close after brings the next.
 void strike(Sh2Recompiler& rc, u32 core, u32 start, u32 cur) {
-    const u32 now   = sh2_loop_watch[core].serial;
+    const u32 now   = sh2_loop_slices_begun(core);
     Sh2AreaGuard* g = guard_of(rc, start, cur);
     if (g == nullptr) {
         g  = &guard_slot(rc, start, cur);
@@ -244,7 +244,7 @@ template <class I>
 const Sh2Block* chain_target(u32 to, u32 from) {
     const Sh2CpuContext& c = I::cpu();
     const Sh2LoopWatch& w  = sh2_loop_watch[I::kCore];
-    if (to >= c.fetch_size || w.mode == Sh2LoopMode::kRecording) return nullptr;
+    if (to >= c.fetch_size || sh2_loop_recording(w)) return nullptr;
     if (to < from && !sh2_loop_passes(w, c.fetch_start, to, from)) return nullptr;
     return chain_found<I>(to);
 }
@@ -589,23 +589,17 @@ class Translator {
             exit_if(kCcNs, pos, cycles, dynamic, to);
         }
         if (to < pos + 2) {
-            const Sh2LoopWatch& w = sh2_loop_watch[I::kCore];
-            const auto at         = [](const void* field) {
-                return static_cast<s32>(static_cast<const u8*>(field) -
-                                        reinterpret_cast<const u8*>(&sh2_loop_watch[I::kCore]));
-            };
-            // (sh2_loop_passes, the place's first entry known here)
-            const u64 key          = sh2_loop_key(c_.fetch_start, to, pos + 2);
-            const Sh2LoopReject& r = w.rejected[sh2_loop_key_home(key)];
-            const Mem watch        = global(&w, kRax);
+            // (sh2_loop_passes, as the waiting-loop watch gives its facts)
+            const Sh2LoopPassFacts f = sh2_loop_pass_facts(I::kCore, c_.fetch_start, to, pos + 2);
+            const Mem watch          = global(f.base, kRax);
             const auto in = [&watch](s32 off) { return Mem{watch.base, watch.disp + off}; };
-            e_.cmp8(in(at(&w.mode)), static_cast<u8>(Sh2LoopMode::kIdle));
+            e_.cmp8(in(f.mode_at), f.idle);
             exit_if(kCcNe, pos, cycles, dynamic, to);
-            e_.mov64(kRcx, key);
-            e_.cmp64(kRcx, in(at(&r.key)));
+            e_.mov64(kRcx, f.key);
+            e_.cmp64(kRcx, in(f.key_at));
             exit_if(kCcNe, pos, cycles, dynamic, to);
-            e_.mov(kRcx, in(at(&r.until)));
-            e_.alu(kSub, kRcx, in(at(&w.serial)));
+            e_.mov(kRcx, in(f.until_at));
+            e_.alu(kSub, kRcx, in(f.serial_at));
             exit_if(kCcLe, pos, cycles, dynamic, to);
         }
         if (successor_count_ < successors_.size() && to != start_) {

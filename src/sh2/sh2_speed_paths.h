@@ -66,10 +66,12 @@ void sh2_loop_watch_reset();
 // Each slice comes through enter and leave, most with nothing watched: that case is decided
 // inline, the rest out of line (sh2_loop_resume, sh2_loop_leave).
 inline void sh2_loop_begin(u32 core) { ++sh2_loop_watch[core].serial; }
+// The core's slices counted so (a clock in the machine's own events, never in time).
+inline u32 sh2_loop_slices_begun(u32 core) { return sh2_loop_watch[core].serial; }
 Sh2LoopJump sh2_loop_resume(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending);
 inline Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 cur, u32 pending) {
     const Sh2LoopWatch& w = sh2_loop_watch[core];
-    if (w.mode == Sh2LoopMode::kIdle) return {0, cur};
+    if (sh2_loop_idle(w)) return {0, cur};
     return sh2_loop_resume(core, c, counter, cur, pending);
 }
 // Whether a jump back to `head` in the region at `fetch_start`, the instruction before `end` the
@@ -77,10 +79,32 @@ inline Sh2LoopJump sh2_loop_enter(u32 core, Sh2CpuContext& c, s32 counter, u32 c
 // left alone, in the first entry it is looked for at. The dispatch loop then passes it by
 // (which can only leave a loop to plain execution, never change what the core does).
 inline bool sh2_loop_passes(const Sh2LoopWatch& w, u32 fetch_start, u32 head, u32 end) {
-    if (w.mode != Sh2LoopMode::kIdle) return false;
+    if (!sh2_loop_idle(w)) return false;
     const u64 key          = sh2_loop_key(fetch_start, head, end);
     const Sh2LoopReject& r = w.rejected[sh2_loop_key_home(key)];
     return r.key == key && static_cast<s32>(r.until - w.serial) > 0;
+}
+// The same check as facts for generated code that passes such a jump by itself (the
+// recompiler's blocks running on into each other): what it may read, as offsets from the
+// watch's record at `base`, and the values they must hold. The jump passes where the byte at
+// `mode_at` is `idle`, the u64 at `key_at` is `key`, and the u32 at `until_at` less the u32 at
+// `serial_at` is above zero as a signed number.
+struct Sh2LoopPassFacts {
+    const void* base = nullptr;
+    s32 mode_at = 0, key_at = 0, until_at = 0, serial_at = 0;
+    u8 idle = 0;
+    u64 key = 0;
+};
+inline Sh2LoopPassFacts sh2_loop_pass_facts(u32 core, u32 fetch_start, u32 head, u32 end) {
+    const Sh2LoopWatch& w  = sh2_loop_watch[core];
+    const u64 key          = sh2_loop_key(fetch_start, head, end);
+    const Sh2LoopReject& r = w.rejected[sh2_loop_key_home(key)];
+    const auto at          = [&w](const void* field) {
+        return static_cast<s32>(static_cast<const u8*>(field) - reinterpret_cast<const u8*>(&w));
+    };
+    return {&w,           at(&w.mode),   at(&r.key),
+            at(&r.until), at(&w.serial), static_cast<u8>(Sh2LoopMode::kIdle),
+            key};
 }
 void sh2_loop_record(u32 core, const Sh2CpuContext& c, u32 cur, s32 counter);
 
@@ -168,13 +192,13 @@ void sh2_loop_view(u32 core, Sh2CpuContext& copy);
 Sh2LoopJump sh2_loop_back(u32 core, Sh2CpuContext& c, u32 head, u32 end, s32 counter);
 void sh2_loop_region_left(u32 core);
 inline void sh2_loop_left(u32 core) {
-    if (sh2_loop_watch[core].mode != Sh2LoopMode::kIdle) sh2_loop_region_left(core);
+    if (!sh2_loop_idle(sh2_loop_watch[core])) sh2_loop_region_left(core);
 }
 void sh2_loop_leave(u32 core, const Sh2CpuContext& c, u32 cur);
 // Whether sh2_loop_leave has nothing to do: nothing is watched, or the slice ended where this
 // slice's count off of an asleep loop left the core.
 inline bool sh2_loop_left_as_counted(const Sh2LoopWatch& w, u32 cur) {
-    return w.mode == Sh2LoopMode::kIdle ||
+    return sh2_loop_idle(w) ||
            (sh2_loop_asleep(w) && w.exit_serial == w.serial && w.trace[w.exit_step].cur == cur);
 }
 
