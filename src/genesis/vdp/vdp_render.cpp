@@ -337,17 +337,16 @@ std::array<std::array<PlaneLine, 224>, 2> plane_lines;  // plane A, plane B
 // A plane line with one V-scroll value for the line on a plane 32, 64 or 128 cells wide
 // comes from its plane pixel row, kept with what it was drawn from. A row that changed is
 // drawn as the line alone (at its H scroll); a row found as it was but scrolled sideways is
-// drawn as the line alone again the first time, and whole from the second on (a row drawn
-// whole costs up to four lines, and pays only where it then stays as it is: its guard has it
-// drawn as the line alone while rows drawn whole changed too soon), from column 0 and followed by
-// its start again; the line at any H scroll is then a plain copy from it. So a plane scrolled
-// either way is not drawn again while the row's inputs are as they were.
+// drawn whole, from column 0 and followed by its start again, and the line at any H scroll
+// is then a plain copy from it. So a plane scrolled either way is not drawn again while the
+// row's inputs are as they were. A row drawn whole costs up to four lines and pays only where
+// it then stays as it is: while rows drawn whole change too soon, its guard has it drawn as
+// the line alone at the new H scroll instead.
 constexpr u32 kMaxPlanePixels = 128 * 8;
 constexpr u32 kMaxPlaneRows   = 128 * 8;
 struct PlaneRow {
     vdp_detail::DrawnInputs inputs;
     bool whole  = false;  // `pixels` hold the whole row; else the line at H scroll `hscroll`
-    bool steady = false;  // found as it was, scrolled sideways, since it was drawn
     u16 hscroll = 0;
     u8 pixels[kMaxPlanePixels + kLineTiles * 8]{};
 };
@@ -384,15 +383,13 @@ u32 whole_row_cost(u32 width) { return (width + kLineTiles * 8 - 1) / (kLineTile
         }
         kept.inputs.take(reads_of(plane_b, [&] { render_plane<false>(plane_b, out, y, y); }));
         kept.whole   = false;
-        kept.steady  = false;
         kept.hscroll = h;
         std::memcpy(kept.pixels, out, kLineTiles * 8);
         return;
     }
-    if (!kept.whole && kept.hscroll != h && (!kept.steady || guard.dear_refused())) {
+    if (!kept.whole && kept.hscroll != h && guard.dear_refused()) {
         // Another H scroll may read other parts of the name-table row: its inputs taken anew.
         kept.inputs.take(reads_of(plane_b, [&] { render_plane<false>(plane_b, out, y, y); }));
-        kept.steady  = true;
         kept.hscroll = h;
         std::memcpy(kept.pixels, out, kLineTiles * 8);
         return;
