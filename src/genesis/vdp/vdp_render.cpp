@@ -357,8 +357,8 @@ bool whole_row_plane() {
     return st().vscroll_column_mask == 0 && (columns & (columns - 1)) == 0;
 }
 
-// The guards of the plane rows and lines kept (vdp_internal.h's KeepGuard), beside them so
-// that a meeting drawn plainly touches one byte of them.
+// The guards of the plane rows and lines kept (vdp_internal.h's KeepGuard), apart from them so
+// that power-on clears them at once (the rows' drawings are left to their change counts).
 using vdp_detail::KeepGuard;
 std::array<std::array<KeepGuard, kMaxPlaneRows>, 2> row_guards;
 std::array<std::array<KeepGuard, 224>, 2> line_guards;
