@@ -546,6 +546,7 @@ void render_output_reset() {
     s32x_composite_source = {};
     for (LineRecord& record : line_records) record.forget();
     for (PackedLineRecord& record : packed_line_records) record.forget();
+    vdp_detail::keep_guards_reset();
 }
 
 void overlay_text_draw() {

@@ -163,6 +163,15 @@ struct VramReads {
     }
 };
 
+// What the guard of the kept drawings did since power-on (tests, measurements): drawings
+// found changed before they served as many lines as they cost (`in_vain`), and the meetings
+// of a place drawn plainly after them (`refused`).
+struct VdpKeepStats {
+    u64 in_vain = 0;
+    u64 refused = 0;
+};
+extern VdpKeepStats vdp_keep_stats;
+
 // Host pixel value of each 9-bit console colour R*64 + G*8 + B for the surface format.
 extern std::array<u16, 512> host_colour_table;
 

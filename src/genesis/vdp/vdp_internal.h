@@ -1,6 +1,7 @@
 #pragma once
 // Pieces shared by the VDP's own source files; not for other folders.
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -145,5 +146,81 @@ class DrawnInputs {
     VramReads reads_{};
     u8 settings_[kSettingsSize]{};
 };
+
+// The guard of one place a plane's drawing is kept for (a plane's line or pixel row). Keeping
+// costs a little beside the drawing (the inputs taken, the bytes copied) and pays where a later
+// line is served from it, which saves a whole drawing: a drawing that changes before it serves
+// a line was kept in vain, but one kept drawing in several serving pays for all of them. Only
+// a run of kVainRun drawings kept in vain leaves the place alone: its next drawings (a line
+// drawn there where nothing kept serves it, once a frame in a picture that changes) are made
+// plainly, keeping nothing, their number doubling with each further drawing kept in vain up to
+// kMaxSkip, and starting afresh after one that served.
+//
+// A plane row drawn whole (its dearer form: up to four lines' work, for a plane scrolled
+// sideways) pays only once it served as many lines as it cost: one that changes before is
+// drawn in vain, and the next times the row is found scrolled sideways it is drawn as the line
+// alone again, for a number of times that doubles in the same way.
+//
+// The lines drawn are the same either way; a picture that changes everywhere every frame costs
+// what plain drawing costs.
+struct KeepGuard {
+    static constexpr u32 kMaxSkip = 255;
+    static constexpr u32 kVainRun = 8;
+    u32 uses                      = 0;  // lines served from the kept drawing since it was drawn
+    u8 vain_run                   = 0;  // drawings kept in vain since one served (at most kVainRun)
+    u8 back_off                   = 0;  // the drawings the last run kept in vain put off
+    u8 skip                       = 0;  // drawings still to make plainly
+    u8 dear_back_off              = 0;  // the same for the dearer form
+    u8 dear_skip                  = 0;
+    bool kept                     = false;  // a drawing is kept whose use is still to be judged
+
+    // A line was served from the kept drawing.
+    void served() { ++uses; }
+    // The kept drawing, if any, was found changed and a new one is to be made: true where it
+    // is to be kept, false where it is to be made plainly (the caller then forgets what it
+    // kept, so that the place's next lines come here again).
+    bool keeps() {
+        if (skip != 0) {
+            --skip;
+            ++vdp_keep_stats.refused;
+            return false;
+        }
+        if (kept && uses == 0 && ++vain_run >= kVainRun) {
+            vain_run = kVainRun;
+            back_off = static_cast<u8>(std::min<u32>(2u * back_off + 1u, kMaxSkip));
+            skip     = back_off;
+            kept     = false;
+            ++vdp_keep_stats.in_vain;
+            return false;
+        }
+        if (kept && uses != 0) vain_run = back_off = 0;
+        kept = true;
+        uses = 0;
+        return true;
+    }
+    // The kept drawing in its dearer form was found changed after serving `uses` lines, where
+    // it cost `cost`.
+    void dear_judged(u32 cost) {
+        if (uses >= cost) {
+            dear_back_off = 0;
+            return;
+        }
+        dear_back_off = static_cast<u8>(std::min<u32>(2u * dear_back_off + 1u, kMaxSkip));
+        dear_skip     = dear_back_off;
+        ++vdp_keep_stats.in_vain;
+    }
+    // Whether the dearer form is to be left alone this time.
+    bool dear_refused() {
+        if (dear_skip == 0) return false;
+        --dear_skip;
+        ++vdp_keep_stats.refused;
+        return true;
+    }
+    // The kept drawing was made again (in its dearer form, or at another H scroll).
+    void redrawn() { uses = 0; }
+};
+
+// The plane lines' and rows' guards forgotten (power-on), with vdp_keep_stats.
+void keep_guards_reset();
 
 }  // namespace varn::vdp_detail

@@ -339,7 +339,9 @@ std::array<std::array<PlaneLine, 224>, 2> plane_lines;  // plane A, plane B
 // drawn as the line alone (at its H scroll); a row found as it was but scrolled sideways is
 // drawn whole, from column 0 and followed by its start again, and the line at any H scroll
 // is then a plain copy from it. So a plane scrolled either way is not drawn again while the
-// row's inputs are as they were.
+// row's inputs are as they were. A row drawn whole costs up to four lines and pays only where
+// it then stays as it is: while rows drawn whole change too soon, its guard has it drawn as
+// the line alone at the new H scroll instead.
 constexpr u32 kMaxPlanePixels = 128 * 8;
 constexpr u32 kMaxPlaneRows   = 128 * 8;
 struct PlaneRow {
@@ -355,15 +357,39 @@ bool whole_row_plane() {
     return st().vscroll_column_mask == 0 && (columns & (columns - 1)) == 0;
 }
 
+// The guards of the plane rows and lines kept (vdp_internal.h's KeepGuard), apart from them so
+// that power-on clears them at once (the rows' drawings are left to their change counts).
+using vdp_detail::KeepGuard;
+std::array<std::array<KeepGuard, kMaxPlaneRows>, 2> row_guards;
+std::array<std::array<KeepGuard, 224>, 2> line_guards;
+
+// The lines a plane row drawn whole costs as the line alone would: it repays once it served
+// as many.
+u32 whole_row_cost(u32 width) { return (width + kLineTiles * 8 - 1) / (kLineTiles * 8); }
+
 [[gnu::always_inline]] inline void plane_line_from_row(bool plane_b, u8* out, u32 y) {
     const u32 scroll_word = plane_b ? 2 : 0;
     const u32 width       = ((st().plane_hwrap_mask >> 3) + 1u) * 8;  // pixels
     const u32 row         = (vdp_vsram[vscroll_index(0, scroll_word)] + y) & st().plane_vwrap_mask;
     PlaneRow& kept        = plane_rows[plane_b ? 1 : 0][row];
+    KeepGuard& guard      = row_guards[plane_b ? 1 : 0][row];
     const u16 h           = vram_word(hscroll_entry_address(y) + scroll_word);
     if (!kept.inputs.current()) {
+        if (kept.whole) guard.dear_judged(whole_row_cost(width));
+        if (!guard.keeps()) {
+            kept.inputs.forget();
+            render_plane<false>(plane_b, out, y, y);
+            return;
+        }
         kept.inputs.take(reads_of(plane_b, [&] { render_plane<false>(plane_b, out, y, y); }));
         kept.whole   = false;
+        kept.hscroll = h;
+        std::memcpy(kept.pixels, out, kLineTiles * 8);
+        return;
+    }
+    if (!kept.whole && kept.hscroll != h && guard.dear_refused()) {
+        // Another H scroll may read other parts of the name-table row: its inputs taken anew.
+        kept.inputs.take(reads_of(plane_b, [&] { render_plane<false>(plane_b, out, y, y); }));
         kept.hscroll = h;
         std::memcpy(kept.pixels, out, kLineTiles * 8);
         return;
@@ -380,14 +406,16 @@ bool whole_row_plane() {
                         std::min(width, width + kLineTiles * 8 - done));
         }
         kept.whole = true;
+        guard.redrawn();
     } else {
         line_reads.add_plane(plane_b ? 1 : 0, kept.inputs.reads());
+        guard.served();
     }
     std::memcpy(out, kept.pixels + (kept.whole ? (0u - h) & (width - 1) : 0), kLineTiles * 8);
 }
 
 // Plane B or A of line y into `out`, drawn or taken over from the line kept (drawn afresh
-// with the speed paths off).
+// with the speed paths off, and kept only where its guard says so).
 void plane_line(bool plane_b, u8* out, u32 y) {
     if (!speed_paths_enabled()) {
         render_plane<false>(plane_b, out, y, y);
@@ -397,12 +425,19 @@ void plane_line(bool plane_b, u8* out, u32 y) {
         plane_line_from_row(plane_b, out, y);
         return;
     }
+    KeepGuard& guard      = line_guards[plane_b ? 1 : 0][y];
     PlaneLine& kept       = plane_lines[plane_b ? 1 : 0][y];
     const u32 scroll_word = plane_b ? 2 : 0;
     const u16 h           = vram_word(hscroll_entry_address(y) + scroll_word);
     if (kept.scroll_current(h, scroll_word) && kept.inputs.current()) {
         std::memcpy(out, kept.pixels, sizeof kept.pixels);
         line_reads.add_plane(plane_b ? 1 : 0, kept.inputs.reads());
+        guard.served();
+        return;
+    }
+    if (!guard.keeps()) {
+        kept.inputs.forget();
+        render_plane<false>(plane_b, out, y, y);
         return;
     }
     kept.inputs.take(reads_of(plane_b, [&] { render_plane<false>(plane_b, out, y, y); }));
@@ -691,6 +726,14 @@ void rect_window(const VdpWindowRect& w, u32 y) {
 u32 double_line() { return 2 * vdp_render_line_number + field(); }
 
 }  // namespace
+
+VdpKeepStats vdp_keep_stats{};
+
+void vdp_detail::keep_guards_reset() {
+    for (auto& plane : row_guards) plane.fill({});
+    for (auto& plane : line_guards) plane.fill({});
+    vdp_keep_stats = {};
+}
 
 u64 vdp_mix_pixels(u64 b, u64 a, u64 s, bool sprites, bool operators) {
     return merge_pixels(b, a, s, sprites, operators ? ~u64{0} : 0);

@@ -72,6 +72,18 @@ TEST_F(SpeedPathsTest, PollLoopOnTheDmaBusyBitLeavesWhenThePlainRunDoes) {
     EXPECT_NE(m68k_ram[2] | m68k_ram[3], 0) << "the fills ran";
 }
 
+// Planes scrolled sideways whose tiles change every frame (plane B) or every other frame
+// (plane A): the kept plane rows serve no line, and their guard has them drawn plainly for
+// doubling whiles. The pictures are those of plain drawing at every slice end.
+TEST_F(SpeedPathsTest, PlaneRowsLeftToPlainDrawingShowAsWithoutThem) {
+    const auto image = read_program("speed_paths_plane_churn");
+    ASSERT_FALSE(image.empty());
+    const SpeedPathComparison r = compare(image, 60);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_EQ(r.frames, 60u);
+    EXPECT_GE(load_be16(m68k_ram.data()), 55u) << "a V interrupt a frame";
+}
+
 // A program that draws text all frame long, its slices ending all over its code: the 68000
 // goes on from most slices into the next from inside its chain of instructions, and the
 // machine is where plain execution has it at every slice end.

@@ -339,5 +339,44 @@ TEST_F(LineReuseTest, ChangeBetweenLinesShowsFromTheNextLine) {
     EXPECT_NE(split.surface, shown().surface);  // the top part changed colour only now
 }
 
+// The guard of the kept plane rows. Both planes, 128 cells wide, scroll sideways every frame
+// while the tile every row draws is rewritten every frame (no row kept serves a line), every
+// other frame (a row drawn whole for the new scroll changes before it serves), or never (the
+// rows serve). Every picture is the full render's; the rows kept in vain are drawn plainly
+// for doubling numbers of frames, and rows that serve are never refused.
+TEST_F(LineReuseTest, PlaneRowsKeptInVainAreDrawnPlainlyForDoublingWhiles) {
+    struct Case {
+        const char* what;
+        u32 rewrite_every;  // frames; 0: never
+        u64 in_vain, refused;
+    };
+    // A row met once a frame: eight drawings kept in vain (frames 1-8), then plainly for 1, 3,
+    // 7, 15 and 31 frames, each after one more kept in vain (frames 8, 11, 16, 25, 42): 43 of
+    // the 60 frames refused and 5 judged in vain, for each of the 2 x 224 rows.
+    // Every other frame: a row drawn whole for the new scroll changes the frame after, and so
+    // does the line alone drawn at the new scroll where the whole row is refused: both kinds
+    // are judged in vain (8 a row) and 40 of the 60 frames are drawn plainly.
+    const Case cases[] = {{"every frame", 1, 5 * 448, 43 * 448},
+                          {"every other frame", 2, 8 * 448, 40 * 448},
+                          {"never", 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vdp_reset_all();
+        SetUp();
+        vdp_reg(16, 0x03);
+        for (u32 frame = 0; frame < 60; ++frame) {
+            data_port_write(kHscroll, kVramWrite, static_cast<u16>(3 * frame));
+            data_port_write(kHscroll + 2, kVramWrite, static_cast<u16>(0x400 - 5 * frame));
+            if (c.rewrite_every != 0 && frame % c.rewrite_every == 0)
+                data_port_write(0x20, kVramWrite, static_cast<u16>(0x1111 * (frame % 15 + 1)));
+            image_.attach(320, 224);
+            draw_lines(0, 224);
+            ASSERT_EQ(shown(), full_render()) << "frame " << frame;
+        }
+        EXPECT_EQ(vdp_keep_stats.in_vain, c.in_vain);
+        EXPECT_EQ(vdp_keep_stats.refused, c.refused);
+    }
+}
+
 }  // namespace
 }  // namespace varn::test
