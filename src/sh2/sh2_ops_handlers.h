@@ -182,17 +182,17 @@ void build_table() {
 
 // MOV.W/L @(disp,PC),Rn as the speed switch stands at power-on: their operand read from the
 // code's image with the speed paths on (the pattern list's handlers), through the bus alone
-// with them off.
+// with them off. The words are those the table gives either form of each.
 template <class I>
 void pick_pc_operands(bool from_image) {
     if constexpr (!kOwnFlow<I>) {
-        Sh2JumpTable& t = I::table();
-        for_each_match(0x9000, 0xF000, [&](u16 x) {
-            t[x] = from_image ? &op_mov_w_pc<I> : &op_mov_w_pc<I, false>;
-        });
-        for_each_match(0xD000, 0xF000, [&](u16 x) {
-            t[x] = from_image ? &op_mov_l_pc<I> : &op_mov_l_pc<I, false>;
-        });
+        for (Sh2Handler& h : I::table()) {
+            if (h == &op_mov_w_pc<I> || h == &op_mov_w_pc<I, false>) {
+                h = from_image ? &op_mov_w_pc<I> : &op_mov_w_pc<I, false>;
+            } else if (h == &op_mov_l_pc<I> || h == &op_mov_l_pc<I, false>) {
+                h = from_image ? &op_mov_l_pc<I> : &op_mov_l_pc<I, false>;
+            }
+        }
     }
 }
 

@@ -263,14 +263,6 @@ template <bool kChecked>
     }
 }
 
-// The frame loop, with or without the add-on units' steps. Before every slice but the
-// first the sample clock advances and the position counts on; the phase ends after the
-// slices counted down in a register. The sample rate is a host setting: it is read once a
-// frame, and the slices are counted into the run figures when the loop leaves.
-//
-// `kChecked` is the loop for the runs that check the machine rather than play it: with the
-// slice-end probe bound or the speed paths off (both taken at the frame start). The loop that
-
 // The frame loop of scheduler.cpp with the speed paths' ways through the slices. A wait
 // stretch is looked for after each phase change (a line's drawing or blank, the vertical
 // blank), so that the slices in between pay nothing for it; where stretches are found,
