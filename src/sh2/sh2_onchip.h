@@ -50,7 +50,7 @@ struct Sh2OnChip {
     // Interrupt controller
     u16 iprb = 0, vcra = 0, vcrb = 0, vcrc = 0, vcrd = 0, icr = 0, ipra = 0, vcrwdt = 0;
     // Division unit
-    u32 dvsr = 0, dvdnt = 0, dvcr = 0, vcrdiv = 0, dvdnth = 0, dvdntl = 0;
+    u32 dvsr = 0, dvcr = 0, vcrdiv = 0, dvdnth = 0, dvdntl = 0;
     u32 dvdnth_mirror = 0, dvdntl_mirror = 0;
     // DMA controller
     std::array<Sh2DmaChannel, 2> dma{};

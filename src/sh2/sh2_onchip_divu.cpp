@@ -50,16 +50,15 @@ void divide(u32 core) {
     switch (o & 0x1FC) {
         case 0x100:
             return &m.dvsr;
-        case 0x104:
-            return &m.dvdnt;
+        case 0x104:  // DVDNT reads back DVDNTL: after a division, the quotient
+        case 0x114:
+            return &m.dvdntl;
         case 0x108:
             return &m.dvcr;
         case 0x10C:
             return &m.vcrdiv;
         case 0x110:
             return &m.dvdnth;
-        case 0x114:
-            return &m.dvdntl;
         case 0x118:
             return &m.dvdnth_mirror;
         case 0x11C:
@@ -77,8 +76,7 @@ void divide(u32 core) {
         case 0x100:
             m.dvsr = v;
             return;
-        case 0x104:  // DVDNT: a 32-bit dividend, sign-extended
-            m.dvdnt  = v;
+        case 0x104:  // DVDNT: a 32-bit dividend, sign-extended; it has no store of its own
             m.dvdntl = v;
             m.dvdnth = (v & 0x80000000u) ? 0xFFFFFFFFu : 0;
             divide(core);
@@ -140,7 +138,6 @@ Sh2WriteFn sh2_divu_long_writer(u32 core, u32 o) {
 void sh2_divu_reset(u32 core) {
     auto& m  = sh2_onchip[core];
     m.dvsr   = 0;
-    m.dvdnt  = 0;
     m.dvcr   = 0;
     m.vcrdiv = 0;
     m.dvdnth = m.dvdntl = m.dvdnth_mirror = m.dvdntl_mirror = 0;

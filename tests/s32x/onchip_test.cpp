@@ -72,6 +72,10 @@ TEST_F(OnChipTest, DivisionUnitQuotientsRemaindersAndOverflow) {
             wl(0, kDvdntl, c.low);
         }
         EXPECT_EQ(rl(0, kDvdntl), c.quotient) << std::hex << c.dvsr << " " << c.low;
+        // DVDNT has no store of its own: every width reads DVDNTL, the quotient.
+        EXPECT_EQ(rl(0, kDvdnt), c.quotient) << std::hex << c.dvsr << " " << c.low;
+        EXPECT_EQ(rw(0, kDvdnt + 2), c.quotient & 0xFFFF) << std::hex << c.dvsr;
+        EXPECT_EQ(rb(0, kDvdnt), c.quotient >> 24) << std::hex << c.dvsr;
         EXPECT_EQ(rl(0, kDvdnth), c.remainder) << std::hex << c.dvsr << " " << c.low;
         EXPECT_EQ(rl(0, kDvcr) & 1, c.overflow ? 1u : 0u) << std::hex << c.dvsr;
         if (!c.overflow) {
@@ -86,6 +90,7 @@ TEST_F(OnChipTest, DivisionUnitQuotientsRemaindersAndOverflow) {
     wl(0, kDvdnt, 99);
     EXPECT_EQ(rl(0, kDvcr), 1u);
     EXPECT_EQ(rl(0, kDvdntl), 99u);  // the written dividend
+    EXPECT_EQ(rl(0, kDvdnt), 99u);
     EXPECT_EQ(rl(0, kDvdntlMirror), 3u);
     EXPECT_EQ(rl(0, kDvdnthMirror), 1u);
     EXPECT_EQ(rl(1, kDvcr), 0u);  // the slave's unit is its own

@@ -70,15 +70,15 @@ u64 onchip_digest(const Sh2OnChip& m) {
         dma = dma * 31 + digest_words({ch.sar, ch.dar, ch.tcr, ch.chcr, ch.unit, ch.cost, ch.active,
                                        ch.frozen, dma_end_digest(ch.src), dma_end_digest(ch.dst)});
     }
-    return digest_words({m.iprb,          m.vcra,     m.vcrb,     m.vcrc,    m.vcrd,
-                         m.icr,           m.ipra,     m.vcrwdt,   m.dvsr,    m.dvdnt,
-                         m.dvcr,          m.vcrdiv,   m.dvdnth,   m.dvdntl,  m.dvdnth_mirror,
-                         m.dvdntl_mirror, dma,        m.vcrdma0,  m.vcrdma1, m.dmaor,
-                         m.tier,          m.tcr,      m.tocr,     m.cclra,   m.ocfa,
-                         m.ocfb,          m.ovf,      m.temp,     m.frc,     m.ocra,
-                         m.ocrb,          m.frt_step, m.wtcsr,    m.rstcsr,  m.wdt_ovf,
-                         m.wdt_wovf,      m.wdt_acc,  m.wdt_step, m.smr,     m.brr,
-                         m.scr,           m.tdr,      m.ssr,      m.rdr});
+    return digest_words({m.iprb,     m.vcra,     m.vcrb,    m.vcrc,          m.vcrd,
+                         m.icr,      m.ipra,     m.vcrwdt,  m.dvsr,          m.dvcr,
+                         m.vcrdiv,   m.dvdnth,   m.dvdntl,  m.dvdnth_mirror, m.dvdntl_mirror,
+                         dma,        m.vcrdma0,  m.vcrdma1, m.dmaor,         m.tier,
+                         m.tcr,      m.tocr,     m.cclra,   m.ocfa,          m.ocfb,
+                         m.ovf,      m.temp,     m.frc,     m.ocra,          m.ocrb,
+                         m.frt_step, m.wtcsr,    m.rstcsr,  m.wdt_ovf,       m.wdt_wovf,
+                         m.wdt_acc,  m.wdt_step, m.smr,     m.brr,           m.scr,
+                         m.tdr,      m.ssr,      m.rdr});
 }
 
 void digest_32x(u64* out) {

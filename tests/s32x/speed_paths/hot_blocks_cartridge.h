@@ -1,6 +1,7 @@
 #pragma once
 // The 32X cartridges of tests/s32x/speed_paths/programs/hot_blocks.s (SH-2 code that is
-// costly to translate), for the tests beside it and the 32X benchmark images in bench/s32x.
+// costly to translate), for the tests beside it and the 32X benchmark images in bench/s32x,
+// and of any other SH-2 program run by both cores.
 
 #include <algorithm>
 #include <vector>
@@ -20,19 +21,25 @@ inline u32 hot_blocks_shapes(const std::vector<u8>& program) {
     return program.size() >= 4 ? load_be32(program.data()) : 0;
 }
 
-// The cartridge running shape `k` of the assembled program on both SH-2s, the 68000 jumping
-// to itself, with the routine the shape places in the cartridge copied there.
-inline std::vector<u8> hot_blocks_cartridge(const std::vector<u8>& program, u32 k) {
-    const u32 start   = load_be32(&program[4 + 12 * k]);
-    const u32 routine = load_be32(&program[8 + 12 * k]);
-    const u32 end     = load_be32(&program[12 + 12 * k]);
+// The cartridge whose SH-2s both run `program` from its byte `start` on (copied to SDRAM
+// 0x06000040, with the fuzz cartridge's start code before it), the 68000 jumping to itself.
+inline std::vector<u8> sh2_program_cartridge(const std::vector<u8>& program, u32 start = 0) {
     std::vector<u8> input(fuzz::kCodeIn, 0);
     input[1]         = 1;  // 16 bytes of 68000 code: bra.s * and NOPs
     const u16 m68k[] = {0x60FE, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
     for (const u16 w : m68k)
         input.insert(input.end(), {static_cast<u8>(w >> 8), static_cast<u8>(w)});
     input.insert(input.end(), program.begin() + start, program.end());
-    std::vector<u8> image = fuzz::build_image(input.data(), input.size());
+    return fuzz::build_image(input.data(), input.size());
+}
+
+// The cartridge running shape `k` of the assembled program on both SH-2s, the 68000 jumping
+// to itself, with the routine the shape places in the cartridge copied there.
+inline std::vector<u8> hot_blocks_cartridge(const std::vector<u8>& program, u32 k) {
+    const u32 start       = load_be32(&program[4 + 12 * k]);
+    const u32 routine     = load_be32(&program[8 + 12 * k]);
+    const u32 end         = load_be32(&program[12 + 12 * k]);
+    std::vector<u8> image = sh2_program_cartridge(program, start);
     if (routine != 0) {
         image.resize(0x400000, 0);
         for (const u32 at : {0x100000u, 0x200000u, 0x300000u, 0x180000u, 0x280000u, 0x380000u})
