@@ -69,5 +69,17 @@ TEST_F(LegacySh2Bus, ZeroBytesLeaveTheOverwriteImageAlone) {
     EXPECT_EQ(sh2_read_word_v024(0x04000010), 0x1256u);
 }
 
+// Both releases reach the one division unit: a DVDNT read gives the quotient on either core.
+TEST_F(LegacySh2Bus, TheDivisionUnitsDvdntReadsTheQuotient) {
+    sh2_write_long_v024(0xFFFFFF00, 7);
+    sh2_write_long_v024(0xFFFFFF04, 100);
+    EXPECT_EQ(sh2_read_long_v024(0xFFFFFF04), 14u);
+    EXPECT_EQ(sh2_read_long_v024(0xFFFFFF10), 2u);
+    sh2s_write_long_v024(0xFFFFFF00, static_cast<u32>(-3));
+    sh2s_write_long_v024(0xFFFFFF04, 300);
+    EXPECT_EQ(sh2s_read_long_v024(0xFFFFFF04), static_cast<u32>(-100));
+    EXPECT_EQ(sh2_read_long_v024(0xFFFFFF04), 14u) << "the master's unit is its own";
+}
+
 }  // namespace
 }  // namespace varn::test
