@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the program in the release preset and runs it with the given arguments. The build's
-# output goes to build/run-build.log and is shown only when the build fails.
+# output goes to build/run-build.log and is shown only when the build fails; while it runs,
+# its step count is shown on standard error (one line rewritten in place on a terminal, a
+# line at every tenth of the steps otherwise).
 set -euo pipefail
 cd "$(dirname "$0")"
 bin=build/release
@@ -14,7 +16,8 @@ usage: ./run.sh                     open the VARN window (winvarn)
        ./run.sh --help              this text
 
 Builds what it runs first (release preset, into build/release/; the build's output goes to
-build/run-build.log and is shown only when the build fails); the first run also installs
+build/run-build.log and is shown only when the build fails, its step count on standard error
+while it runs); the first run also installs
 the Debian packages it needs. CMAKE_BUILD_PARALLEL_LEVEL=N builds with N jobs. Settings,
 system ROMs, save RAM, states and screenshots are kept in the profile folder,
 ~/.config/varn/ (see README.md).
@@ -89,15 +92,31 @@ configured() {
     [ ! CMakePresets.json -nt "$bin/CMakeCache.txt" ]
 }
 
-# logged COMMAND...: runs it into the log; on failure shows the log and stops.
-logged() {
-  "$@" >>"$log" 2>&1 && return 0
+# How the build's progress is shown: in place on a terminal, a line now and then otherwise.
+progress_mode=plain
+[ -t 2 ] && progress_mode=tty
+
+# failed: shows the log and where it is, and stops.
+failed() {
   cat "$log" >&2
   echo "run.sh: the build failed; its output is above and in $log" >&2
   exit 1
 }
 
-# build TARGET: configures when needed and builds quietly.
+# logged COMMAND...: runs it into the log; on failure shows the log and stops.
+logged() {
+  "$@" >>"$log" 2>&1 || failed
+}
+
+# built TARGET: builds it into the log, its step count shown as it goes.
+built() {
+  local status=0
+  cmake --build --preset release --target "$1" 2>&1 |
+    scripts/build-progress.sh "$log" "$progress_mode" "$1" || status=$?
+  [ "$status" = 0 ] || failed
+}
+
+# build TARGET: configures when needed and builds, showing only the step count.
 build() {
   mkdir -p build
   : >"$log"
@@ -110,7 +129,7 @@ build() {
     varn_ensure_packages
     logged cmake --preset release
   fi
-  logged cmake --build --preset release --target "$1"
+  built "$1"
 }
 
 if [ "$legacy_window" = 1 ]; then

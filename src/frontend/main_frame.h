@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <string>
 
 #include "frontend/frontend_profile.h"
 #include "frontend/host/display_geometry.h"
@@ -90,6 +91,8 @@ class MainFrame : public QMainWindow {
 
     // Called by the close box (and the exit command) before the window goes.
     std::function<void()> on_close;
+    // Shows a message box of the program's (a processor that halted the machine).
+    std::function<void(const std::string& text)> on_message;
     // Runs a CD drive request (codes 0x30000000-0x30000007); none without a drive.
     std::function<void(const ThreadRequest&)> on_cd_request;
 

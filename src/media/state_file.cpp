@@ -73,8 +73,11 @@ void load_gs_memories(std::span<const u8> image) {
     }
 }
 
-// A Genecyst file holds a Genesis alone; a machine without states says so in its own words.
+// A Genecyst file holds a Genesis alone. A machine that keeps no state says so as it does
+// for its own state files; the Sega CD keeps states of its own, so the file is the cause
+// there, in either program (the earlier one loads no state files of its own at all).
 const char* gs_refusal_text() {
+    if (machine_kind == kMachineSegaCd) return kGsStateGenesisOnlyText;
     const char* refused = state_unsupported_text(true);
     return refused != nullptr ? refused : kGsStateGenesisOnlyText;
 }
@@ -114,11 +117,12 @@ const char* state_unsupported_text(bool loading) {
     // state: it would load as a broken machine.
     if (machine_kind == 0) return kStateNoMachineText;
     if (machine_kind == kMachineSms) return kSmsNoStateText;
+    if (machine_kind == kMachine32x) return k32xNoStateText;
     const MachineRecord* machine = machine_current();
     if (machine != nullptr &&
         (loading ? machine->state_load != nullptr : machine->state_save != nullptr))
         return nullptr;
-    return loading ? kStateLoadUnsupportedText : kStateSaveUnsupportedText;
+    return kNoStateText;
 }
 
 MediaResult state_file_save(const std::filesystem::path& path) {

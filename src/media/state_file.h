@@ -74,15 +74,17 @@ extern bool (*gs_registers_slot)(std::span<const u8> image);
 // Why the running machine takes no state for saving or loading; null when it takes one.
 const char* state_unsupported_text(bool loading);
 
-// Texts shown when a state command is refused because the machine has no state block yet.
-inline constexpr const char* kStateSaveUnsupportedText =
-    "Saving a state is not supported for this machine yet.";
-inline constexpr const char* kStateLoadUnsupportedText =
-    "Loading a state is not supported for this machine yet.";
+// The texts of a refused state command, one per cause, the same in both programs whatever
+// the file's type: no machine runs; the machine keeps no state (the Master System and the
+// 32X: neither is saved nor loaded there); a Genecyst state offered to a machine that keeps
+// states of its own (the Sega CD); and a file that is not a state this machine takes
+// (damaged, cut short, or of another machine), lang::TXT_STATE_LOAD_FAILED.
 inline constexpr const char* kStateNoMachineText = "No game is running: load one first.";
-// There is no Master System state block: states are neither written nor read there.
 inline constexpr const char* kSmsNoStateText =
     "Save states are not available for the Master System.";
+inline constexpr const char* k32xNoStateText = "Save states are not available for the 32X.";
+// A machine of any other kind without a state reader or writer (none in either program).
+inline constexpr const char* kNoStateText = "Save states are not available for this machine.";
 inline constexpr const char* kGsStateGenesisOnlyText =
     "A Genecyst state holds a Genesis alone: it loads only while a Genesis runs.";
 // Load State when the file is not there (a slot never saved, or a name the dialog lost).

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "media/state_file.h"
 #include "support/test_files.h"
 #include "support/varn_run.h"
 
@@ -21,8 +22,7 @@ TEST(VarnRun32x, BootsFromTheHeaderAndRefusesToSaveAState) {
                       state.string() + " " + image.string());
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("frames 30 "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("Saving a state is not supported for this machine"), std::string::npos)
-        << r.output;
+    EXPECT_NE(r.output.find(k32xNoStateText), std::string::npos) << r.output;
     EXPECT_FALSE(std::filesystem::exists(state));
 
     // With the system ROMs on and no files configured the boot stops with the loader's

@@ -6,7 +6,9 @@
 #   - with a configured build folder a run goes straight to the build of its program: no
 #     package check, no configure;
 #   - a missing build folder, or presets newer than its configuration, check the packages
-#     and configure first.
+#     and configure first;
+#   - the build's step count goes to standard error, never among the program's output; a
+#     failing build shows its log and says where the log is.
 #
 #   run_script_test.sh SOURCE_ROOT
 set -euo pipefail
@@ -15,16 +17,27 @@ t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
 calls=$t/calls
 mkdir -p "$t/bin"
-for tool in cmake dpkg-query; do
-  cat >"$t/bin/$tool" <<EOF
+# The stand-in cmake's build prints a few of Ninja's status lines, and fails with a
+# compiler's complaint while $t/fail exists.
+cat >"$t/bin/cmake" <<EOF
 #!/bin/sh
-[ "$tool" = dpkg-query ] || { echo "$tool \$*" >>"$calls"; exit 0; }
-echo "$tool" >>"$calls"
+echo "cmake \$*" >>"$calls"
+[ "\$1" = --build ] || exit 0
+if [ -e "$t/fail" ]; then
+  echo "[1/2] Building CXX object broken.cpp.o"
+  echo "FAILED: broken.cpp.o"
+  echo "broken.cpp:1:1: error: expected unqualified-id"
+  exit 1
+fi
+for i in 1 2 3; do echo "[\$i/3] Building CXX object step\$i.cpp.o"; done
+EOF
+cat >"$t/bin/dpkg-query" <<EOF
+#!/bin/sh
+echo dpkg-query >>"$calls"
 shift 2
 for p; do echo "\$p install ok installed"; done
 EOF
-  chmod +x "$t/bin/$tool"
-done
+chmod +x "$t/bin/cmake" "$t/bin/dpkg-query"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -34,7 +47,7 @@ tree() {
   rm -rf "$t/tree" "$calls"
   mkdir -p "$t/tree/scripts"
   cp "$src/run.sh" "$src/CMakePresets.json" "$t/tree/"
-  cp "$src/scripts/setup.sh" "$t/tree/scripts/"
+  cp "$src/scripts/setup.sh" "$src/scripts/build-progress.sh" "$t/tree/scripts/"
   : >"$calls"
   [ "$1" = none ] && return 0
   local b=$t/tree/build/release
@@ -51,12 +64,14 @@ tree() {
   fi
 }
 
-# run WANT_STATUS ARGS...: runs ./run.sh without a display; its output in $out.
+# run WANT_STATUS ARGS...: runs ./run.sh without a display; its output in $out, standard
+# output alone in $stdout.
 run() {
   local want=$1 status=0
   shift
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$t/bin:$PATH" \
-    "$t/tree/run.sh" "$@" 2>&1) || status=$?
+  stdout=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$t/bin:$PATH" \
+    "$t/tree/run.sh" "$@" 2>"$t/stderr") || status=$?
+  out=$(cat "$t/stderr")$'\n'$stdout
   [ "$status" = "$want" ] || fail "./run.sh $* exited $status, not $want: $out"
 }
 
@@ -93,4 +108,24 @@ tree none
 run 127 GAME.BIN
 got=$(cut -d' ' -f1-3 "$calls" | tr '\n' ';')
 [ "$got" = "$setup$build_runner" ] || fail "none: ./run.sh GAME.BIN ran '$got'"
+
+# The step count on standard error, as lines of their own (no terminal here); standard
+# output holds the program's output alone, and the log every line of the build.
+tree configured
+run 0 --frames 60 GAME.BIN
+[ "$stdout" = "varn-run --frames 60 GAME.BIN" ] || fail "standard output holds more: $stdout"
+grep -qx 'run.sh: building varn-run \[3/3\]' "$t/stderr" ||
+  fail "no step count on standard error: $(cat "$t/stderr")"
+[ "$(grep -c 'Building CXX' "$t/tree/build/run-build.log")" = 3 ] ||
+  fail "the log misses build lines: $(cat "$t/tree/build/run-build.log")"
+
+# A failing build: its output and the log's place, exit 1, nothing started.
+tree configured
+touch "$t/fail"
+run 1 GAME.BIN
+rm "$t/fail"
+grep -q "error: expected unqualified-id" <<<"$out" || fail "the failure is not shown: $out"
+grep -q "the build failed; its output is above and in build/run-build.log" <<<"$out" ||
+  fail "the log's place is not given: $out"
+[ -z "$stdout" ] || fail "a failed build started the program: $stdout"
 echo "PASS"

@@ -178,8 +178,7 @@ FrameResult run_frame() {
 void genesis_run_entry() {
     for (;;) {
         if (run_frame() == FrameResult::kHalted) {
-            // A halted CPU ends the run; nothing is shown.
-            emu_thread_target.store(nullptr);
+            emu_run_halted();
             return;
         }
         if (!emu_check_pause_stop()) return;

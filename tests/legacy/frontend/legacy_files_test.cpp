@@ -115,6 +115,41 @@ TEST_F(LegacyFilesTest, AShortGenecystFileLoadsAsIfZerosFollowedIt) {
     }
 }
 
+// A refused Genecyst load says what the main program says for the same cause: the 32X
+// keeps no state, a Sega CD keeps its own, a file too short is damaged; the machine is left
+// as it was.
+TEST_F(LegacyFilesTest, ARefusedStateSaysWhatTheMainProgramSaysForTheSameCause) {
+    if (!boot("sgdk-hilight-shadow.bin")) GTEST_SKIP() << "shared test images absent";
+    run_frames(2);
+    std::vector<u8> good(kGsStateFileBytes, 0);
+    store_le32(&good[0xC8], load_be32(&cart_rom[4]));
+    store_le16(&good[0xD0], 0x2700);
+    write_bytes(folder / "GAME.GS0", good);
+    write_bytes(folder / "GAME.GS1", std::vector<u8>(kGsRegistersImageBytes - 1, 0x11));
+    const std::vector<u8> ram_before(m68k_ram.begin(), m68k_ram.end());
+    struct Case {
+        u32 kind;
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {kMachine32x, "GAME.GS0", k32xNoStateText},
+        {kMachineSegaCd, "GAME.GS0", kGsStateGenesisOnlyText},
+        {kMachineGenesis, "GAME.GS1", lang_text(lang::TXT_STATE_LOAD_FAILED)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(machine_name(c.kind));
+        machine_kind          = c.kind;
+        const MediaResult r   = legacy_gs_state_file_load(folder / c.file);
+        const MediaResult top = gs_state_file_load(folder / c.file);
+        machine_kind          = kMachineGenesis;
+        EXPECT_EQ(r.status, MediaStatus::kFailed);
+        EXPECT_EQ(r.message, c.text);
+        EXPECT_EQ(top.message, c.text) << "the main program's Genecyst load";
+        EXPECT_TRUE(std::equal(m68k_ram.begin(), m68k_ram.end(), ram_before.begin()));
+    }
+}
+
 TEST_F(LegacyFilesTest, LoadStateTakesTheSlotFromTheChosenNameAndCancelChangesNothing) {
     cfg_set(cfg_autoname_states, 0);
     const std::string before_path = cfg_state_path;

@@ -10,6 +10,7 @@
 #include "media/image_loader.h"
 #include "runtime/machine_table.h"
 #include "runtime/pacing.h"
+#include "sh2/sh2.h"
 
 namespace varn::test {
 namespace {
@@ -79,8 +80,12 @@ TEST_F(LegacyFrameTest, HaltsEndTheFrame) {
     emu_thread_target.store(genesis_run_entry_v024);
     EXPECT_EQ(run_frame_v024(), FrameResult::kHalted);
     EXPECT_EQ(emu_thread_target.load(), nullptr);
-    EXPECT_STREQ(machine_record(kMachineGenesis)->halt_text(), "the 68000 halted");
+    EXPECT_EQ(machine_record(kMachineGenesis)->halted_cpu(), HaltedCpu::k68000);
+    // A halted SH-2 halts this 68000 too; the SH-2 is named, as in the main program.
+    sh2s_context.status |= kSh2StatusHalted;
+    EXPECT_EQ(machine_record(kMachineGenesis)->halted_cpu(), HaltedCpu::kSh2);
     clear_cpu_halts_v024();
+    EXPECT_EQ(sh2s_context.status & kSh2StatusHalted, 0u);
     EXPECT_EQ(m68k_context_v024.status, 0u);
 }
 

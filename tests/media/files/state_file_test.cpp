@@ -132,8 +132,7 @@ TEST_F(StateFileTest, MachinesWithoutTheirOwnBlockNeitherSaveNorLoad) {
         const char* genecyst;
     };
     const Case cases[] = {
-        {kMachine32x, kStateSaveUnsupportedText, kStateLoadUnsupportedText,
-         kStateLoadUnsupportedText},
+        {kMachine32x, k32xNoStateText, k32xNoStateText, k32xNoStateText},
         {kMachineSms, kSmsNoStateText, kSmsNoStateText, kSmsNoStateText},
         {0, kStateNoMachineText, kStateNoMachineText, kStateNoMachineText},
         // A Sega CD's own states carry its block: a cartridge's state is refused there.
