@@ -31,12 +31,16 @@ namespace {
 
 bool sh2_halted() { return ((sh2_context.status | sh2s_context.status) & kSh2StatusHalted) != 0; }
 
-HaltedCpu genesis_halted_cpu() {
-    return z80_is_stopped() ? HaltedCpu::kZ80 : sh2_halted() ? HaltedCpu::kSh2 : HaltedCpu::k68000;
+constexpr const char* kZ80StoppedText = "the Z80 stopped on an emulation error";
+
+const char* genesis_halt_text() {
+    return z80_is_stopped() ? kZ80StoppedText
+           : sh2_halted()   ? "the SH-2 halted"
+                            : "the 68000 halted";
 }
 
 // The Master System's frame ends halted only when its Z80 stops.
-HaltedCpu sms_halted_cpu() { return HaltedCpu::kZ80; }
+const char* sms_halt_text() { return kZ80StoppedText; }
 
 void genesis_detect_region() { region_autodetect(); }
 
@@ -55,7 +59,7 @@ MachineRecord genesis_side(u32 kind) {
     m.power_on           = genesis_power_on_machine;
     m.run_entry          = genesis_run_entry;
     m.run_frame          = run_frame;
-    m.halted_cpu         = genesis_halted_cpu;
+    m.halt_text          = genesis_halt_text;
     m.sound_rate_changed = ym2612_recalc_all_operators;
     return m;
 }
@@ -118,7 +122,7 @@ MachineRecord sms_record() {
     m.power_on      = sms_power_on_machine;
     m.run_entry     = sms_run_entry;
     m.run_frame     = sms_run_frame;
-    m.halted_cpu    = sms_halted_cpu;
+    m.halt_text     = sms_halt_text;
     return m;
 }
 

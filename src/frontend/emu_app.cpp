@@ -161,7 +161,6 @@ bool EmuApp::create_frame() {
     parts_->frame    = frame_.get();
     frame_->on_close = [this] { shutdown(); };
     frame_->on_cd_request         = [](const ThreadRequest& r) { cd_request(r.code, r.param); };
-    frame_->on_message            = [this](const std::string& text) { message_box(text); };
     frame_->display()->on_painted = [this] { host_->painted(); };
     QWidget* display              = frame_->display();
     // Called on the emulation thread: the window's update slot, looked up once here, is

@@ -13,9 +13,7 @@
 #include "frontend/host/display.h"
 #include "frontend/qt_menu.h"
 #include "media/state_file.h"
-#include "runtime/machine_table.h"
 #include "runtime/thread_link.h"
-#include "settings/lang_texts.h"
 
 namespace varn {
 
@@ -25,19 +23,6 @@ namespace {
 QImage frame_image(const u16* pixels) {
     return QImage(reinterpret_cast<const uchar*>(pixels), kSurfaceWidth, kSurfaceHeight,
                   FrameImages::kPitch * 2, QImage::Format_RGB16);
-}
-
-// The message for a processor that halted the machine (a request's parameter).
-const char* halted_cpu_message(u32 cpu) {
-    switch (static_cast<HaltedCpu>(cpu)) {
-        case HaltedCpu::kZ80:
-            return lang_text(lang::TXT_HALT_Z80);
-        case HaltedCpu::kSh2:
-            return lang_text(lang::TXT_HALT_SH2);
-        case HaltedCpu::k68000:
-            break;
-    }
-    return lang_text(lang::TXT_HALT_68000);
 }
 
 }  // namespace
@@ -156,11 +141,6 @@ void MainFrame::handle_request(const ThreadRequest& request) {
             break;
         case kRequestThreadStateChanged:
             update_status_bar();
-            break;
-        case kRequestCpuHalted:
-            // The thread is idle by now and the picture stays as the halt left it; the user
-            // is told why nothing moves any more.
-            if (on_message) on_message(halted_cpu_message(request.param));
             break;
         default:
             if (request.code >= kRequestCdFirst && request.code <= kRequestCdLast &&

@@ -18,7 +18,6 @@
 #include <array>
 #include <atomic>
 #include <functional>
-#include <string>
 
 #include "frontend/frontend_profile.h"
 #include "frontend/host/display_geometry.h"
@@ -91,8 +90,6 @@ class MainFrame : public QMainWindow {
 
     // Called by the close box (and the exit command) before the window goes.
     std::function<void()> on_close;
-    // Shows a message box of the program's (a processor that halted the machine).
-    std::function<void(const std::string& text)> on_message;
     // Runs a CD drive request (codes 0x30000000-0x30000007); none without a drive.
     std::function<void(const ThreadRequest&)> on_cd_request;
 

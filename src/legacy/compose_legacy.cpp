@@ -19,11 +19,12 @@ namespace {
 
 // A halted SH-2 also halts the older 68000 (it stops the machine that way), so the SH-2's
 // own bits are looked at before the 68000's, as in the main program.
-HaltedCpu halted_cpu_v024() {
-    if ((z80_context_v024.status & kZ80StatusHalted) != 0) return HaltedCpu::kZ80;
+const char* halt_text_v024() {
+    if ((z80_context_v024.status & kZ80StatusHalted) != 0)
+        return "the Z80 stopped on an emulation error";
     if (((sh2_context.status | sh2s_context.status) & kSh2StatusHalted) != 0)
-        return HaltedCpu::kSh2;
-    return HaltedCpu::k68000;
+        return "the SH-2 halted";
+    return "the 68000 halted";
 }
 
 // A Master System image loads, as in every release, but its boot is refused with a message.
@@ -43,7 +44,7 @@ MachineRecord legacy_genesis_side(u32 kind) {
     m.power_on      = genesis_power_on_machine_v024;
     m.run_entry     = genesis_run_entry_v024;
     m.run_frame     = run_frame_v024;
-    m.halted_cpu    = halted_cpu_v024;
+    m.halt_text     = halt_text_v024;
     return m;
 }
 

@@ -245,7 +245,7 @@ void genesis_run_entry_v024() {
     pace_rebase(sys_time_ms());
     for (;;) {
         if (run_frame_v024() == FrameResult::kHalted) {
-            emu_run_halted();
+            emu_thread_target.store(nullptr);
             return;
         }
         if (!emu_check_pause_stop()) return;

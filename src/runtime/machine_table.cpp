@@ -28,18 +28,6 @@ const MachineRecord* machine_record(u32 kind) {
     return slot < kKinds ? table[slot] : nullptr;
 }
 
-const char* halted_cpu_text(HaltedCpu cpu) {
-    switch (cpu) {
-        case HaltedCpu::kZ80:
-            return "the Z80 stopped on an emulation error";
-        case HaltedCpu::kSh2:
-            return "the SH-2 halted";
-        case HaltedCpu::k68000:
-            break;
-    }
-    return "the 68000 halted";
-}
-
 const char* machine_name(u32 kind) {
     const u32 slot = slot_of(kind);
     return slot < kKinds ? kNames[slot] : "?";

@@ -28,13 +28,6 @@ inline constexpr u32 kMachineSegaCd  = 4;
 inline constexpr u32 kMachineSms     = 8;
 extern u32 machine_kind;
 
-// The processor whose halt ended a run (an opcode without a handler, a jump where no code
-// is): the 68000 (main or Sega CD sub-CPU), the Z80 (the Genesis sound CPU or the Master
-// System's), or an SH-2 of the 32X.
-enum class HaltedCpu : u32 { k68000 = 0, kZ80 = 1, kSh2 = 2 };
-// The headless runner's words for it ("the 68000 halted").
-const char* halted_cpu_text(HaltedCpu cpu);
-
 // The picture a machine draws at power-on.
 struct PictureSize {
     u32 width;
@@ -72,7 +65,7 @@ struct MachineRecord {
     // --- Running: on the emulation thread ---
     void (*run_entry)()        = nullptr;  // frames until a stop or a halt
     FrameResult (*run_frame)() = nullptr;  // one frame from a CPU step to the frame end
-    HaltedCpu (*halted_cpu)()  = nullptr;  // which processor stopped the run
+    const char* (*halt_text)() = nullptr;  // which processor stopped the run
 
     // --- Sound ---
     void (*sound_rate_changed)() = nullptr;  // the chips with rate tables recompute them

@@ -1,6 +1,5 @@
 #include "runtime/thread_link.h"
 
-#include "runtime/machine_table.h"
 #include "runtime/pacing.h"
 
 namespace varn {
@@ -92,15 +91,6 @@ int emu_thread_run(const EmuThreadSteps& steps) {
         entry();
         running_entry = nullptr;
     }
-}
-
-void emu_run_halted() {
-    abandon_run();
-    const MachineRecord* machine = machine_current();
-    const HaltedCpu cpu          = machine != nullptr && machine->halted_cpu != nullptr
-                                       ? machine->halted_cpu()
-                                       : HaltedCpu::k68000;
-    gui_post_to_frame(static_cast<u32>(cpu), kRequestCpuHalted);
 }
 
 bool emu_check_pause_stop() {

@@ -34,7 +34,6 @@ inline constexpr u8 kThreadFastForward = 3;
 enum RequestCode : u32 {
     kRequestReboot             = 1,  // param: the reboot mode
     kRequestStop               = 2,
-    kRequestCpuHalted          = 3,  // param: the HaltedCpu that ended the run
     kRequestDisplaySizeChanged = 0x20000000,
     kRequestThreadStateChanged = 0x20000001,
     kRequestCdPoll             = 0x30000000,  // once a frame while a Sega CD runs
@@ -105,10 +104,6 @@ extern int (*emu_thread_procedure)();
 std::thread emu_thread_start();
 // The exit entry; the front end stores it in `emu_thread_target` at exit.
 void emu_thread_exit();
-
-// A frame ended with a CPU halted: the run is abandoned (the caller returns to the idle
-// loop) and the user interface is told which processor stopped, without waiting for it.
-void emu_run_halted();
 
 // End-of-frame check, called by the frame loops after pacing. Returns true when the thread
 // may go on; false when a stop was requested (the caller abandons the run and returns to

@@ -3,9 +3,8 @@
 // the program shows has a slot here with its built-in English text, and a language file may
 // point a slot at a replacement. Slots 0-144 are the menu texts in menu order, 145-174 the
 // messages, 175-184 the dialog texts, 185-194 five file-filter pairs {description,
-// pattern}, 195-197 the window's words for a halted processor (no key). The slots are named after
-// their language-file keys; a TXT_ name marks a slot that no key reaches. The built-in texts are
-// the text rows of settings/menu_table.h.
+// pattern}. The slots are named after their language-file keys; a TXT_ name marks a slot
+// that no key reaches. The built-in texts are the text rows of settings/menu_table.h.
 //
 // Only the user-interface thread reads or changes the table; replacements live until the
 // program ends (or `lang_texts_reset`), so a pointer taken from it stays valid.
@@ -18,7 +17,7 @@
 
 namespace varn {
 
-inline constexpr u32 kLangSlots = 198;
+inline constexpr u32 kLangSlots = 195;
 
 namespace lang {
 
@@ -218,9 +217,6 @@ enum Slot : u32 {
     TXT_FILTER_CUE_PATTERN      = 192,
     TXT_FILTER_SMS_DESC         = 193,
     TXT_FILTER_SMS_PATTERN      = 194,
-    TXT_HALT_68000              = 195,
-    TXT_HALT_Z80                = 196,
-    TXT_HALT_SH2                = 197,
 };
 
 // Filter indexes as the file dialogs number them (1-5); the description and pattern of

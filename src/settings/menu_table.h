@@ -6,7 +6,7 @@
 // the dialog texts and the file filters. A row gives its slot, its key, its built-in text,
 // the suffix the menu shows after the text (the "..." of a command that opens a dialog, a
 // tab and the shortcut) and when the language file reads its key. The slots of the rows
-// that have one run 0-197 in row order, so the built-in texts of `lang_texts` are the rows'
+// that have one run 0-194 in row order, so the built-in texts of `lang_texts` are the rows'
 // texts.
 //
 // The menu tree names its entries' rows: an entry's text is its row's text and suffix, and
@@ -312,10 +312,6 @@ inline constexpr auto kTextRows = std::to_array<TextRow>({
     {VARN_TEXT_ROW(TXT_FILTER_CUE_PATTERN), "*.CUE", "", kNoKey},
     {VARN_TEXT_ROW(TXT_FILTER_SMS_DESC), "Sega Master System ROM (*.SMS)", "", kNoKey},
     {VARN_TEXT_ROW(TXT_FILTER_SMS_PATTERN), "*.SMS", "", kNoKey},
-    // What the window says when a processor halts the machine (the runner's words).
-    {VARN_TEXT_ROW(TXT_HALT_68000), "The 68000 halted.", "", kNoKey},
-    {VARN_TEXT_ROW(TXT_HALT_Z80), "The Z80 stopped on an emulation error.", "", kNoKey},
-    {VARN_TEXT_ROW(TXT_HALT_SH2), "The SH-2 halted.", "", kNoKey},
 });
 #undef VARN_TEXT_ROW
 

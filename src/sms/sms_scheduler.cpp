@@ -83,7 +83,7 @@ FrameResult sms_run_frame() {
 void sms_run_entry() {
     for (;;) {
         if (sms_run_frame() == FrameResult::kHalted) {
-            emu_run_halted();
+            emu_thread_target.store(nullptr);
             return;
         }
         if (!emu_check_pause_stop()) return;

@@ -62,8 +62,8 @@ TEST_F(MachineRecordTest, HaltTextNamesTheProcessorThatStopped) {
         sh2_context.status          = c.sh2_halted ? kSh2StatusHalted : 0;
         const MachineRecord* record = machine_record(c.kind);
         ASSERT_NE(record, nullptr) << c.kind;
-        ASSERT_NE(record->halted_cpu, nullptr) << c.kind;
-        EXPECT_EQ(halted_cpu_text(record->halted_cpu()), c.text) << c.kind;
+        ASSERT_NE(record->halt_text, nullptr) << c.kind;
+        EXPECT_EQ(record->halt_text(), c.text) << c.kind;
     }
     z80_context.status = 0;
     sh2_context.status = 0;

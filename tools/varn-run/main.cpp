@@ -596,7 +596,7 @@ int run(const Options& options) {
     }
 
     int status = halted ? kExitHalted : kExitOk;
-    if (halted) std::fprintf(stderr, "varn-run: %s\n", halted_cpu_text(machine.halted_cpu()));
+    if (halted) std::fprintf(stderr, "varn-run: %s\n", machine.halt_text());
     const u32 width  = std::min(screen_width, host.image().width());
     const u32 height = std::min(screen_height, host.image().height());
     if (!options.dump_frame_path.empty()) {

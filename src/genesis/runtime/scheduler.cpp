@@ -178,7 +178,8 @@ FrameResult run_frame() {
 void genesis_run_entry() {
     for (;;) {
         if (run_frame() == FrameResult::kHalted) {
-            emu_run_halted();
+            // A halted CPU ends the run; nothing is shown.
+            emu_thread_target.store(nullptr);
             return;
         }
         if (!emu_check_pause_stop()) return;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,21 +28,6 @@ inline QApplication& qt_application() {
     static char* argv[]      = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-// Runs the window's events until `done` holds. The bound only ends a test gone wrong (a
-// thread that never answers); the test checks `done` itself.
-template <typename Done>
-bool process_events_until(Done done) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!done() && std::chrono::steady_clock::now() < give_up)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-// A test cartridge assembled at build time.
-inline std::string test_program(const char* name) {
-    return std::string(VARN_TESTPROG_DIR) + "/" + name + ".bin";
 }
 
 class EmuAppTest : public ::testing::Test {

@@ -27,7 +27,6 @@
 #include "media/load_detect.h"
 #include "media/machine_boot.h"
 #include "media/system_roms.h"
-#include "runtime/machine_table.h"
 #include "runtime/thread_link.h"
 #include "settings/config_paths.h"
 #include "settings/ini_file.h"
@@ -240,42 +239,6 @@ TEST_F(EmuAppTest, WindowHandlesTheThreadsRequests) {
     QApplication::processEvents();
     EXPECT_EQ(pane->text(), "P");
     emu_thread_state.store(kThreadIdle);
-    app.frame()->close();
-}
-
-// A processor that halts the machine stops the thread with the last picture in place; the
-// window says which one stopped, in a box with its text from the language table.
-TEST_F(EmuAppTest, AHaltedProcessorIsNamedInABox) {
-    RecordingApp app;
-    ASSERT_TRUE(app.start());
-    MainFrame& frame = *app.frame();
-    for (const auto& [cpu, slot] : {std::pair{HaltedCpu::k68000, lang::TXT_HALT_68000},
-                                    std::pair{HaltedCpu::kZ80, lang::TXT_HALT_Z80},
-                                    std::pair{HaltedCpu::kSh2, lang::TXT_HALT_SH2}}) {
-        app.messages.clear();
-        frame.handle_request({kRequestCpuHalted, static_cast<u32>(cpu)});
-        EXPECT_EQ(app.messages, std::vector<std::string>{lang_text(slot)});
-    }
-    EXPECT_STREQ(lang_text(lang::TXT_HALT_Z80), "The Z80 stopped on an emulation error.");
-
-    // Whole runs: the box comes from the emulation thread's request. The load's own boxes
-    // (a cartridge without a header fails the validity test) are kept apart.
-    struct MediaMessages : QtMediaUi {
-        MediaMessages() : QtMediaUi(nullptr, [] {}) {}
-        void message_box(const std::string& text) override { messages.push_back(text); }
-        std::vector<std::string> messages;
-    } media;
-    media_set_ui(&media);
-    for (const auto& [program, slot] : {std::pair{"runtime_halt_cart", lang::TXT_HALT_68000},
-                                        std::pair{"runtime_z80_stop_cart", lang::TXT_HALT_Z80}}) {
-        SCOPED_TRACE(program);
-        app.messages.clear();
-        app.load_image(test_program(program));
-        EXPECT_TRUE(process_events_until([&] { return !app.messages.empty(); }));
-        EXPECT_EQ(app.messages, std::vector<std::string>{lang_text(slot)});
-        EXPECT_EQ(emu_thread_target.load(), nullptr);
-    }
-    media_set_ui(nullptr);
     app.frame()->close();
 }
 

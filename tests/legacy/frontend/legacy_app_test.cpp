@@ -208,23 +208,6 @@ TEST_F(LegacyAppTest, RefusesAMasterSystemImageInItsOwnWords) {
     app.frame()->close();
 }
 
-// A processor that halts the earlier machine is named in a box, as in the main window.
-TEST_F(LegacyAppTest, AHaltedProcessorIsNamedInABox) {
-    RecordingLegacyApp app;
-    ASSERT_TRUE(app.start());
-    cfg_set(cfg_disable_z80, 0);  // off by default in this release
-    for (const auto& [program, slot] : {std::pair{"runtime_halt_cart", lang::TXT_HALT_68000},
-                                        std::pair{"runtime_z80_stop_cart", lang::TXT_HALT_Z80}}) {
-        SCOPED_TRACE(program);
-        app.messages.clear();
-        WatchedUi ui;  // the load's own boxes (no header: the validity warning)
-        app.load_image(test_program(program));
-        EXPECT_TRUE(process_events_until([&] { return !app.messages.empty(); }));
-        EXPECT_EQ(app.messages, std::vector<std::string>{lang_text(slot)});
-    }
-    app.frame()->close();
-}
-
 TEST_F(LegacyAppTest, TheLanguageFileRenamesTheEarlierMenusOwnEntries) {
     fs::create_directories(legacy_ini().parent_path());
     {

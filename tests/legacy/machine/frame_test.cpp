@@ -80,10 +80,10 @@ TEST_F(LegacyFrameTest, HaltsEndTheFrame) {
     emu_thread_target.store(genesis_run_entry_v024);
     EXPECT_EQ(run_frame_v024(), FrameResult::kHalted);
     EXPECT_EQ(emu_thread_target.load(), nullptr);
-    EXPECT_EQ(machine_record(kMachineGenesis)->halted_cpu(), HaltedCpu::k68000);
+    EXPECT_STREQ(machine_record(kMachineGenesis)->halt_text(), "the 68000 halted");
     // A halted SH-2 halts this 68000 too; the SH-2 is named, as in the main program.
     sh2s_context.status |= kSh2StatusHalted;
-    EXPECT_EQ(machine_record(kMachineGenesis)->halted_cpu(), HaltedCpu::kSh2);
+    EXPECT_STREQ(machine_record(kMachineGenesis)->halt_text(), "the SH-2 halted");
     clear_cpu_halts_v024();
     EXPECT_EQ(sh2s_context.status & kSh2StatusHalted, 0u);
     EXPECT_EQ(m68k_context_v024.status, 0u);
