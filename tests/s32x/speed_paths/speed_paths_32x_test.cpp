@@ -576,8 +576,16 @@ bool code_rewritten() {
 }
 
 // PWM widths back at those the output stage rested at (0) while its high-pass filter still
-// settles from the width before: the samples there are not at rest.
-bool pwm_fed() { return s32x_regs.pwm_cycle == 0x0419; }
+// settles from the width before: the samples there are not at rest. Counted in the plain run.
+u64 settling_at_rest = 0;
+void pwm_sample_counted(s16* slot) {
+    const S32xRegs& r = s32x_regs;
+    if (r.pwm_out_left == 0 && r.pwm_out_right == 0 && s32x_pwm_output_now() != 0) {
+        ++settling_at_rest;
+    }
+    s32x_pwm_sample(slot);
+}
+bool settled_back_at_rest() { return settling_at_rest > 0; }
 
 class SpeedPaths32xShapeTest : public ::testing::TestWithParam<Shape32x> {
   protected:
@@ -593,22 +601,29 @@ TEST_P(SpeedPaths32xShapeTest, PlaysAlikeWithAndWithoutTheSpeedPaths) {
     const Shape32x& k = GetParam();
     const auto input  = read_program(k.program);
     ASSERT_GT(input.size(), fuzz::kCodeIn);
-    const auto image = fuzz::build_image(input.data(), input.size());
-    const u64 frames = 1 + (input[0] & 3);
-    const SpeedPathComparison r =
-        compare_speed_paths_32x([&] { e2e_power_on(image, true); }, frames);
+    const auto image            = fuzz::build_image(input.data(), input.size());
+    const u64 frames            = 1 + (input[0] & 3);
+    settling_at_rest            = 0;
+    const SpeedPathComparison r = compare_speed_paths_32x(
+        [&] {
+            e2e_power_on(image, true);
+            if (!speed_paths_enabled()) frame_slots.s32x_pwm_sample = pwm_sample_counted;
+        },
+        frames);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_FALSE(r.halted);
     EXPECT_EQ(r.frames, frames);
     EXPECT_TRUE(k.reached()) << "the shape was not reached: the comparison proved nothing of it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seeds, SpeedPaths32xShapeTest,
-    ::testing::Values(Shape32x{"s32x_shape_code_over_two_marks", "CodeOverTwoMarks",
-                               code_rewritten},
-                      Shape32x{"s32x_shape_pwm_back_to_rest", "PwmBackToRest", pwm_fed}),
-    [](const ::testing::TestParamInfo<Shape32x>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Seeds, SpeedPaths32xShapeTest,
+                         ::testing::Values(Shape32x{"s32x_shape_code_over_two_marks",
+                                                    "CodeOverTwoMarks", code_rewritten},
+                                           Shape32x{"s32x_shape_pwm_back_to_rest", "PwmBackToRest",
+                                                    settled_back_at_rest}),
+                         [](const ::testing::TestParamInfo<Shape32x>& param) {
+                             return param.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, SpeedPaths32xTest,
