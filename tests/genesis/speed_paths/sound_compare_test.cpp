@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Chips, SoundEarTest,
                                            EarCase{kHearFm, 19, 9}, EarCase{kHearPcm, 42, 3},
                                            EarCase{kHearPwm, 59, 1}));
 
-class HeldSoundTest : public ::testing::Test {
+// A cartridge that changes one register of a held FM note again and again, after waits of
+// every length, under a PSG tone; it counts its changes in the first word of work RAM.
+struct HeldNoteCase {
+    const char* program;
+    const char* name;
+};
+void PrintTo(const HeldNoteCase& k, std::ostream* os) { *os << k.program; }
+
+class HeldSoundTest : public ::testing::TestWithParam<HeldNoteCase> {
   protected:
     void TearDown() override {
         set_speed_paths(true);
@@ -106,19 +115,26 @@ class HeldSoundTest : public ::testing::Test {
     }
 };
 
-// A held FM note whose algorithm changes after waits of every length, under a PSG tone: the
-// samples held back across slice ends are made at each change, and are those plain execution
-// makes under the algorithm before it.
-TEST_F(HeldSoundTest, FmSamplesHeldAcrossAlgorithmChangesAreComparedOnceMade) {
-    const auto image = read_program("speed_paths_fm_voice_changes");
+// The samples held back across slice ends are made at each change, and are those plain
+// execution makes under the setting before it: the algorithm, or the pitch moved by the low
+// byte of its frequency alone (a write that changes what the synthesis reads, though the
+// byte beside it that holds the block stays).
+TEST_P(HeldSoundTest, FmSamplesHeldAcrossChangesAreComparedOnceMade) {
+    const auto image = read_program(GetParam().program);
     ASSERT_FALSE(image.empty());
     const SpeedPathComparison r = compare_speed_paths([&] { e2e_power_on(image); }, 40);
     EXPECT_TRUE(r.same) << r.what;
     EXPECT_EQ(r.frames, 40u);
     EXPECT_GT(r.held, r.slices / 4)
         << "the check saw no FM samples held: it proved nothing of them";
-    EXPECT_GT(load_be16(m68k_ram.data()), 40u) << "the algorithm changed";
+    EXPECT_GT(load_be16(m68k_ram.data()), 40u) << "the setting changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, HeldSoundTest,
+    ::testing::Values(HeldNoteCase{"speed_paths_fm_voice_changes", "Algorithm"},
+                      HeldNoteCase{"speed_paths_fm_pitch_low_byte", "PitchLowByte"}),
+    [](const ::testing::TestParamInfo<HeldNoteCase>& param) { return param.param.name; });
 
 }  // namespace
 }  // namespace varn::test

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
@@ -26,6 +27,7 @@
 #include "sh2/sh2_bus.h"
 #include "sh2/sh2_speed_paths.h"
 #include "support/machine_compare_32x.h"
+#include "support/test_files.h"
 
 namespace varn::test {
 namespace {
@@ -550,6 +552,78 @@ TEST_F(SpeedPaths32xRandomTest, CommunicationByteHandshakesBetweenTheCoresPlayAl
         TearDown();
     }
 }
+
+// Fuzz inputs of the 32X speed-path target (fuzz/s32x/seeds), run as the target runs them
+// but compared at every slice end: shapes random code seldom forms, each a shortcut's edge.
+struct Shape32x {
+    const char* program;
+    const char* name;
+    // What shows that the shape was reached, on the machine after the plain run.
+    bool (*reached)();
+};
+void PrintTo(const Shape32x& k, std::ostream* os) { *os << k.program; }
+
+u16 mov_imm_at(std::span<u8> area, u32 at) { return load_be16(&area[at]); }
+
+// Code rewritten in a block's second store-mark block, the first left as it was: the
+// master's routine across SDRAM 0x400, the slave's across cache-array 0x80. The blocks kept
+// must be given up there, as their first part's mark never moves.
+bool code_rewritten() {
+    const auto rewritten = [](u16 op) { return (op & 0xFF00) == 0xE000 && op != 0xE000; };
+    return rewritten(mov_imm_at(s32x_sdram, 0x400)) &&
+           (rewritten(mov_imm_at(sh2_cache_array, 0x80)) ||
+            rewritten(mov_imm_at(sh2s_cache_array, 0x80)));
+}
+
+// PWM widths back at those the output stage rested at (0) while its high-pass filter still
+// settles from the width before: the samples there are not at rest. Counted in the plain run.
+u64 settling_at_rest = 0;
+void pwm_sample_counted(s16* slot) {
+    const S32xRegs& r = s32x_regs;
+    if (r.pwm_out_left == 0 && r.pwm_out_right == 0 && s32x_pwm_output_now() != 0) {
+        ++settling_at_rest;
+    }
+    s32x_pwm_sample(slot);
+}
+bool settled_back_at_rest() { return settling_at_rest > 0; }
+
+class SpeedPaths32xShapeTest : public ::testing::TestWithParam<Shape32x> {
+  protected:
+    void TearDown() override {
+        set_speed_paths(true);
+        s32x_set_fitted(false);
+        s32x_reset();
+        e2e_power_off();
+    }
+};
+
+TEST_P(SpeedPaths32xShapeTest, PlaysAlikeWithAndWithoutTheSpeedPaths) {
+    const Shape32x& k = GetParam();
+    const auto input  = read_program(k.program);
+    ASSERT_GT(input.size(), fuzz::kCodeIn);
+    const auto image            = fuzz::build_image(input.data(), input.size());
+    const u64 frames            = 1 + (input[0] & 3);
+    settling_at_rest            = 0;
+    const SpeedPathComparison r = compare_speed_paths_32x(
+        [&] {
+            e2e_power_on(image, true);
+            if (!speed_paths_enabled()) frame_slots.s32x_pwm_sample = pwm_sample_counted;
+        },
+        frames);
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_FALSE(r.halted);
+    EXPECT_EQ(r.frames, frames);
+    EXPECT_TRUE(k.reached()) << "the shape was not reached: the comparison proved nothing of it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SpeedPaths32xShapeTest,
+                         ::testing::Values(Shape32x{"s32x_shape_code_over_two_marks",
+                                                    "CodeOverTwoMarks", code_rewritten},
+                                           Shape32x{"s32x_shape_pwm_back_to_rest", "PwmBackToRest",
+                                                    settled_back_at_rest}),
+                         [](const ::testing::TestParamInfo<Shape32x>& param) {
+                             return param.param.name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(
     Shared, SpeedPaths32xTest,
