@@ -10,13 +10,13 @@ namespace varn {
 u64 decoded_image_size(u32 type, u64 source_size) {
     switch (type) {
         case kLoadInterleaved:
-            // The limit applies to the image, after its header: a full 4 MB image in the
-            // copier layout is 4 MB + 512 bytes long.
+            // The limit applies to the image, after its header: a full 8 MB image in the
+            // copier layout is 8 MB + 512 bytes long.
             return std::min<u64>(
                 source_size > kInterleavedHeader ? source_size - kInterleavedHeader : 0,
-                kCartImageLimit);
+                kCartBankedImageLimit);
         case kLoadHalfSplit:
-            return std::min<u64>(source_size, kCartImageLimit);
+            return std::min<u64>(source_size, kCartBankedImageLimit);
         default:
             return source_size;
     }

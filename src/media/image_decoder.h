@@ -20,6 +20,9 @@
 namespace varn {
 
 inline constexpr u32 kCartImageLimit     = 0x400000;  // the 4 MB cartridge area
+// The part of a cartridge image the bank registers reach: 16 banks of 512 KB. The copier
+// layouts are decoded up to it (a half-split image is split at the middle of what is read).
+inline constexpr u32 kCartBankedImageLimit = 0x800000;
 inline constexpr u32 kInterleavedHeader  = 512;
 inline constexpr u32 kInterleavedBlock   = 0x4000;
 inline constexpr u32 kRawSectorBytes     = 2352;
@@ -58,8 +61,9 @@ class ImageDecoder {
     u64 needed_   = 0;
 };
 
-// The decoded size of an image as the naming step sees it (interleaved: the header taken
-// off; the cartridge layouts no larger than the cartridge area).
+// The decoded size of an image (interleaved: the header taken off; the copier layouts no
+// larger than the bank registers reach). The naming step and the load see at most the
+// cartridge area of it.
 u64 decoded_image_size(u32 type, u64 source_size);
 
 }  // namespace varn

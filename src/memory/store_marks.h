@@ -10,7 +10,9 @@
 // leave it), every store into the adapter control byte or an interrupt mask byte (what the
 // system registers' first word reads back to either core) the adapter count, and every store
 // into a cache array (its SH-2 through its bus, its DMA, the reset that clears it) the count
-// of the 128-byte block it reaches; a bulk write (a clear, the boot copy) moves them all.
+// of the 128-byte block it reaches, and every bank streamed into a 512 KB slot of the
+// cartridge (the bank registers at 0xA130F3-0xA130FF) the count of that slot; a bulk write (a
+// clear, the boot copy) moves them all.
 // The counts only ever move on: two equal readings of one count mean no store in between
 // (wrapping aside, after 2^32 stores into one block between two readings).
 
@@ -27,7 +29,10 @@ inline constexpr u32 kAdapterMark     = kCommMark + 8;     // adapter control, i
 inline constexpr u32 kCacheMarkShift  = 7;                 // 128-byte blocks
 inline constexpr u32 kCacheMarkBlocks = 16;                // of each 2 KB cache array
 inline constexpr u32 kCacheMark       = kAdapterMark + 1;  // the master's, then the slave's
-inline constexpr u32 kStoreMarks      = kCacheMark + 2 * kCacheMarkBlocks;
+inline constexpr u32 kCartMarkShift   = 19;                // 512 KB slots
+inline constexpr u32 kCartMarkSlots   = 8;                 // of the 4 MB cartridge
+inline constexpr u32 kCartMark        = kCacheMark + 2 * kCacheMarkBlocks;
+inline constexpr u32 kStoreMarks      = kCartMark + kCartMarkSlots;
 
 extern std::array<u32, kStoreMarks> s32x_store_marks;
 
@@ -76,6 +81,15 @@ inline void mark_cache_store(u32 core, u32 index, u32 bytes) {
 inline void mark_cache_array_stores(u32 core) {
     for (u32 i = 0; i < kCacheMarkBlocks; ++i)
         ++s32x_store_marks[kCacheMark + core * kCacheMarkBlocks + i];
+}
+
+// The mark of the cartridge slot holding byte `offset` of the cartridge, and a bank streamed
+// into slot `slot`.
+inline u32 cart_mark_of(u32 offset) {
+    return kCartMark + ((offset >> kCartMarkShift) & (kCartMarkSlots - 1));
+}
+inline void mark_cart_slot_store(u32 slot) {
+    ++s32x_store_marks[kCartMark + (slot & (kCartMarkSlots - 1))];
 }
 
 // A store into the communication word holding byte `offset` (0-15) of them.

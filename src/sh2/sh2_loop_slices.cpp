@@ -323,7 +323,7 @@ namespace sh2_loops {
 namespace {
 
 // Both cores' held slices counted off (comm_touch: a reader or writer of the communication
-// words).
+// words; a bank switched into the cartridge).
 void catch_up_both() {
     if (sh2_loop_held != 0) {
         sh2_loop_catch_up(0);
@@ -484,6 +484,11 @@ template bool sh2_loop_sleep_slice<0, false>(Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_sleep_slice<0, true>(Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_sleep_slice<1, false>(Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_sleep_slice<1, true>(Sh2CpuContext& c, bool may_sleep);
+
+void sh2_cart_slot_changed(u32 slot) {
+    catch_up_both();
+    mark_cart_slot_store(slot);
+}
 
 void sh2_loop_settle(u32 core) {
     sh2_loop_catch_up(core);
