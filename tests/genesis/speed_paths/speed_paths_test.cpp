@@ -137,6 +137,11 @@ TEST_F(SpeedPathsTest, CodeRunFromSwitchedBanksAlike) {
     EXPECT_EQ(r.frames, 40u);
     EXPECT_EQ(load_be32(m68k_ram.data() + 0x38), 0x600DD0E5u) << "the checks ran";
     EXPECT_GE(load_be32(m68k_ram.data() + 0x100), 8u) << "rounds of switched waiting";
+    // A round's records name the banks its routines ran in: 9, 9, 9, 4, 4, 4 (switched to by
+    // code in bank 9), 10.
+    EXPECT_EQ(load_be32(m68k_ram.data() + 0x200), 0x5A170009u);
+    EXPECT_EQ(load_be32(m68k_ram.data() + 0x214), 0x5E1F0004u);
+    EXPECT_EQ(load_be32(m68k_ram.data() + 0x218), 0x0901100Au);
 }
 
 // Each shared test cartridge, 600 frames with a pad pressed now and then.
