@@ -20,14 +20,14 @@
 namespace varn {
 
 inline constexpr u32 kCartImageLimit     = 0x400000;  // the 4 MB cartridge area
-// The part of a cartridge image the bank registers reach: 16 banks of 512 KB. The copier
-// layouts are decoded up to it (a half-split image is split at the middle of what is read).
-inline constexpr u32 kCartBankedImageLimit = 0x800000;
 inline constexpr u32 kInterleavedHeader  = 512;
 inline constexpr u32 kInterleavedBlock   = 0x4000;
 inline constexpr u32 kRawSectorBytes     = 2352;
 inline constexpr u32 kRawSectorDataStart = 16;
 inline constexpr u32 kCdSectorBytes      = 2048;
+// The part of a cartridge image the bank registers reach: 16 banks of 512 KB. The copier
+// layouts are decoded up to it (a half-split image is split at the middle of what is read).
+inline constexpr u32 kCartBankedImageLimit = 0x800000;
 
 class ImageDecoder {
   public:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "copier_layouts.h"
 #include "genesis/bus/cart_regs.h"
 #include "genesis/runtime/power_on.h"
 #include "genesis/runtime/scheduler.h"
@@ -19,7 +20,6 @@
 #include "genesis/vdp/render_output.h"
 #include "m68k/m68k_bus.h"
 #include "media_fixture.h"
-#include "copier_layouts.h"
 #include "rar_builder.h"
 #include "support/machine_records.h"
 #include "zip_builder.h"

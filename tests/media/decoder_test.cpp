@@ -7,10 +7,10 @@
 #include <numeric>
 #include <vector>
 
+#include "copier_layouts.h"
 #include "media/image_decoder.h"
 #include "media/image_loader.h"
 #include "media/load_detect.h"
-#include "copier_layouts.h"
 #include "media_fixture.h"
 
 namespace varn {

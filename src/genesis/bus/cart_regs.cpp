@@ -10,7 +10,7 @@
 namespace varn {
 
 std::array<u8, 8> cart_bank_regs{0, 1, 2, 3, 4, 5, 6, 7};
-bool (*cart_is_32x_image)()                             = nullptr;
+bool (*cart_is_32x_image)()                              = nullptr;
 bool (*cart_bank_stream)(std::span<u8> slot, u64 offset) = nullptr;
 
 namespace {

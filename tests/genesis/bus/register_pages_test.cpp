@@ -288,7 +288,8 @@ TEST_F(RegisterPagesTest, BankRegisterBytesStreamTheirBanks) {
     bus_write(2, 0xA130F6, 0x0005);      // word: register 3 stores
     bus_write(4, 0xA130F2, 0x00090009);  // long: registers 1 and 2 store
     bus_write(1, 0xA130F1, 0x01);        // register 0: the save-RAM enable
-    EXPECT_EQ(asked, (std::vector<std::pair<u32, u64>>{{0x100000, 0x180000}, {0x380000, 0x500000}}));
+    EXPECT_EQ(asked,
+              (std::vector<std::pair<u32, u64>>{{0x100000, 0x180000}, {0x380000, 0x500000}}));
     EXPECT_EQ(cart_bank_regs, (std::array<u8, 8>{1, 9, 9, 5, 4, 5, 6, 0x1A}));
     EXPECT_EQ(cart_sram_enable, 0xFFFFFFFFu);
     EXPECT_EQ(mark(2), mark2 + 1);
@@ -301,7 +302,8 @@ TEST_F(RegisterPagesTest, BankRegisterBytesStreamTheirBanks) {
     changes = true;
     asked.clear();
     cart_bank_regs_power_on();
-    EXPECT_EQ(asked, (std::vector<std::pair<u32, u64>>{{0x100000, 0x100000}, {0x380000, 0x380000}}));
+    EXPECT_EQ(asked,
+              (std::vector<std::pair<u32, u64>>{{0x100000, 0x100000}, {0x380000, 0x380000}}));
     asked.clear();
     cart_bank_regs_power_on();
     EXPECT_TRUE(asked.empty()) << "each slot shows its own bank";

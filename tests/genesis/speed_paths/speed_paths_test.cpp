@@ -118,7 +118,7 @@ TEST_F(SpeedPathsTest, The68000GoesOnThroughTheFmTimersTicks) {
 // running on in the new bank): the machine is where plain execution has it at every slice end.
 // The banks stream from the image file, opened as a load leaves it.
 TEST_F(SpeedPathsTest, CodeRunFromSwitchedBanksAlike) {
-    const std::string path = std::string(VARN_TESTPROG_DIR) + "/media_bank_switch_cart.bin";
+    const std::string path      = std::string(VARN_TESTPROG_DIR) + "/media_bank_switch_cart.bin";
     const std::vector<u8> image = read_file(path);
     ASSERT_GT(image.size(), 5u << 20);
     const std::vector<u8> in_place(image.begin(), image.begin() + kCartRomSize);

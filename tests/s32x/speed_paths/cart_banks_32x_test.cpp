@@ -61,7 +61,7 @@ TEST(CartBanks32xTest, WaitingLoopsInSwitchedSlotsGoOnAsPlainExecution) {
     const auto program = read_program("sh2_cart_banks");
     ASSERT_GE(program.size(), 0x300u);
     const std::vector<u8> image = cartridge(program);
-    const auto path = std::filesystem::temp_directory_path() /
+    const auto path             = std::filesystem::temp_directory_path() /
                       ("varn_cart_banks_" + std::to_string(::getpid()) + ".32x");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()),
@@ -77,7 +77,7 @@ TEST(CartBanks32xTest, WaitingLoopsInSwitchedSlotsGoOnAsPlainExecution) {
     };
     // The slices counted off while both wait in slot 1 (the first run's: the plain run's are
     // none).
-    u64 kept = 0;
+    u64 kept         = 0;
     const auto watch = [&](u64 frame) {
         if (frame > 6) return;
         u64 now = 0;
