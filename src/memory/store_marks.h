@@ -83,13 +83,9 @@ inline void mark_cache_array_stores(u32 core) {
         ++s32x_store_marks[kCacheMark + core * kCacheMarkBlocks + i];
 }
 
-// The mark of the cartridge slot holding byte `offset` of the cartridge, and a bank streamed
-// into slot `slot`.
+// The mark of the cartridge slot holding byte `offset` of the cartridge.
 inline u32 cart_mark_of(u32 offset) {
     return kCartMark + ((offset >> kCartMarkShift) & (kCartMarkSlots - 1));
-}
-inline void mark_cart_slot_store(u32 slot) {
-    ++s32x_store_marks[kCartMark + (slot & (kCartMarkSlots - 1))];
 }
 
 // A store into the communication word holding byte `offset` (0-15) of them.
@@ -122,6 +118,17 @@ extern u16 comm_held;
 extern void (*comm_held_catch_up)();
 inline void comm_touch(u32 o, u32 n) {
     if ((comm_held & (((1u << n) - 1) << (o & 15))) != 0) comm_held_catch_up();
+}
+
+// A bank streamed into 512 KB slot `slot` of the cartridge (the bank registers, between the
+// SH-2s' slices): the slices SH-2 waiting loops hold ran on the slot's bytes as they were, and
+// are counted off first (`cart_held_catch_up`, set by whoever holds them); then the slot's mark
+// moves, so that a loop whose code or reads lie in the slot reads them again before it sleeps
+// on.
+extern void (*cart_held_catch_up)();
+inline void mark_cart_slot_switched(u32 slot) {
+    if (cart_held_catch_up != nullptr) cart_held_catch_up();
+    ++s32x_store_marks[kCartMark + (slot & (kCartMarkSlots - 1))];
 }
 
 }  // namespace varn

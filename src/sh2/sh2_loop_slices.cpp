@@ -462,6 +462,7 @@ bool sh2_loop_sleep_slice(Sh2CpuContext&, bool may_sleep) {
         sh2_loop_held |= 1u << core;
         comm_held          = static_cast<u16>(comm_held | w.comm_written);
         comm_held_catch_up = catch_up_both;
+        cart_held_catch_up = catch_up_both;
         return true;
     }
     ++w.slices_slept;
@@ -484,11 +485,6 @@ template bool sh2_loop_sleep_slice<0, false>(Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_sleep_slice<0, true>(Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_sleep_slice<1, false>(Sh2CpuContext& c, bool may_sleep);
 template bool sh2_loop_sleep_slice<1, true>(Sh2CpuContext& c, bool may_sleep);
-
-void sh2_cart_slot_changed(u32 slot) {
-    catch_up_both();
-    mark_cart_slot_store(slot);
-}
 
 void sh2_loop_settle(u32 core) {
     sh2_loop_catch_up(core);

@@ -176,12 +176,6 @@ inline Sh2Sleep sh2_loop_sleeps(Sh2CpuContext& c, bool may_sleep) {
     // (A status wait whose partner's bit came, now paired: the slice is handed over.)
     return sh2_loop_paired(w) ? sh2_loop_pair_slice<kCore>(c, may_sleep) : Sh2Sleep::kRun;
 }
-// A bank streamed into 512 KB slot `slot` of the cartridge (by the 68000 or the Z80, between
-// the SH-2s' slices): the slices held so far ran on the slot's bytes as they were, and are
-// counted off first; then the slot's store mark moves, so that a loop whose code or reads lie
-// in the slot reads them again before it sleeps on.
-void sh2_cart_slot_changed(u32 slot);
-
 // The core's registers written where sleeping slices left them unwritten: before anything
 // but the core's own slices looks at them or sets them (a reset, the end of a frame).
 void sh2_loop_settle(u32 core);

@@ -5,7 +5,7 @@
 #include "genesis/bus/bus_pages.h"
 #include "genesis/bus/save_ram.h"
 #include "memory/memory.h"
-#include "sh2/sh2_speed_paths.h"
+#include "memory/store_marks.h"
 
 namespace varn {
 
@@ -33,7 +33,7 @@ void cart_bank_regs_power_on() {
         const std::span<u8> slot = bank_slot(k);
         std::fill(slot.begin(), slot.end(), u8{0});
         cart_bank_stream(slot, cart_bank_image_offset(k));
-        sh2_cart_slot_changed(k);
+        mark_cart_slot_switched(k);
     }
     slots_switched = 0;
 }
@@ -70,7 +70,7 @@ void switch_bank(u32 k, u32 v) {
     store_register(k, v);
     if (k == 0 || cart_bank_stream == nullptr) return;
     if (!cart_bank_stream(bank_slot(k), cart_bank_image_offset(v))) return;
-    sh2_cart_slot_changed(k);
+    mark_cart_slot_switched(k);
     if ((v & 0xF) == k) {
         slots_switched = static_cast<u8>(slots_switched & ~(1u << k));
     } else {

@@ -272,14 +272,15 @@ TEST_F(RegisterPagesTest, BankRegisterBytesStreamTheirBanks) {
     static std::vector<std::pair<u32, u64>> asked;  // slot start in cart_rom, image offset
     static bool changes = true;
     asked.clear();
+    struct Rebind {
+        decltype(cart_bank_stream) kept = cart_bank_stream;
+        ~Rebind() { cart_bank_stream = kept; }
+    } rebind;
     cart_bank_stream = [](std::span<u8> slot, u64 offset) {
         asked.emplace_back(static_cast<u32>(slot.data() - cart_rom.data()), offset);
         EXPECT_EQ(slot.size(), kCartBankBytes);
         return changes;
     };
-    struct Unbind {
-        ~Unbind() { cart_bank_stream = nullptr; }
-    } unbind;
     const auto mark = [](u32 slot) { return s32x_store_marks[cart_mark_of(slot * 0x80000)]; };
     const u32 mark2 = mark(2), mark7 = mark(7);
 
