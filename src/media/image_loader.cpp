@@ -87,6 +87,7 @@ u32 decode_plain_file(std::span<u8> destination, u64 offset) {
     auto& d = image_loader.decoder;
     d.start(image_loader.load_type, image_loader.image_file_size, destination, offset,
             image_loader.load_type == kLoadInterleaved);
+    d.skip_to_window();
     std::vector<u8> chunk(kFileChunkBytes);
     while (!d.done()) {
         const u64 want = std::min<u64>(chunk.size(), d.needed() - d.consumed());

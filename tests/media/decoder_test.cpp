@@ -163,7 +163,9 @@ TEST(DecoderLimits, StopsOnceTheWindowIsIn) {
     d.start(kLoadInterleaved, u64{1} << 40, out, 0);
     EXPECT_EQ(d.needed(), 512u + kInterleavedBlock);
     d.start(kLoadHalfSplit, u64{1} << 40, out, 0);
-    EXPECT_EQ(d.needed(), u64{kCartBankedImageLimit});  // both halves, of what banks reach
+    // The window's odd bytes from the first half, its even ones from the second (of the
+    // image the banks reach).
+    EXPECT_EQ(d.needed(), u64{kCartBankedImageLimit / 2 + 0x800});
     const std::vector<u8> chunk(0x800, 1);
     EXPECT_TRUE(d.feed(chunk));
     d.start(kLoadPlain, 0x1800, out, 0);
