@@ -4,6 +4,7 @@
 #include <array>
 
 #include "compose/scd_disc.h"
+#include "genesis/bus/cart_regs.h"
 #include "genesis/runtime/power_on.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/sound/ym2612_tables.h"
@@ -135,8 +136,10 @@ void compose_varn() {
     emu_components_init();
     emu_thread_procedure = emu_thread_main;
     demo_restart_slot    = nullptr;  // a demo starts from a reboot of the loaded image
-    // The media boot: the thread link's reboot and RAM-file writes.
+    // The media boot: the thread link's reboot and RAM-file writes; the cartridge's bank
+    // registers stream their banks from the loaded image.
     media_bind_slots();
+    cart_bank_stream = rom_stream_bank;
     // The 32X: both SH-2 cores, their boot ROMs as the targets of the system ROM files.
     s32x_init_sh2_cores();
     system_rom_targets[kRom32xMaster] = sh2_boot_rom;

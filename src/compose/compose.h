@@ -15,6 +15,7 @@
 //   machine_boot_slot,                runtime/thread_link  media_bind_slots        start-up
 //     machine_save_backup_ram_slot
 //   system_rom_targets (32X, SMS)     media/system_roms    compose_varn            start-up
+//   cart_bank_stream                  genesis/bus          compose_varn            start-up
 //   scd_bios_loader                   segacd               compose_varn            start-up
 //   cd_toc_builder, cd_request_slots  segacd, cddrive      scd_bind_disc           start-up
 //   m68k_successor, m68k_halt_slot,   m68k, genesis/z80    scheduler_bind_slots    start-up,

@@ -8,6 +8,7 @@
 
 #include "base/config.h"
 #include "base/endian.h"
+#include "genesis/bus/cart_regs.h"
 #include "genesis/bus/io_ports.h"
 #include "genesis/bus/m68k_map.h"
 #include "genesis/bus/save_ram.h"
@@ -283,7 +284,7 @@ void cart_control_write_byte(u32 a, u32 v) {
     if (slot == 0) {
         save_ram_v024.enable_limit = (v & 1) != 0 ? 0xFFFFFFFF : 0;
     } else {
-        cart_bank_copy_v024(slot, (v & 15) * 0x80000);
+        cart_bank_copy_v024(slot, static_cast<u32>(cart_bank_image_offset(v)));
     }
 }
 u32 cart_control_read_word(u32 a) {
@@ -524,12 +525,12 @@ void cart_bank_source_capture_v024(u32 size) {
 }
 
 void cart_bank_copy_v024(u32 slot, u32 source_offset) {
-    constexpr u32 kSlot = 0x80000;
     if (slot >= 8) return;
     const u32 have = static_cast<u32>(bank_source.size());
     if (source_offset >= have) return;
-    const u32 count = std::min<u32>(kSlot, have - source_offset);
-    std::copy_n(bank_source.begin() + source_offset, count, cart_rom.begin() + slot * kSlot);
+    const u32 count = std::min<u32>(kCartBankBytes, have - source_offset);
+    std::copy_n(bank_source.begin() + source_offset, count,
+                cart_rom.begin() + cart_bank_slot_offset(slot));
 }
 
 void m68k_map_reset_records_v024() {

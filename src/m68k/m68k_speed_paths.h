@@ -154,8 +154,9 @@ consteval M68kHandler dbcc_entry() {
 // The subroutine at the head of a called poll loop (below), as found in its code: the call's
 // length (BSR.S 2, BSR.W 4), its target and the hops on from there (BRA.S or BRA.W, at most
 // kCallHopsMax), `at[hops]` being the flag's test, the test's length (0: no such subroutine), the
-// flag's address and size and the RTS the branch after the test goes to. Positions are arena
-// positions.
+// flag's address and size, the condition of the branch after the test and the RTS it goes to:
+// all the subroutine's code says, so that code found equal is the same subroutine. Positions
+// are arena positions.
 inline constexpr u32 kCallHopsMax = 2;
 struct CallSub {
     u32 call_length = 0;
@@ -164,6 +165,7 @@ struct CallSub {
     u32 test_length = 0;
     u32 flag        = 0;
     u32 flag_size   = 0;
+    u32 cc          = 0;
     u32 rts         = 0;
 
     bool operator==(const CallSub&) const = default;
@@ -723,6 +725,7 @@ M68K_INLINE CallSub call_sub(u32 pos_call, u32 call_length) {
     s.test_length = length;
     s.flag        = flag;
     s.flag_size   = size;
+    s.cc          = (bcc >> 8) & 15;
     s.rts         = rts;
     return s;
 }
@@ -738,8 +741,7 @@ M68K_INLINE bool call_returns_on(const CallSub& s, u32 flag) {
     } else {
         set_logic_flags<I, Size::kWord>(flag);
     }
-    const u32 cc     = load_be16(memory_arena + s.at[s.hops] + s.test_length) >> 8;
-    const bool taken = m68k_test_condition(cc, c.sr);
+    const bool taken = m68k_test_condition(s.cc, c.sr);
     c.sr             = kept;
     return taken;
 }

@@ -288,6 +288,7 @@ class RarArchive final : public ImageArchive {
              ++index) {
             const char* name = archive_lib.archive_entry_pathname(entry);
             if (name != nullptr && equal_nocase(name, wanted)) {
+                selected_name_        = wanted;
                 size_known_           = archive_lib.archive_entry_size_is_set(entry) != 0;
                 const la_int64_t size = archive_lib.archive_entry_size(entry);
                 size_                 = size_known_ && size > 0 ? static_cast<u64>(size) : 0;
@@ -303,7 +304,10 @@ class RarArchive final : public ImageArchive {
     u64 entry_size() const override { return selected_ ? size_ : 0; }
 
     bool read(const ChunkSink& sink) override {
-        if (!selected_ || handle_ == nullptr) return false;
+        // An entry read before is selected again: libarchive reads an archive once through,
+        // and a bank of a cartridge is read from the entry again and again.
+        if (!selected_ && (selected_name_.empty() || !select(selected_name_))) return false;
+        if (handle_ == nullptr) return false;
         std::vector<u8> buffer(0x10000);
         bool ok    = true;
         bool ended = false;  // the entry's data was read to its end
@@ -331,7 +335,7 @@ class RarArchive final : public ImageArchive {
         // An entry read to its end is checked against its CRC-32 here: data that does not
         // match is a damaged archive, not an image.
         if (ok && ended && check_.usable && (total != check_.size || crc != check_.crc)) ok = false;
-        // The entry is read once; reading it again selects it again.
+        // The entry is read once: the next read selects it again.
         selected_ = false;
         close();
         return ok;
@@ -354,6 +358,7 @@ class RarArchive final : public ImageArchive {
     }
 
     std::string path_;
+    std::string selected_name_;  // the entry last selected (read again, it is selected again)
     archive* handle_ = nullptr;
     bool selected_   = false;
     bool size_known_ = false;

@@ -27,8 +27,9 @@ class ImageArchive {
     virtual bool select(const std::string& name) = 0;
     // The selected entry's unpacked size as the archive records it.
     virtual u64 entry_size() const = 0;
-    // Streams the selected entry. False when the data could not be unpacked (a damaged
-    // archive); the chunks delivered until then stay delivered.
+    // Streams the selected entry from its start, as often as it is called. False when the
+    // data could not be unpacked (a damaged archive); the chunks delivered until then stay
+    // delivered.
     virtual bool read(const ChunkSink& sink) = 0;
 };
 

@@ -10,13 +10,13 @@ namespace varn {
 u64 decoded_image_size(u32 type, u64 source_size) {
     switch (type) {
         case kLoadInterleaved:
-            // The limit applies to the image, after its header: a full 4 MB image in the
-            // copier layout is 4 MB + 512 bytes long.
+            // The limit applies to the image, after its header: a full 8 MB image in the
+            // copier layout is 8 MB + 512 bytes long.
             return std::min<u64>(
                 source_size > kInterleavedHeader ? source_size - kInterleavedHeader : 0,
-                kCartImageLimit);
+                kCartBankedImageLimit);
         case kLoadHalfSplit:
-            return std::min<u64>(source_size, kCartImageLimit);
+            return std::min<u64>(source_size, kCartBankedImageLimit);
         default:
             return source_size;
     }
@@ -37,7 +37,8 @@ void ImageDecoder::start(u32 type, u64 source_size, std::span<u8> dest, u64 offs
 }
 
 void ImageDecoder::compute_needed() {
-    needed_ = 0;
+    needed_       = 0;
+    first_needed_ = 0;
     if (dest_.empty()) return;
     const u64 last = offset_ + dest_.size() - 1;  // last decoded byte wanted
     switch (type_) {
@@ -45,18 +46,26 @@ void ImageDecoder::compute_needed() {
             if (offset_ >= data_size_) return;
             const u64 block_end = (last / kInterleavedBlock + 1) * kInterleavedBlock;
             needed_             = kInterleavedHeader + std::min(data_size_, block_end);
+            first_needed_ = kInterleavedHeader + offset_ / kInterleavedBlock * kInterleavedBlock;
             break;
         }
-        case kLoadHalfSplit:
-            // The even bytes come from the second half: the whole image is needed.
-            needed_ = offset_ < data_size_ ? data_size_ : 0;
+        case kLoadHalfSplit: {
+            // Image byte n is byte n / 2 of the first half (odd n) or of the second (even n).
+            if (offset_ >= data_size_) return;
+            const u64 half = data_size_ / 2;
+            needed_        = std::min(data_size_, half + last / 2 + 1);
+            first_needed_  = offset_ / 2;
             break;
+        }
         case kLoadRawCd:
             needed_ = (last / kCdSectorBytes) * kRawSectorBytes + kRawSectorDataStart +
                       last % kCdSectorBytes + 1;
+            first_needed_ = (offset_ / kCdSectorBytes) * kRawSectorBytes + kRawSectorDataStart +
+                            offset_ % kCdSectorBytes;
             break;
         default:
-            needed_ = last + 1;
+            needed_       = last + 1;
+            first_needed_ = offset_;
             break;
     }
     needed_ = std::min(needed_, source_size_);

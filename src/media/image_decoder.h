@@ -13,6 +13,7 @@
 // files. The caller asks for a window of the decoded image (offset and length); the
 // decoder says when every byte of the window is in, so a reader can stop early.
 
+#include <algorithm>
 #include <span>
 
 #include "base/types.h"
@@ -25,6 +26,9 @@ inline constexpr u32 kInterleavedBlock   = 0x4000;
 inline constexpr u32 kRawSectorBytes     = 2352;
 inline constexpr u32 kRawSectorDataStart = 16;
 inline constexpr u32 kCdSectorBytes      = 2048;
+// The part of a cartridge image the bank registers reach: 16 banks of 512 KB. The copier
+// layouts are decoded up to it (a half-split image is split at the middle of what is read).
+inline constexpr u32 kCartBankedImageLimit = 0x800000;
 
 class ImageDecoder {
   public:
@@ -43,6 +47,10 @@ class ImageDecoder {
     // Source bytes the window needs in all (the reader never reads past them).
     u64 needed() const { return needed_; }
     u64 consumed() const { return consumed_; }
+    // A reader that can seek (a plain file) starts at the first source byte the window needs
+    // rather than at the source's start, as a bank far into the image needs: the bytes before
+    // it are passed over unread. An archive's stream starts at its start.
+    void skip_to_window() { consumed_ = std::min(first_needed_, needed_); }
 
   private:
     // Decoded position of source byte `pos`, or -1 when the byte is not image data.
@@ -53,13 +61,15 @@ class ImageDecoder {
     u64 source_size_ = 0;
     u64 data_size_   = 0;  // interleaved: bytes after the header; half-split: the image size
     std::span<u8> dest_;
-    u64 offset_   = 0;
-    u64 consumed_ = 0;
-    u64 needed_   = 0;
+    u64 offset_       = 0;
+    u64 consumed_     = 0;
+    u64 needed_       = 0;
+    u64 first_needed_ = 0;
 };
 
-// The decoded size of an image as the naming step sees it (interleaved: the header taken
-// off; the cartridge layouts no larger than the cartridge area).
+// The decoded size of an image (interleaved: the header taken off; the copier layouts no
+// larger than the bank registers reach). The naming step and the load see at most the
+// cartridge area of it.
 u64 decoded_image_size(u32 type, u64 source_size);
 
 }  // namespace varn

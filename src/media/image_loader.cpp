@@ -87,6 +87,7 @@ u32 decode_plain_file(std::span<u8> destination, u64 offset) {
     auto& d = image_loader.decoder;
     d.start(image_loader.load_type, image_loader.image_file_size, destination, offset,
             image_loader.load_type == kLoadInterleaved);
+    d.skip_to_window();
     std::vector<u8> chunk(kFileChunkBytes);
     while (!d.done()) {
         const u64 want = std::min<u64>(chunk.size(), d.needed() - d.consumed());
@@ -344,11 +345,23 @@ u32 rom_stream_file(std::span<u8> destination, u64 offset) {
     return 1;
 }
 
+bool rom_stream_bank(std::span<u8> slot, u64 offset) {
+    const auto& l = image_loader;
+    if (l.load_mode != kModeGenesis && l.load_mode != kMode32x) return false;
+    // Read aside first, so that a source that fails part-way leaves the slot whole.
+    std::vector<u8> bank(slot.begin(), slot.end());
+    if (rom_stream_file(bank, offset) == 0 || offset >= l.image_size) return false;
+    if (std::equal(bank.begin(), bank.end(), slot.begin())) return false;
+    std::copy(bank.begin(), bank.end(), slot.begin());
+    return true;
+}
+
 bool rom_stream_chunk(std::span<const u8> chunk) {
     auto& l = image_loader;
-    if (l.decoder.consumed() == 0) {
+    if (l.decoder.consumed() == 0 && l.probe_type == 0 && l.probe_mode == 0) {
         // The header tests look at the start of the entry, which the first chunk holds
         // (archive readers hand over whole buffers of at least 64 KB until the entry ends).
+        // Only a load runs them: a bank read later finds them made.
         if (l.load_type == kLoadCueSheet) {
             set_probe(load_kind());
         } else {

@@ -80,9 +80,18 @@ void rom_detect_load_type(std::string_view extension, u32 filter_index);
 // source is open. Returns 0 when `offset` lies beyond the image, else 1.
 u32 rom_stream_file(std::span<u8> destination, u64 offset);
 
-// The chunk sink of archive reads: probes the first chunk, checks the decision and decodes.
-// Returns false to stop the stream.
+// The chunk sink of archive reads: probes the first chunk of a load, checks the decision and
+// decodes. Returns false to stop the stream.
 bool rom_stream_chunk(std::span<const u8> chunk);
+
+// A bank of the loaded cartridge image into a slot of the cartridge area (the bank registers'
+// slot, cart_bank_stream): the image's bytes from decoded byte `offset` on, as far as the
+// image has them, read from whichever source the load read and decoded as it was (so banks
+// past the 4 MB the load put in place come from the image). The rest of the slot keeps what it
+// held; nothing changes when `offset` lies at or past the image's end, the source cannot be
+// read, or the image is a disc (whose first 4 MB an archived image keeps in the cartridge
+// area for the CD reads). True when the slot's bytes changed.
+bool rom_stream_bank(std::span<u8> slot, u64 offset);
 
 // Readers of the open plain file by logical offset: plain bytes, and 2048-byte user data of
 // raw 2352-byte sectors. Bytes that do not exist are left as they are. Return 1 when the

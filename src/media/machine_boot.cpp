@@ -8,6 +8,7 @@
 #include "base/file_write.h"
 #include "cddrive/cd_drive_commands.h"
 #include "cddrive/cd_drive_table.h"
+#include "genesis/bus/cart_regs.h"
 #include "genesis/bus/save_ram.h"
 #include "genesis/runtime/scheduler.h"
 #include "media/cue_sheet.h"
@@ -321,6 +322,7 @@ u32 machine_close() {
     rom_release_source();
     emu_state_flags.fetch_and(~kStateMachineRunning);
     rom_buffer_clear();
+    cart_bank_slots_forget();
     cue_clear_tables();
     // A load that fails or is cancelled after this leaves no sign of the game closed here.
     if (had_game) media_ui().show_no_game();

@@ -7,6 +7,7 @@ u32 sdram_held                = 0;
 void (*sdram_held_catch_up)() = nullptr;
 u16 comm_held                 = 0;
 void (*comm_held_catch_up)()  = nullptr;
+void (*cart_held_catch_up)()  = nullptr;
 
 void mark_all_stores() {
     for (u32& m : s32x_store_marks) ++m;

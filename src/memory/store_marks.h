@@ -10,7 +10,9 @@
 // leave it), every store into the adapter control byte or an interrupt mask byte (what the
 // system registers' first word reads back to either core) the adapter count, and every store
 // into a cache array (its SH-2 through its bus, its DMA, the reset that clears it) the count
-// of the 128-byte block it reaches; a bulk write (a clear, the boot copy) moves them all.
+// of the 128-byte block it reaches, and every bank streamed into a 512 KB slot of the
+// cartridge (the bank registers at 0xA130F3-0xA130FF) the count of that slot; a bulk write (a
+// clear, the boot copy) moves them all.
 // The counts only ever move on: two equal readings of one count mean no store in between
 // (wrapping aside, after 2^32 stores into one block between two readings).
 
@@ -27,7 +29,10 @@ inline constexpr u32 kAdapterMark     = kCommMark + 8;     // adapter control, i
 inline constexpr u32 kCacheMarkShift  = 7;                 // 128-byte blocks
 inline constexpr u32 kCacheMarkBlocks = 16;                // of each 2 KB cache array
 inline constexpr u32 kCacheMark       = kAdapterMark + 1;  // the master's, then the slave's
-inline constexpr u32 kStoreMarks      = kCacheMark + 2 * kCacheMarkBlocks;
+inline constexpr u32 kCartMarkShift   = 19;                // 512 KB slots
+inline constexpr u32 kCartMarkSlots   = 8;                 // of the 4 MB cartridge
+inline constexpr u32 kCartMark        = kCacheMark + 2 * kCacheMarkBlocks;
+inline constexpr u32 kStoreMarks      = kCartMark + kCartMarkSlots;
 
 extern std::array<u32, kStoreMarks> s32x_store_marks;
 
@@ -78,6 +83,11 @@ inline void mark_cache_array_stores(u32 core) {
         ++s32x_store_marks[kCacheMark + core * kCacheMarkBlocks + i];
 }
 
+// The mark of the cartridge slot holding byte `offset` of the cartridge.
+inline u32 cart_mark_of(u32 offset) {
+    return kCartMark + ((offset >> kCartMarkShift) & (kCartMarkSlots - 1));
+}
+
 // A store into the communication word holding byte `offset` (0-15) of them.
 inline void mark_comm_store(u32 offset) { ++s32x_store_marks[kCommMark + ((offset >> 1) & 7)]; }
 
@@ -108,6 +118,17 @@ extern u16 comm_held;
 extern void (*comm_held_catch_up)();
 inline void comm_touch(u32 o, u32 n) {
     if ((comm_held & (((1u << n) - 1) << (o & 15))) != 0) comm_held_catch_up();
+}
+
+// A bank streamed into 512 KB slot `slot` of the cartridge (the bank registers, between the
+// SH-2s' slices): the slices SH-2 waiting loops hold ran on the slot's bytes as they were, and
+// are counted off first (`cart_held_catch_up`, set by whoever holds them); then the slot's mark
+// moves, so that a loop whose code or reads lie in the slot reads them again before it sleeps
+// on.
+extern void (*cart_held_catch_up)();
+inline void mark_cart_slot_switched(u32 slot) {
+    if (cart_held_catch_up != nullptr) cart_held_catch_up();
+    ++s32x_store_marks[kCartMark + (slot & (kCartMarkSlots - 1))];
 }
 
 }  // namespace varn

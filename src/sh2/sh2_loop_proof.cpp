@@ -51,6 +51,11 @@ bool add_sdram_marks(Sh2LoopWatch& w, u32 index, u32 bytes) {
     return add_mark(w, sdram_mark_of(index)) && add_mark(w, sdram_mark_of(index + bytes - 1));
 }
 
+// The cartridge changes only where a bank is streamed into one of its 512 KB slots.
+bool add_cart_marks(Sh2LoopWatch& w, u32 offset, u32 bytes) {
+    return add_mark(w, cart_mark_of(offset)) && add_mark(w, cart_mark_of(offset + bytes - 1));
+}
+
 // The store marks of the loop's code and noted reads (see Sh2LoopWatch::marked), and the
 // reads left to read again at each resume.
 void note_marks(u32 core, Sh2LoopWatch& w) {
@@ -62,7 +67,11 @@ void note_marks(u32 core, Sh2LoopWatch& w) {
         for (u32 i = 0; i < w.steps && w.marked; ++i) {
             w.marked = add_sdram_marks(w, w.trace[i].cur, 2);
         }
-    } else if (area != 0x00 && area != 0x02 && area != 0x22) {
+    } else if (area == 0x02 || area == 0x22) {
+        for (u32 i = 0; i < w.steps && w.marked; ++i) {
+            w.marked = add_cart_marks(w, w.trace[i].cur, 2);
+        }
+    } else if (area != 0x00) {
         w.marked = false;  // the cache array: its stores carry no marks
     }
     for (u32 i = 0; i < w.reads && w.marked; ++i) {
@@ -75,8 +84,10 @@ void note_marks(u32 core, Sh2LoopWatch& w) {
                 add_mark(w, kCommMark + o / 2) && add_mark(w, kCommMark + (o + r.size - 1) / 2);
         } else if (r.image == nullptr && sh2_adapter_word_at(core, r.addr, r.size)) {
             w.marked = add_mark(w, kAdapterMark);
-        } else if (r.image == nullptr || r.image != cart_image_at(r.addr, r.size)) {
-            // (the cartridge never changes; the cache array carries no marks)
+        } else if (r.image != nullptr && r.image == cart_image_at(r.addr, r.size)) {
+            w.marked = add_cart_marks(w, r.addr & (kCartRomSize - 1), r.size);
+        } else {
+            // (the cache array carries no marks)
             w.other_read[w.other_reads++] = static_cast<u8>(i);
         }
     }

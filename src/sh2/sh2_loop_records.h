@@ -221,8 +221,9 @@ struct Sh2LoopRoundFacts {
     u32 code_runs = 0;  // stretches of consecutive code in `code_run`
     u32 sr_loads  = 0;  // steps that load SR (an interrupt may be due)
     // The store marks (memory/store_marks.h) of every block the loop's code and reads lie in,
-    // when all of them have one (code in SDRAM or a memory nothing stores into, reads of
-    // SDRAM, the cartridge, the communication words or the system registers' first word);
+    // when all of them have one (code in SDRAM, the cartridge, whose 512 KB slots a bank
+    // switch moves, or the boot ROM, which nothing changes; reads of SDRAM, the cartridge,
+    // the communication words or the system registers' first word);
     // the reads of any other area (the cache array among them) are read again at each
     // resume (`other_read`, indices into `read`). The counts are taken as
     // a count off ends: while they stand at the next slice, the code and those reads hold.

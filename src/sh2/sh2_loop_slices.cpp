@@ -323,7 +323,7 @@ namespace sh2_loops {
 namespace {
 
 // Both cores' held slices counted off (comm_touch: a reader or writer of the communication
-// words).
+// words; a bank switched into the cartridge).
 void catch_up_both() {
     if (sh2_loop_held != 0) {
         sh2_loop_catch_up(0);
@@ -462,6 +462,7 @@ bool sh2_loop_sleep_slice(Sh2CpuContext&, bool may_sleep) {
         sh2_loop_held |= 1u << core;
         comm_held          = static_cast<u16>(comm_held | w.comm_written);
         comm_held_catch_up = catch_up_both;
+        cart_held_catch_up = catch_up_both;
         return true;
     }
     ++w.slices_slept;

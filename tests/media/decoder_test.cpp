@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "copier_layouts.h"
 #include "media/image_decoder.h"
 #include "media/image_loader.h"
 #include "media/load_detect.h"
@@ -15,6 +16,8 @@
 namespace varn {
 namespace {
 
+using test::half_split;
+using test::interleave;
 using test::read_file;
 
 // The decoded window [offset, offset + size) of `source`, fed in chunks of `chunk` bytes.
@@ -28,18 +31,6 @@ std::vector<u8> stream_decode(u32 type, const std::vector<u8>& source, std::size
         if (!d.feed(std::span(source).subspan(at, n))) break;
     }
     EXPECT_TRUE(d.done());
-    return out;
-}
-
-// The copier layout of `image` (whole or partial last block), with a 512-byte header.
-std::vector<u8> interleave(const std::vector<u8>& image) {
-    std::vector<u8> out(512, 0xEE);
-    for (std::size_t base = 0; base < image.size(); base += kInterleavedBlock) {
-        const std::size_t n     = std::min<std::size_t>(kInterleavedBlock, image.size() - base);
-        const std::size_t split = n / 2;
-        for (std::size_t q = 0; q < split; ++q) out.push_back(image[base + 2 * q + 1]);
-        for (std::size_t q = 0; q < n - split; ++q) out.push_back(image[base + 2 * q]);
-    }
     return out;
 }
 
@@ -104,19 +95,35 @@ TEST_F(Decoder, PartialLastBlockOfTheCopierLayout) {
 }
 
 TEST_F(Decoder, FullSizeCopierImageLoadsWholeFromAFile) {
-    // The 4 MB limit applies after the header: 256 blocks, all of them.
+    // The 4 MB of the cartridge area after the header: 256 blocks, all of them.
     const auto image = counting(kCartImageLimit);
     const auto path  = write("full.smd", interleave(image));
     EXPECT_EQ(file_decode(path, kLoadInterleaved, kCartImageLimit), image);
-    EXPECT_EQ(decoded_image_size(kLoadInterleaved, kCartImageLimit + 512 + 16384), kCartImageLimit);
+    // The image itself reaches as far as the bank registers do.
+    EXPECT_EQ(decoded_image_size(kLoadInterleaved, kCartImageLimit + 512 + 16384),
+              kCartImageLimit + 16384);
+    EXPECT_EQ(decoded_image_size(kLoadInterleaved, kCartBankedImageLimit + 512 + 16384),
+              kCartBankedImageLimit);
+    EXPECT_EQ(decoded_image_size(kLoadHalfSplit, kCartBankedImageLimit + 2), kCartBankedImageLimit);
+}
+
+// A half-split image larger than the cartridge area is split at the middle of the whole
+// image: the first 4 MB decode as the image's first 4 MB (a split at 4 MB would mix its
+// halves), and so does a window past them.
+TEST_F(Decoder, HalfSplitLargerThanTheCartridgeArea) {
+    const auto image = counting(kCartImageLimit + 0x100000);
+    const auto path  = write("big.md", half_split(image));
+    EXPECT_EQ(file_decode(path, kLoadHalfSplit, kCartImageLimit),
+              std::vector<u8>(image.begin(), image.begin() + kCartImageLimit));
+    EXPECT_EQ(file_decode(path, kLoadHalfSplit, 0x1000, kCartImageLimit + 0x800),
+              std::vector<u8>(image.begin() + kCartImageLimit + 0x800,
+                              image.begin() + kCartImageLimit + 0x1800));
 }
 
 TEST_F(Decoder, HalfSplitOfOddLength) {
     // The first half (rounded down) holds the odd bytes, the rest the even ones.
     const auto image = counting(1001);
-    std::vector<u8> md;
-    for (std::size_t i = 1; i < image.size(); i += 2) md.push_back(image[i]);
-    for (std::size_t i = 0; i < image.size(); i += 2) md.push_back(image[i]);
+    const auto md    = half_split(image);
     ASSERT_EQ(md.size(), image.size());
     EXPECT_EQ(stream_decode(kLoadHalfSplit, md, 100, image.size()), image);
     EXPECT_EQ(file_decode(write("odd.md", md), kLoadHalfSplit, image.size()), image);
@@ -156,7 +163,9 @@ TEST(DecoderLimits, StopsOnceTheWindowIsIn) {
     d.start(kLoadInterleaved, u64{1} << 40, out, 0);
     EXPECT_EQ(d.needed(), 512u + kInterleavedBlock);
     d.start(kLoadHalfSplit, u64{1} << 40, out, 0);
-    EXPECT_EQ(d.needed(), u64{kCartImageLimit});  // both halves, of at most the cartridge
+    // The window's odd bytes from the first half, its even ones from the second (of the
+    // image the banks reach).
+    EXPECT_EQ(d.needed(), u64{kCartBankedImageLimit / 2 + 0x800});
     const std::vector<u8> chunk(0x800, 1);
     EXPECT_TRUE(d.feed(chunk));
     d.start(kLoadPlain, 0x1800, out, 0);

@@ -132,12 +132,10 @@ bool save_cart_banks(ByteWriter& out, u32 width) {
     return state_write_bytes(out, kStateChunkCartBanks, width, cart_bank_regs);
 }
 
-// The bank registers come back. The save-RAM enable (register 0) is not derived from the
-// loaded byte: the state does not carry it, and the window keeps the setting it has.
-s32 load_cart_banks(const StateChunk& c, u32, StateApply) {
-    for (u32 k = 0; k < kBankRegBytes; ++k) cart_bank_regs[k] = c.data[k];
-    return 0;
-}
+// The bank registers are written with the state but not read back: the registers, and the
+// banks streamed into the cartridge area, keep what they hold (the state carries no
+// cartridge bytes to go with other values). The save-RAM enable keeps its setting too.
+s32 load_cart_banks(const StateChunk&, u32, StateApply) { return 0; }
 
 // ---------------------------------------------------------------------------------------
 // The chips' own chunks: each chip writes and reads its whole chunk

@@ -3,14 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "bus_fixture.h"
+#include "genesis/bus/cart_regs.h"
+#include "genesis/bus/save_ram.h"
 #include "genesis/sound/psg.h"
 #include "genesis/sound/ym2612.h"
 #include "genesis/vdp/vdp.h"
 #include "genesis/z80/genesis_z80.h"
 #include "m68k/m68k.h"
+#include "memory/store_marks.h"
 
 namespace varn {
 namespace {
@@ -257,6 +262,52 @@ TEST_F(RegisterPagesTest, BankRegistersKeepWhatIsWritten) {
     EXPECT_EQ(bus_read(1, 0xA130E1), 0xE1u);
     cart_bank_regs_power_on();
     EXPECT_EQ(cart_bank_regs[7], 7);
+}
+
+// A byte to bank register k asks the loader's slot for the bank its value names (its low
+// four bits) in slot k; words and longs only store, and register 0 is the save-RAM enable. A
+// slot whose bytes changed moves its store mark; a reset asks for the own banks of the slots
+// switched to others.
+TEST_F(RegisterPagesTest, BankRegisterBytesStreamTheirBanks) {
+    static std::vector<std::pair<u32, u64>> asked;  // slot start in cart_rom, image offset
+    static bool changes = true;
+    asked.clear();
+    struct Rebind {
+        decltype(cart_bank_stream) kept = cart_bank_stream;
+        ~Rebind() { cart_bank_stream = kept; }
+    } rebind;
+    cart_bank_stream = [](std::span<u8> slot, u64 offset) {
+        asked.emplace_back(static_cast<u32>(slot.data() - cart_rom.data()), offset);
+        EXPECT_EQ(slot.size(), kCartBankBytes);
+        return changes;
+    };
+    const auto mark = [](u32 slot) { return s32x_store_marks[cart_mark_of(slot * 0x80000)]; };
+    const u32 mark2 = mark(2), mark7 = mark(7);
+
+    bus_write(1, 0xA130F5, 0x03);        // slot 2: image bytes 0x180000-0x1FFFFF
+    bus_write(1, 0xA13FFF, 0x1A);        // the page's last block: slot 7, bank 10
+    bus_write(2, 0xA130F6, 0x0005);      // word: register 3 stores
+    bus_write(4, 0xA130F2, 0x00090009);  // long: registers 1 and 2 store
+    bus_write(1, 0xA130F1, 0x01);        // register 0: the save-RAM enable
+    EXPECT_EQ(asked,
+              (std::vector<std::pair<u32, u64>>{{0x100000, 0x180000}, {0x380000, 0x500000}}));
+    EXPECT_EQ(cart_bank_regs, (std::array<u8, 8>{1, 9, 9, 5, 4, 5, 6, 0x1A}));
+    EXPECT_EQ(cart_sram_enable, 0xFFFFFFFFu);
+    EXPECT_EQ(mark(2), mark2 + 1);
+    EXPECT_EQ(mark(7), mark7 + 1);
+
+    changes = false;  // the same bytes, or none (past the image's end): no mark moves
+    bus_write(1, 0xA130F5, 0x04);
+    EXPECT_EQ(mark(2), mark2 + 1);
+
+    changes = true;
+    asked.clear();
+    cart_bank_regs_power_on();
+    EXPECT_EQ(asked,
+              (std::vector<std::pair<u32, u64>>{{0x100000, 0x100000}, {0x380000, 0x380000}}));
+    asked.clear();
+    cart_bank_regs_power_on();
+    EXPECT_TRUE(asked.empty()) << "each slot shows its own bank";
 }
 
 TEST_F(RegisterPagesTest, MarsIdOnlyWithA32xImage) {

@@ -2,6 +2,7 @@
 // the wait stretches, the VDP line and sprite caches) never change what the machine does: the real
 // Genesis, run with them and without them from the same power-on, compared at every slice end.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "e2e/e2e_machine.h"
 #include "genesis/runtime/frame_speed_paths.h"
 #include "genesis/runtime/scheduler.h"
+#include "media/image_loader.h"
 #include "memory/memory.h"
 #include "support/machine_compare.h"
 #include "support/test_files.h"
@@ -108,6 +110,38 @@ TEST_F(SpeedPathsTest, The68000GoesOnThroughTheFmTimersTicks) {
     EXPECT_EQ(r.frames, 30u);
     EXPECT_GT(slices_gone_on - before, r.slices / 4) << "slices were gone on into";
     EXPECT_GT(load_be32(m68k_ram.data() + 4), 30u * 20) << "the timer ticked";
+}
+
+// A cartridge of 5 MB that switches the 512 KB slots of the cartridge area to banks above and
+// below the 4 MB in place and runs code, TST loops and poll loops from slot 1 while its bank
+// changes under them (the same places holding other loops, code switching its own slot and
+// running on in the new bank): the machine is where plain execution has it at every slice end.
+// The banks stream from the image file, opened as a load leaves it.
+TEST_F(SpeedPathsTest, CodeRunFromSwitchedBanksAlike) {
+    const std::string path      = std::string(VARN_TESTPROG_DIR) + "/media_bank_switch_cart.bin";
+    const std::vector<u8> image = read_file(path);
+    ASSERT_GT(image.size(), 5u << 20);
+    const std::vector<u8> in_place(image.begin(), image.begin() + kCartRomSize);
+    const auto start = [&] {
+        e2e_power_on(in_place);
+        rom_release_source();
+        image_loader.image_source    = kSourceFile;
+        image_loader.image_file      = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        image_loader.image_file_size = image.size();
+        image_loader.load_type       = kLoadPlain;
+        image_loader.load_mode       = kModeGenesis;
+    };
+    const SpeedPathComparison r = compare_speed_paths(start, 40);
+    rom_release_source();
+    EXPECT_TRUE(r.same) << r.what;
+    EXPECT_EQ(r.frames, 40u);
+    EXPECT_EQ(load_be32(m68k_ram.data() + 0x38), 0x600DD0E5u) << "the checks ran";
+    EXPECT_GE(load_be32(m68k_ram.data() + 0x100), 8u) << "rounds of switched waiting";
+    // A round's records name the banks its routines ran in: 9, 9, 9, 4, 4, 4 (switched to by
+    // code in bank 9), 10.
+    EXPECT_EQ(load_be32(m68k_ram.data() + 0x200), 0x5A170009u);
+    EXPECT_EQ(load_be32(m68k_ram.data() + 0x214), 0x5E1F0004u);
+    EXPECT_EQ(load_be32(m68k_ram.data() + 0x218), 0x0901100Au);
 }
 
 // Each shared test cartridge, 600 frames with a pad pressed now and then.

@@ -318,12 +318,17 @@ TEST_F(StateTest, Z80BusBitsRoundTrip) {
     }
 }
 
-TEST_F(StateTest, BankRegistersComeBackAndSaveRamEnableIsKept) {
-    cart_sram_enable = 0;
-    auto chunks      = split_chunks(save());
-    chunks[12].data  = {0x01, 1, 0x1A, 3, 4, 0x0B, 6, 7};  // windows 2 and 5 change
+// The bank registers are saved but not loaded: they keep their values, as the banks in the
+// cartridge area keep theirs.
+TEST_F(StateTest, BankRegistersAreSavedAndKeepTheirValuesOnLoad) {
+    cart_sram_enable  = 0;
+    cart_bank_regs[3] = 0x0C;
+    auto chunks       = split_chunks(save());
+    EXPECT_EQ(chunks[12].data, (Bytes{0, 1, 2, 0x0C, 4, 5, 6, 7}));
+    chunks[12].data = {0x01, 1, 0x1A, 3, 4, 0x0B, 6, 7};  // slots 0, 2, 3 and 5 other
     ASSERT_EQ(state_load(build_stream(chunks)), 0);
-    EXPECT_EQ(Bytes(cart_bank_regs.begin(), cart_bank_regs.end()), chunks[12].data);
+    EXPECT_EQ(Bytes(cart_bank_regs.begin(), cart_bank_regs.end()),
+              (Bytes{0, 1, 2, 0x0C, 4, 5, 6, 7}));
     EXPECT_EQ(cart_sram_enable, 0u);
 }
 
