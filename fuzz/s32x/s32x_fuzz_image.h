@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "base/endian.h"
@@ -81,6 +82,21 @@ inline std::vector<u8> build_image(const std::uint8_t* data, std::size_t size) {
         for (u32 k = 0; k < 7; ++k) store_be32(&image[kBootFields + 4 * k], fields[k]);
     }
     return image;
+}
+
+// The cartridge of an input with default boot fields whose 68000 runs `m68k` (taken whole
+// 16-byte units at a time, the last one filled with NOPs) and whose SH-2s both run `sh2`, copied
+// to SDRAM 0x06000040 behind the start code: for programs written rather than fuzzed.
+inline std::vector<u8> build_image(std::span<const u16> m68k, std::span<const u8> sh2) {
+    std::vector<u8> input(kCodeIn, 0);
+    const std::size_t units = (m68k.size() * 2 + 15) / 16;
+    input[1]                = static_cast<u8>(units);
+    for (std::size_t i = 0; i < units * 8; ++i) {
+        const u16 w = i < m68k.size() ? m68k[i] : u16{0x4E71};  // NOP
+        input.insert(input.end(), {static_cast<u8>(w >> 8), static_cast<u8>(w)});
+    }
+    input.insert(input.end(), sh2.begin(), sh2.end());
+    return build_image(input.data(), input.size());
 }
 
 }  // namespace varn::fuzz

@@ -22,26 +22,6 @@ std::span<u8> bank_slot(u32 k) {
     return cart_rom.subspan(cart_bank_slot_offset(k), kCartBankBytes);
 }
 
-}  // namespace
-
-// A reset brings each slot's own bank back where a switch left another: the slot as the load
-// left it, the image's bytes and zeros past the image's end.
-void cart_bank_regs_power_on() {
-    cart_bank_regs = {0, 1, 2, 3, 4, 5, 6, 7};
-    for (u32 k = 1; k < cart_bank_regs.size(); ++k) {
-        if ((slots_switched >> k & 1) == 0 || cart_bank_stream == nullptr) continue;
-        const std::span<u8> slot = bank_slot(k);
-        std::fill(slot.begin(), slot.end(), u8{0});
-        cart_bank_stream(slot, cart_bank_image_offset(k));
-        mark_cart_slot_switched(k);
-    }
-    slots_switched = 0;
-}
-
-void cart_bank_slots_forget() { slots_switched = 0; }
-
-namespace {
-
 constexpr u32 kMarsOffset = 0x0C;
 constexpr u32 kMarsId     = 0x4D415253;  // "MARS"
 
@@ -117,6 +97,22 @@ void regs_write_long(u32 a, u32 v) {
 }
 
 }  // namespace
+
+// A reset brings each slot's own bank back where a switch left another: the slot as the load
+// left it, the image's bytes and zeros past the image's end.
+void cart_bank_regs_power_on() {
+    cart_bank_regs = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (u32 k = 1; k < cart_bank_regs.size(); ++k) {
+        if ((slots_switched >> k & 1) == 0 || cart_bank_stream == nullptr) continue;
+        const std::span<u8> slot = bank_slot(k);
+        std::fill(slot.begin(), slot.end(), u8{0});
+        cart_bank_stream(slot, cart_bank_image_offset(k));
+        mark_cart_slot_switched(k);
+    }
+    slots_switched = 0;
+}
+
+void cart_bank_slots_forget() { slots_switched = 0; }
 
 const M68kHandlerSet m68k_cart_register_set{regs_read_byte,  regs_read_word,  regs_read_long,
                                             regs_write_byte, regs_write_word, regs_write_long};

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,15 +41,7 @@ const u16 kM68k[] = {0x7402, 0x303C, 0x7FFF, 0x51C8, 0xFFFE,  // moveq #2,d2; a 
 // The cartridge: 1.5 MB, banks 1 and 2 tagged "BAN" b at 0x400 and holding the program's
 // code for each at 0x1000.
 std::vector<u8> cartridge(const std::vector<u8>& program) {
-    std::vector<u8> input(fuzz::kCodeIn, 0);
-    static_assert(sizeof(kM68k) % 16 == 0);
-    input[1] = sizeof(kM68k) / 16;
-    for (const u16 w : kM68k) {
-        input.push_back(static_cast<u8>(w >> 8));
-        input.push_back(static_cast<u8>(w));
-    }
-    input.insert(input.end(), program.begin(), program.begin() + 0x100);
-    std::vector<u8> image = fuzz::build_image(input.data(), input.size());
+    std::vector<u8> image = fuzz::build_image(kM68k, std::span(program).first(0x100));
     image.resize(0x180000, 0);
     for (u32 bank = 1; bank <= 2; ++bank) {
         store_be32(&image[bank * 0x80000 + 0x400], 0x42414E00 | bank);

@@ -4,6 +4,7 @@
 // and of any other SH-2 program run by both cores.
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "base/endian.h"
@@ -24,13 +25,8 @@ inline u32 hot_blocks_shapes(const std::vector<u8>& program) {
 // The cartridge whose SH-2s both run `program` from its byte `start` on (copied to SDRAM
 // 0x06000040, with the fuzz cartridge's start code before it), the 68000 jumping to itself.
 inline std::vector<u8> sh2_program_cartridge(const std::vector<u8>& program, u32 start = 0) {
-    std::vector<u8> input(fuzz::kCodeIn, 0);
-    input[1]         = 1;  // 16 bytes of 68000 code: bra.s * and NOPs
-    const u16 m68k[] = {0x60FE, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
-    for (const u16 w : m68k)
-        input.insert(input.end(), {static_cast<u8>(w >> 8), static_cast<u8>(w)});
-    input.insert(input.end(), program.begin() + start, program.end());
-    return fuzz::build_image(input.data(), input.size());
+    const u16 m68k[] = {0x60FE};  // bra.s *
+    return fuzz::build_image(m68k, std::span(program).subspan(start));
 }
 
 // The cartridge running shape `k` of the assembled program on both SH-2s, the 68000 jumping

@@ -20,15 +20,10 @@ namespace {
 // Both SH-2s count in a register for ever (`0: add #1,r3 / bra 0b / nop`): no round leaves the
 // core as it found it. The 68000 jumps to itself.
 std::vector<u8> counting_cartridge() {
-    std::vector<u8> input(fuzz::kCodeIn, 0);
-    input[1]         = 1;  // 16 bytes of 68000 code
-    const u16 m68k[] = {0x60FE, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71, 0x4E71};
-    const u16 sh2[]  = {0x7301, 0xAFFD, 0x0009, 0x0009};  // (the copy to SDRAM goes by longs)
-    for (const u16 w : m68k)
-        input.insert(input.end(), {static_cast<u8>(w >> 8), static_cast<u8>(w)});
-    for (const u16 w : sh2)
-        input.insert(input.end(), {static_cast<u8>(w >> 8), static_cast<u8>(w)});
-    return fuzz::build_image(input.data(), input.size());
+    const u16 m68k[] = {0x60FE};  // bra.s *
+    // (the copy to SDRAM goes by longs)
+    const u8 sh2[] = {0x73, 0x01, 0xAF, 0xFD, 0x00, 0x09, 0x00, 0x09};
+    return fuzz::build_image(m68k, sh2);
 }
 
 // The times a loop left alone after each look is looked at in `slices` slices of its core.

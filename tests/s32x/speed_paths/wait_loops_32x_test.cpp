@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,16 +114,9 @@ struct Program {
 Program cartridge(const std::vector<u8>& program, u32 k) {
     const u32 start = load_be32(&program[4 + 8 * k]);
     const u32 done  = load_be32(&program[8 + 8 * k]);
-    std::vector<u8> input(fuzz::kCodeIn, 0);
-    static_assert(sizeof(kM68k) % 16 == 0);
-    input[1] = sizeof(kM68k) / 16;
-    for (const u16 w : kM68k) {
-        input.push_back(static_cast<u8>(w >> 8));
-        input.push_back(static_cast<u8>(w));
-    }
-    input.insert(input.end(), program.begin() + start, program.end());
     // (the cartridge's start code copies the SH-2 code to SDRAM after 0x40 bytes of its own)
-    return {fuzz::build_image(input.data(), input.size()), 0x06000040 + (done - start)};
+    return {fuzz::build_image(kM68k, std::span(program).subspan(start)),
+            0x06000040 + (done - start)};
 }
 
 class WaitLoops32xTest : public ::testing::TestWithParam<u32> {
