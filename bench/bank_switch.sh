@@ -61,7 +61,7 @@ while [ $# -gt 0 ]; do
         --build) build=$2; shift 2 ;;
         --dir) work_dir=$2; shift 2 ;;
         --callgrind) callgrind=1; shift ;;
-        -h|--help) sed -n '2,39p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
         *) echo "bank_switch.sh: unknown option: $1" >&2; exit 2 ;;
     esac
 done
