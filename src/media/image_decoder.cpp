@@ -33,93 +33,110 @@ void ImageDecoder::start(u32 type, u64 source_size, std::span<u8> dest, u64 offs
     if (type == kLoadInterleaved && whole_blocks_only) {
         data_size_ -= data_size_ % kInterleavedBlock;
     }
-    compute_needed();
+    compute_ranges();
 }
 
-void ImageDecoder::compute_needed() {
-    needed_       = 0;
-    first_needed_ = 0;
+void ImageDecoder::add_range(u64 begin, u64 end) {
+    end = std::min(end, source_size_);
+    if (begin < end) ranges_[range_count_++] = {begin, end};
+}
+
+void ImageDecoder::compute_ranges() {
+    range_count_ = 0;
+    needed_      = 0;
     if (dest_.empty()) return;
     const u64 last = offset_ + dest_.size() - 1;  // last decoded byte wanted
     switch (type_) {
-        case kLoadInterleaved: {
+        case kLoadInterleaved:
+            // Whole blocks: each holds its odd bytes in its first half, its even ones in the
+            // second.
             if (offset_ >= data_size_) return;
-            const u64 block_end = (last / kInterleavedBlock + 1) * kInterleavedBlock;
-            needed_             = kInterleavedHeader + std::min(data_size_, block_end);
-            first_needed_ = kInterleavedHeader + offset_ / kInterleavedBlock * kInterleavedBlock;
+            add_range(kInterleavedHeader + offset_ / kInterleavedBlock * kInterleavedBlock,
+                      kInterleavedHeader +
+                          std::min(data_size_, (last / kInterleavedBlock + 1) * kInterleavedBlock));
             break;
-        }
-        case kLoadHalfSplit: {
+        case kLoadHalfSplit:
             // Image byte n is byte n / 2 of the first half (odd n) or of the second (even n).
             if (offset_ >= data_size_) return;
-            const u64 half = data_size_ / 2;
-            needed_        = std::min(data_size_, half + last / 2 + 1);
-            first_needed_  = offset_ / 2;
+            add_range(offset_ / 2, std::min(half(), last / 2 + 1));
+            add_range(half() + offset_ / 2, half() + last / 2 + 1);
             break;
-        }
         case kLoadRawCd:
-            needed_ = (last / kCdSectorBytes) * kRawSectorBytes + kRawSectorDataStart +
-                      last % kCdSectorBytes + 1;
-            first_needed_ = (offset_ / kCdSectorBytes) * kRawSectorBytes + kRawSectorDataStart +
-                            offset_ % kCdSectorBytes;
+            add_range((offset_ / kCdSectorBytes) * kRawSectorBytes + kRawSectorDataStart +
+                          offset_ % kCdSectorBytes,
+                      (last / kCdSectorBytes) * kRawSectorBytes + kRawSectorDataStart +
+                          last % kCdSectorBytes + 1);
             break;
         default:
-            needed_       = last + 1;
-            first_needed_ = offset_;
+            add_range(offset_, last + 1);
             break;
     }
-    needed_ = std::min(needed_, source_size_);
+    if (range_count_ != 0) needed_ = ranges_[range_count_ - 1].end;
 }
 
-s64 ImageDecoder::decoded_position(u64 pos) const {
+void ImageDecoder::place(u64 position, std::span<const u8> bytes) {
+    const u64 window_end = offset_ + dest_.size();
+    // Stores decoded byte `at` of the image when the window holds it.
+    const auto put = [&](u64 at, u8 value) {
+        if (at >= offset_ && at < window_end) dest_[static_cast<std::size_t>(at - offset_)] = value;
+    };
+    const u64 end = position + bytes.size();
     switch (type_) {
         case kLoadInterleaved: {
-            if (pos < kInterleavedHeader) return -1;
-            const u64 data = pos - kInterleavedHeader;
-            if (data >= data_size_) return -1;
-            const u64 base = data - data % kInterleavedBlock;
-            // A last, partial block is split at its middle like a whole one.
-            const u64 block = std::min<u64>(kInterleavedBlock, data_size_ - base);
-            const u64 split = block / 2;
-            const u64 q     = data - base;
-            return static_cast<s64>(q < split ? base + 2 * q + 1 : base + 2 * (q - split));
-        }
-        case kLoadHalfSplit: {
-            if (pos >= data_size_) return -1;
-            const u64 half = data_size_ / 2;
-            return static_cast<s64>(pos < half ? 2 * pos + 1 : 2 * (pos - half));
-        }
-        case kLoadRawCd: {
-            const u64 within = pos % kRawSectorBytes;
-            if (within < kRawSectorDataStart || within >= kRawSectorDataStart + kCdSectorBytes) {
-                return -1;
+            // Block by block, the block's split taken once: a last, partial block is split
+            // at its middle like a whole one.
+            u64 pos = std::max<u64>(position, kInterleavedHeader);
+            while (pos < end) {
+                const u64 data = pos - kInterleavedHeader;
+                if (data >= data_size_) break;
+                const u64 base  = data - data % kInterleavedBlock;
+                const u64 block = std::min<u64>(kInterleavedBlock, data_size_ - base);
+                const u64 split = block / 2;
+                const u64 stop  = std::min(end, kInterleavedHeader + base + block);
+                for (u64 q = data - base; pos < stop; ++pos, ++q) {
+                    put(q < split ? base + 2 * q + 1 : base + 2 * (q - split),
+                        bytes[pos - position]);
+                }
             }
-            return static_cast<s64>((pos / kRawSectorBytes) * kCdSectorBytes + within -
-                                    kRawSectorDataStart);
+            break;
         }
-        default:
-            return static_cast<s64>(pos);
+        case kLoadHalfSplit:
+            for (u64 pos = position; pos < end; ++pos) {
+                const u64 at = pos < half() ? 2 * pos + 1 : 2 * (pos - half());
+                if (at < data_size_) put(at, bytes[pos - position]);
+            }
+            break;
+        case kLoadRawCd:
+            for (u64 pos = position; pos < end; ++pos) {
+                const u64 within = pos % kRawSectorBytes;
+                if (within < kRawSectorDataStart || within >= kRawSectorDataStart + kCdSectorBytes)
+                    continue;
+                put((pos / kRawSectorBytes) * kCdSectorBytes + within - kRawSectorDataStart,
+                    bytes[pos - position]);
+            }
+            break;
+        default: {
+            // One copy of the part that falls in the window.
+            const u64 from = std::max(position, offset_);
+            const u64 to   = std::min(end, window_end);
+            if (from < to) {
+                std::memcpy(dest_.data() + (from - offset_), bytes.data() + (from - position),
+                            static_cast<std::size_t>(to - from));
+            }
+            break;
+        }
     }
 }
 
 bool ImageDecoder::feed(std::span<const u8> chunk) {
     if (done()) return false;
     const u64 take = std::min<u64>(chunk.size(), needed_ - consumed_);
-    const u64 end  = offset_ + dest_.size();
-    if (type_ == kLoadPlain || type_ == kLoadCueSheet) {
-        // One copy of the part of the chunk that falls in the window.
-        const u64 from = std::max(consumed_, offset_);
-        const u64 to   = std::min(consumed_ + take, end);
+    for (const SourceRange& r : ranges()) {
+        const u64 from = std::max(r.begin, consumed_);
+        const u64 to   = std::min(r.end, consumed_ + take);
         if (from < to) {
-            std::memcpy(dest_.data() + (from - offset_), chunk.data() + (from - consumed_),
-                        static_cast<std::size_t>(to - from));
-        }
-    } else {
-        for (u64 i = 0; i < take; ++i) {
-            const s64 d = decoded_position(consumed_ + i);
-            if (d < 0) continue;
-            const u64 at = static_cast<u64>(d);
-            if (at >= offset_ && at < end) dest_[static_cast<std::size_t>(at - offset_)] = chunk[i];
+            place(from, chunk.subspan(static_cast<std::size_t>(from - consumed_),
+                                      static_cast<std::size_t>(to - from)));
         }
     }
     consumed_ += take;

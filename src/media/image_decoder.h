@@ -11,9 +11,12 @@
 //
 // The same decoder serves archive entries (fed in chunks as they are unpacked) and plain
 // files. The caller asks for a window of the decoded image (offset and length); the
-// decoder says when every byte of the window is in, so a reader can stop early.
+// decoder says which parts of the source the window needs (a reader that can seek reads
+// just those) and, fed a stream, when every byte of the window is in, so a reader can stop
+// early.
 
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "base/types.h"
@@ -27,8 +30,14 @@ inline constexpr u32 kRawSectorBytes     = 2352;
 inline constexpr u32 kRawSectorDataStart = 16;
 inline constexpr u32 kCdSectorBytes      = 2048;
 // The part of a cartridge image the bank registers reach: 16 banks of 512 KB. The copier
-// layouts are decoded up to it (a half-split image is split at the middle of what is read).
+// layouts are decoded up to it (a larger half-split file is still split at its middle).
 inline constexpr u32 kCartBankedImageLimit = 0x800000;
+
+// Source bytes [begin, end).
+struct SourceRange {
+    u64 begin = 0;
+    u64 end   = 0;
+};
 
 class ImageDecoder {
   public:
@@ -39,32 +48,38 @@ class ImageDecoder {
     void start(u32 type, u64 source_size, std::span<u8> dest, u64 offset,
                bool whole_blocks_only = false);
 
-    // Places the next bytes of the source. Returns false once every wanted byte is in (the
-    // caller stops reading); the rest of the chunk is then ignored.
+    // Places the next bytes of the source, in order from its start: the bytes the window
+    // does not need are passed over without decoding. Returns false once every wanted byte
+    // is in (the caller stops reading); the rest of the chunk is then ignored.
     bool feed(std::span<const u8> chunk);
+    // Places source bytes read from source position `position` on, in any order (a reader
+    // that reads just the ranges the window needs).
+    void place(u64 position, std::span<const u8> bytes);
 
     bool done() const { return consumed_ >= needed_; }
-    // Source bytes the window needs in all (the reader never reads past them).
+    // Source bytes the window needs in all (a stream is never read past them).
     u64 needed() const { return needed_; }
     u64 consumed() const { return consumed_; }
-    // A reader that can seek (a plain file) starts at the first source byte the window needs
-    // rather than at the source's start, as a bank far into the image needs: the bytes before
-    // it are passed over unread. An archive's stream starts at its start.
-    void skip_to_window() { consumed_ = std::min(first_needed_, needed_); }
+    // The parts of the source the window needs, in source order: one, or two for a
+    // half-split image (the window's odd bytes in the first half, its even ones in the
+    // second).
+    std::span<const SourceRange> ranges() const { return {ranges_.data(), range_count_}; }
 
   private:
-    // Decoded position of source byte `pos`, or -1 when the byte is not image data.
-    s64 decoded_position(u64 pos) const;
-    void compute_needed();
+    void compute_ranges();
+    void add_range(u64 begin, u64 end);
+    // Half of a half-split file: where its even bytes start.
+    u64 half() const { return source_size_ / 2; }
 
     u32 type_        = 0;
     u64 source_size_ = 0;
-    u64 data_size_   = 0;  // interleaved: bytes after the header; half-split: the image size
+    u64 data_size_   = 0;  // the decoded image's size (interleaved: bytes after the header)
     std::span<u8> dest_;
-    u64 offset_       = 0;
-    u64 consumed_     = 0;
-    u64 needed_       = 0;
-    u64 first_needed_ = 0;
+    u64 offset_   = 0;
+    u64 consumed_ = 0;
+    u64 needed_   = 0;
+    std::array<SourceRange, 2> ranges_{};
+    std::size_t range_count_ = 0;
 };
 
 // The decoded size of an image (interleaved: the header taken off; the copier layouts no

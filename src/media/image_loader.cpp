@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -81,23 +82,77 @@ void check_probe() {
 
 bool ready_to_boot() { return load_kind().known() && load_kind().agrees_with(probe_kind()); }
 
-// Decodes a plain file through the stream decoder (the layouts that are not copied as they
-// lie).
+// Decodes a plain file through the decoder (the layouts that are not copied as they lie),
+// reading just the parts of the file the window needs. 0 when the file cannot be read or
+// ends before the window is in (a file cut short since the load).
 u32 decode_plain_file(std::span<u8> destination, u64 offset) {
     auto& d = image_loader.decoder;
     d.start(image_loader.load_type, image_loader.image_file_size, destination, offset,
             image_loader.load_type == kLoadInterleaved);
-    d.skip_to_window();
     std::vector<u8> chunk(kFileChunkBytes);
-    while (!d.done()) {
-        const u64 want = std::min<u64>(chunk.size(), d.needed() - d.consumed());
-        const s64 n =
-            file_read_at(image_loader.image_file, std::span(chunk.data(), want), d.consumed());
-        if (n <= 0) return n < 0 ? 0 : 1;
-        d.feed(std::span<const u8>(chunk.data(), static_cast<std::size_t>(n)));
+    for (const SourceRange& range : d.ranges()) {
+        for (u64 at = range.begin; at < range.end;) {
+            const auto want = static_cast<std::size_t>(std::min<u64>(chunk.size(), range.end - at));
+            const std::span<u8> part(chunk.data(), want);
+            if (file_read_at(image_loader.image_file, part, at) != static_cast<s64>(want)) return 0;
+            d.place(at, part);
+            at += want;
+        }
     }
     return 1;
 }
+
+// A plain image read as it lies. 0 when the file cannot be read or ends before
+// `destination` is full.
+u32 read_plain_file(std::span<u8> destination, u64 offset) {
+    if (image_loader.image_file < 0) return 0;
+    return file_read_at(image_loader.image_file, destination, offset) ==
+                   static_cast<s64>(destination.size())
+               ? 1
+               : 0;
+}
+
+// The last banks read from a source whose reads cost more than a plain file's (an archive
+// entry is unpacked from its start, a copier layout decoded byte by byte): a program that
+// alternates among a few banks reads each once. Never the whole image: at most four banks.
+class BankCache {
+  public:
+    // The bytes kept of the bank at image offset `offset`; null when none are.
+    const std::vector<u8>* find(u64 offset) {
+        for (Entry& e : entries_) {
+            if (e.used != 0 && e.offset == offset) {
+                e.used = ++clock_;
+                return &e.bytes;
+            }
+        }
+        return nullptr;
+    }
+    void keep(u64 offset, std::span<const u8> bytes) {
+        Entry* oldest = &entries_[0];
+        for (Entry& e : entries_) {
+            if (e.used < oldest->used) oldest = &e;
+        }
+        oldest->offset = offset;
+        oldest->bytes.assign(bytes.begin(), bytes.end());
+        oldest->used = ++clock_;
+    }
+    void clear() {
+        for (Entry& e : entries_) {
+            e.used  = 0;
+            e.bytes = {};
+        }
+    }
+
+  private:
+    struct Entry {
+        u64 offset = 0;
+        u64 used   = 0;  // 0: empty
+        std::vector<u8> bytes;
+    };
+    std::array<Entry, 4> entries_;
+    u64 clock_ = 0;
+};
+BankCache bank_cache;
 
 LoadResult boot_if_ready() {
     if (!ready_to_boot()) {
@@ -333,9 +388,10 @@ u32 rom_stream_file(std::span<u8> destination, u64 offset) {
             case kLoadHalfSplit:
                 return decode_plain_file(destination, offset);
             case kLoadRawCd:
+                // The decoded size of raw sectors is not known ahead: the file's end ends it.
                 return cd_image_read_raw(destination, offset);
             default:
-                return cd_image_read(destination, offset);
+                return read_plain_file(destination, offset);
         }
     }
     if (l.archive == nullptr) return 0;
@@ -344,19 +400,29 @@ u32 rom_stream_file(std::span<u8> destination, u64 offset) {
     destination = destination.first(
         static_cast<std::size_t>(std::min<u64>(destination.size(), l.image_size - offset)));
     l.decoder.start(l.load_type, l.archive_entry_size, destination, offset);
-    if (!l.archive->read(rom_stream_chunk)) return 0;
+    // An entry that ends before the window is in is as damaged as one that cannot be read.
+    if (!l.archive->read(rom_stream_chunk) || !l.decoder.done()) return 0;
     return 1;
 }
 
-bool rom_stream_bank(std::span<u8> slot, u64 offset) {
-    const auto& l = image_loader;
-    if (l.load_mode != kModeGenesis && l.load_mode != kMode32x) return false;
-    // Read aside first, so that a source that fails part-way leaves the slot whole.
-    std::vector<u8> bank(slot.begin(), slot.end());
-    if (rom_stream_file(bank, offset) == 0 || offset >= l.image_size) return false;
-    if (std::equal(bank.begin(), bank.end(), slot.begin())) return false;
-    std::copy(bank.begin(), bank.end(), slot.begin());
-    return true;
+s64 rom_stream_bank(std::span<u8> bank, u64 offset) {
+    auto& l = image_loader;
+    if (l.load_mode != kModeGenesis && l.load_mode != kMode32x) return 0;
+    if (l.image_source == kSourceNone) return 0;
+    const u64 size = decoded_image_size(
+        l.load_type, l.image_source == kSourceFile ? l.image_file_size : l.archive_entry_size);
+    if (offset >= size) return 0;
+    const auto placed = static_cast<std::size_t>(std::min<u64>(bank.size(), size - offset));
+    if (const std::vector<u8>* kept = bank_cache.find(offset)) {
+        std::copy_n(kept->begin(), std::min(placed, kept->size()), bank.begin());
+        return static_cast<s64>(placed);
+    }
+    if (rom_stream_file(bank.first(placed), offset) == 0) return -1;
+    if (l.image_source != kSourceFile || l.load_type == kLoadInterleaved ||
+        l.load_type == kLoadHalfSplit) {
+        bank_cache.keep(offset, bank.first(placed));
+    }
+    return static_cast<s64>(placed);
 }
 
 bool rom_stream_chunk(std::span<const u8> chunk) {
@@ -437,6 +503,8 @@ void rom_release_source() {
     l.cd_memory_image.shrink_to_fit();
     l.archive_entry_size = 0;
     l.image_source       = kSourceNone;
+    l.image_path.clear();
+    bank_cache.clear();
 }
 
 LoadResult rom_load_file(const std::string& path, u32 filter_index) {
@@ -444,7 +512,8 @@ LoadResult rom_load_file(const std::string& path, u32 filter_index) {
     cd_drive_release();  // a loaded disc image, not a real drive, serves the CD requests
     rom_release_source();
     image_loader.image_file_name.clear();
-    const auto extension = file_extension(path);
+    image_loader.image_path = path;
+    const auto extension    = file_extension(path);
     if (equal_nocase(extension, "RAR")) return load_archive(path, filter_index, kSourceRar);
     if (equal_nocase(extension, "ZIP")) return load_archive(path, filter_index, kSourceZip);
     return load_plain(path, filter_index);

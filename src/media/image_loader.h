@@ -41,6 +41,7 @@ struct ImageLoader {
     u64 image_size      = 0;      // the image's size as the naming step sees it
     std::string image_file_name;  // file or entry name without folders; empty: none
     std::string image_folder;     // a plain file's folder (a cue sheet's tracks are there)
+    std::string image_path;       // the file loaded: the image, or the archive holding it
     // The first file of an archived cue sheet, unpacked (2048-byte user data per sector).
     std::vector<u8> cd_memory_image;
     std::unique_ptr<ImageArchive> archive;
@@ -77,21 +78,23 @@ LoadResult rom_load_file(const std::string& path, u32 filter_index);
 void rom_detect_load_type(std::string_view extension, u32 filter_index);
 
 // Fills `destination` with the decoded image from decoded byte `offset` on, from whichever
-// source is open. Returns 0 when `offset` lies beyond the image, else 1.
+// source is open. Returns 0 when `offset` lies beyond the image or the source cannot be
+// read as far as the image reaches (raw CD sectors: as far as the file goes), else 1.
 u32 rom_stream_file(std::span<u8> destination, u64 offset);
 
 // The chunk sink of archive reads: probes the first chunk of a load, checks the decision and
 // decodes. Returns false to stop the stream.
 bool rom_stream_chunk(std::span<const u8> chunk);
 
-// A bank of the loaded cartridge image into a slot of the cartridge area (the bank registers'
-// slot, cart_bank_stream): the image's bytes from decoded byte `offset` on, as far as the
-// image has them, read from whichever source the load read and decoded as it was (so banks
-// past the 4 MB the load put in place come from the image). The rest of the slot keeps what it
-// held; nothing changes when `offset` lies at or past the image's end, the source cannot be
-// read, or the image is a disc (whose first 4 MB an archived image keeps in the cartridge
-// area for the CD reads). True when the slot's bytes changed.
-bool rom_stream_bank(std::span<u8> slot, u64 offset);
+// A bank of the loaded cartridge image for a slot of the cartridge area (the bank
+// registers' cart_bank_stream): the image's bytes from decoded byte `offset` on, into the
+// start of `bank` as far as the image has them, read from whichever source the load read and
+// decoded as it was (so banks past the 4 MB the load put in place come from the image).
+// Returns the bytes placed; 0 when `offset` lies at or past the image's end or the image is
+// a disc (whose first 4 MB an archived image keeps in the cartridge area for the CD reads);
+// -1 when the source could not be read as far as the image reaches. The last few banks read
+// from an archive entry or a copier layout are kept, so that reading one again costs a copy.
+s64 rom_stream_bank(std::span<u8> bank, u64 offset);
 
 // Readers of the open plain file by logical offset: plain bytes, and 2048-byte user data of
 // raw 2352-byte sectors. Bytes that do not exist are left as they are. Return 1 when the

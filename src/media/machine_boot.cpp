@@ -272,6 +272,9 @@ bool machine_boot(u32 mode) {
         machine->disc_boot != nullptr)
         machine->disc_boot();
     if (mode == 0) detect_region(machine);
+    // A reboot names the game from the cartridge as the image loaded it: the slots a
+    // switch left holding other banks get their own back first, as the power-on would.
+    if (mode != 2) cart_bank_slots_restore();
     choose_names();
     if (mode == 2) return booted();
 

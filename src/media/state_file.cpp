@@ -6,9 +6,11 @@
 
 #include "base/byte_io.h"
 #include "base/file_write.h"
+#include "genesis/bus/cart_regs.h"
 #include "genesis/state/save_state.h"
 #include "genesis/vdp/vdp.h"
 #include "genesis/z80/genesis_z80.h"
+#include "media/image_loader.h"
 #include "memory/memory.h"
 #include "runtime/machine_table.h"
 #include "settings/lang_texts.h"
@@ -142,8 +144,14 @@ MediaResult state_file_load(const std::filesystem::path& path) {
     std::vector<u8> data;
     const auto read = read_file_capped(path, kStateFileCap, data);
     if (read.status == FileReadStatus::kCannotOpen) return MediaResult::not_opened(read.error);
+    const u32 bank_failures = cart_bank_read_failures;
     if (!read || machine_state_load(data) != 0)
         return MediaResult::failed(lang_text(lang::TXT_STATE_LOAD_FAILED));
+    // The state is in, but a slot that could not be read keeps other bytes than the saved
+    // machine ran: the game is not to run on as if nothing happened.
+    if (cart_bank_read_failures != bank_failures)
+        return MediaResult::failed("the banks of this state could not be read from " +
+                                   image_loader.image_path);
     return MediaResult::ok();
 }
 

@@ -107,17 +107,25 @@ TEST_F(Decoder, FullSizeCopierImageLoadsWholeFromAFile) {
     EXPECT_EQ(decoded_image_size(kLoadHalfSplit, kCartBankedImageLimit + 2), kCartBankedImageLimit);
 }
 
-// A half-split image larger than the cartridge area is split at the middle of the whole
-// image: the first 4 MB decode as the image's first 4 MB (a split at 4 MB would mix its
-// halves), and so does a window past them.
+// A half-split image larger than the cartridge area, or than the 8 MB the bank registers
+// reach, is split at the middle of the whole file: its first 4 MB decode as the image's
+// first 4 MB (a split at 4 MB, or at 4 MB of an 8 MB cut, would mix its halves), and so do
+// windows past them, from a file and from a stream.
 TEST_F(Decoder, HalfSplitLargerThanTheCartridgeArea) {
-    const auto image = counting(kCartImageLimit + 0x100000);
-    const auto path  = write("big.md", half_split(image));
-    EXPECT_EQ(file_decode(path, kLoadHalfSplit, kCartImageLimit),
-              std::vector<u8>(image.begin(), image.begin() + kCartImageLimit));
-    EXPECT_EQ(file_decode(path, kLoadHalfSplit, 0x1000, kCartImageLimit + 0x800),
-              std::vector<u8>(image.begin() + kCartImageLimit + 0x800,
-                              image.begin() + kCartImageLimit + 0x1800));
+    for (const u32 size : {kCartImageLimit + 0x100000, kCartBankedImageLimit + 0x100001}) {
+        SCOPED_TRACE(size);
+        const auto image = counting(size);
+        const auto md    = half_split(image);
+        const auto path  = write("big.md", md);
+        const auto part  = [&](u64 from, u64 n) {
+            return std::vector<u8>(image.begin() + static_cast<std::ptrdiff_t>(from),
+                                   image.begin() + static_cast<std::ptrdiff_t>(from + n));
+        };
+        EXPECT_EQ(file_decode(path, kLoadHalfSplit, kCartImageLimit), part(0, kCartImageLimit));
+        const u64 bank = std::min<u64>(size, kCartBankedImageLimit) - 0x80000 - 0x801;
+        EXPECT_EQ(file_decode(path, kLoadHalfSplit, 0x80000, bank), part(bank, 0x80000));
+        EXPECT_EQ(stream_decode(kLoadHalfSplit, md, 0x10000, 0x80000, bank), part(bank, 0x80000));
+    }
 }
 
 TEST_F(Decoder, HalfSplitOfOddLength) {
@@ -163,9 +171,8 @@ TEST(DecoderLimits, StopsOnceTheWindowIsIn) {
     d.start(kLoadInterleaved, u64{1} << 40, out, 0);
     EXPECT_EQ(d.needed(), 512u + kInterleavedBlock);
     d.start(kLoadHalfSplit, u64{1} << 40, out, 0);
-    // The window's odd bytes from the first half, its even ones from the second (of the
-    // image the banks reach).
-    EXPECT_EQ(d.needed(), u64{kCartBankedImageLimit / 2 + 0x800});
+    // The window's odd bytes from the first half, its even ones from the second.
+    EXPECT_EQ(d.needed(), (u64{1} << 39) + 0x800);
     const std::vector<u8> chunk(0x800, 1);
     EXPECT_TRUE(d.feed(chunk));
     d.start(kLoadPlain, 0x1800, out, 0);

@@ -27,6 +27,7 @@
 #include "base/speed_paths.h"
 #include "cddrive/cd_requests.h"
 #include "compose/compose.h"
+#include "genesis/bus/cart_regs.h"
 #include "genesis/runtime/machine_option_host.h"
 #include "genesis/runtime/scheduler.h"
 #include "genesis/state/save_state.h"
@@ -568,11 +569,21 @@ int run(const Options& options) {
         if (!loaded) return fail(media_error(loaded, options.load_state_path));
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    bool halted      = false;
+    const auto start  = std::chrono::steady_clock::now();
+    bool halted       = false;
+    u32 bank_failures = cart_bank_read_failures;
     for (u64 i = 0; i < options.frames && stop_signal == 0; ++i) {
-        const u64 drawn = host.frames_drawn();
-        if (machine.run_frame() == FrameResult::kHalted) {
+        const u64 drawn    = host.frames_drawn();
+        const bool stopped = machine.run_frame() == FrameResult::kHalted;
+        if (cart_bank_read_failures != bank_failures) {
+            // The game runs on with the slot as it was: say so, once a frame.
+            bank_failures = cart_bank_read_failures;
+            std::fprintf(stderr,
+                         "varn-run: frame %llu: a cartridge bank could not be read from %s; "
+                         "its slot keeps what it held\n",
+                         static_cast<unsigned long long>(i + 1), image_loader.image_path.c_str());
+        }
+        if (stopped) {
             halted = true;
             break;
         }

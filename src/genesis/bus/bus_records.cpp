@@ -9,6 +9,7 @@ void genesis_bus_reset_records() {
     io_port_device_read  = nullptr;
     io_port_device_write = nullptr;
     io_version_bits      = nullptr;
+    cart_bank_slots_forget();
     cart_bank_regs_power_on();
     cart_is_32x_image = nullptr;
     scd_ram_cart_id.fill(0);

@@ -1,6 +1,7 @@
 #include "genesis/bus/cart_regs.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "genesis/bus/bus_pages.h"
 #include "genesis/bus/save_ram.h"
@@ -10,13 +11,17 @@
 namespace varn {
 
 std::array<u8, 8> cart_bank_regs{0, 1, 2, 3, 4, 5, 6, 7};
-bool (*cart_is_32x_image)()                              = nullptr;
-bool (*cart_bank_stream)(std::span<u8> slot, u64 offset) = nullptr;
+u32 cart_bank_read_failures                             = 0;
+bool (*cart_is_32x_image)()                             = nullptr;
+s64 (*cart_bank_stream)(std::span<u8> bank, u64 offset) = nullptr;
 
 namespace {
 
-// Slots a switch left holding another bank than their own (bit k: slot k).
-u8 slots_switched = 0;
+constexpr std::array<u8, 8> kOwnBanks{0, 1, 2, 3, 4, 5, 6, 7};
+
+// The image bank each slot holds since the image was loaded: its own until a switch reads
+// another. A switch to the bank a slot holds reads nothing.
+std::array<u8, 8> slot_banks = kOwnBanks;
 
 std::span<u8> bank_slot(u32 k) {
     return cart_rom.subspan(cart_bank_slot_offset(k), kCartBankBytes);
@@ -41,21 +46,39 @@ void store_register(u32 k, u32 v) {
     if (k == 0) cart_sram_enable = (v & 1) ? 0xFFFFFFFF : 0;
 }
 
-// A byte written to bank register k (1-7) also brings the bank it names into the slot. The
-// CPUs read the slot as it stands; of what the speed paths keep, only the SH-2 waiting loops
-// take code or reads of the cartridge as holding without looking (the 68000's wait loops and
-// the SH-2's generated code compare their bytes, the Z80 runs code from its own RAM), and the
-// slot's store mark tells them.
+// Brings bank `bank` into slot k. The image's bytes are read aside, over zeros for a slot
+// brought back as the load left it, and reach the slot only when the read went through: a
+// source gone, cut short or damaged leaves the slot whole. Where the image does not reach,
+// a switch leaves the slot's bytes and a slot brought back gets zeros. False when the read
+// failed.
+//
+// The CPUs read the slot as it stands; of what the speed paths keep, only the SH-2 waiting
+// loops take code or reads of the cartridge as holding without looking (the 68000's wait
+// loops and the SH-2's generated code compare their bytes, the Z80 runs code from its own
+// RAM), and the slot's store mark tells them.
+bool read_into_slot(u32 k, u32 bank, bool as_loaded) {
+    if (cart_bank_stream == nullptr) return true;
+    static std::vector<u8> aside(kCartBankBytes);
+    const s64 placed = cart_bank_stream(aside, cart_bank_image_offset(bank));
+    if (placed < 0) {
+        ++cart_bank_read_failures;
+        return false;
+    }
+    if (placed == 0 && !as_loaded) return true;  // nothing of the image there
+    const auto n             = static_cast<std::ptrdiff_t>(placed);
+    const std::span<u8> slot = bank_slot(k);
+    std::copy(aside.begin(), aside.begin() + n, slot.begin());
+    if (as_loaded) std::fill(slot.begin() + n, slot.end(), u8{0});
+    slot_banks[k] = static_cast<u8>(bank);
+    mark_cart_slot_switched(k);
+    return true;
+}
+
+// A byte written to bank register k (1-7) also brings the bank it names into the slot,
+// unless the slot holds it already.
 void switch_bank(u32 k, u32 v) {
     store_register(k, v);
-    if (k == 0 || cart_bank_stream == nullptr) return;
-    if (!cart_bank_stream(bank_slot(k), cart_bank_image_offset(v))) return;
-    mark_cart_slot_switched(k);
-    if ((v & 0xF) == k) {
-        slots_switched = static_cast<u8>(slots_switched & ~(1u << k));
-    } else {
-        slots_switched = static_cast<u8>(slots_switched | 1u << k);
-    }
+    if (k != 0 && slot_banks[k] != (v & 0xF)) read_into_slot(k, v & 0xF, false);
 }
 
 u32 regs_read_byte(u32 a) {
@@ -98,21 +121,29 @@ void regs_write_long(u32 a, u32 v) {
 
 }  // namespace
 
-// A reset brings each slot's own bank back where a switch left another: the slot as the load
-// left it, the image's bytes and zeros past the image's end.
-void cart_bank_regs_power_on() {
-    cart_bank_regs = {0, 1, 2, 3, 4, 5, 6, 7};
-    for (u32 k = 1; k < cart_bank_regs.size(); ++k) {
-        if ((slots_switched >> k & 1) == 0 || cart_bank_stream == nullptr) continue;
-        const std::span<u8> slot = bank_slot(k);
-        std::fill(slot.begin(), slot.end(), u8{0});
-        cart_bank_stream(slot, cart_bank_image_offset(k));
-        mark_cart_slot_switched(k);
+void cart_bank_slots_restore() {
+    for (u32 k = 1; k < slot_banks.size(); ++k) {
+        if (slot_banks[k] != k) read_into_slot(k, k, true);
     }
-    slots_switched = 0;
 }
 
-void cart_bank_slots_forget() { slots_switched = 0; }
+// A reset brings each slot's own bank back where a switch left another.
+void cart_bank_regs_power_on() {
+    cart_bank_regs = kOwnBanks;
+    cart_bank_slots_restore();
+}
+
+bool cart_bank_regs_restore(std::span<const u8, 8> regs) {
+    std::copy(regs.begin(), regs.end(), cart_bank_regs.begin());
+    bool whole = true;
+    for (u32 k = 1; k < cart_bank_regs.size(); ++k) {
+        const u32 bank = cart_bank_regs[k] & 0xFu;
+        if (slot_banks[k] != bank && !read_into_slot(k, bank, false)) whole = false;
+    }
+    return whole;
+}
+
+void cart_bank_slots_forget() { slot_banks = kOwnBanks; }
 
 const M68kHandlerSet m68k_cart_register_set{regs_read_byte,  regs_read_word,  regs_read_long,
                                             regs_write_byte, regs_write_word, regs_write_long};

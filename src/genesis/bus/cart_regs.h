@@ -32,18 +32,31 @@ extern std::array<u8, 8> cart_bank_regs;
 
 // Power-on: 0, 1, 2, ..., 7, each slot showing its own bank again.
 void cart_bank_regs_power_on();
+// Brings each switched slot its own bank back, as the load left the cartridge area (the
+// image's bytes, zeros past its end), without touching the registers: what a power-on does
+// to the slots, for a reboot that looks at the cartridge before the power-on.
+void cart_bank_slots_restore();
+// A saved machine's eight registers (0xA130F1 first; the save-RAM enable keeps its
+// setting), and each slot 1-7 brought the bank its register names, read as a switch reads
+// it. False when a slot's bank could not be read: that slot keeps its bytes.
+bool cart_bank_regs_restore(std::span<const u8, 8> regs);
 // The image the slots were switched from is gone (the machine close clears the cartridge
 // area): no slot is to be brought back from the next image.
 void cart_bank_slots_forget();
 
+// Bank reads that failed since the program started (the source gone, cut short or damaged):
+// the slot kept what it held each time.
+extern u32 cart_bank_read_failures;
+
 // Slot to the machine boot: true while a 32X image is loaded. Null: never.
 extern bool (*cart_is_32x_image)();
 
-// Slot to the media loader, filled by the composition point: fills `slot` with the loaded
-// cartridge image's bytes from image offset `offset` on, as far as the image has them (the
-// rest of the slot keeps what it held). Nothing changes where no cartridge image is loaded,
-// `offset` lies at or past the image's end, or the source cannot be read. True when the slot's
-// bytes changed. Null: the bank registers only store.
-extern bool (*cart_bank_stream)(std::span<u8> slot, u64 offset);
+// Slot to the media loader, filled by the composition point: reads the loaded cartridge
+// image's bytes from image offset `offset` on into the start of `bank`, as far as the image
+// has them, and returns how many it placed. 0 when there is nothing to read there: no
+// cartridge image is loaded (or a disc is), or `offset` lies at or past the image's end. -1
+// when the source could not be read as far as the image reaches (`bank` may then hold part
+// of it). Null: the bank registers only store.
+extern s64 (*cart_bank_stream)(std::span<u8> bank, u64 offset);
 
 }  // namespace varn

@@ -132,10 +132,15 @@ bool save_cart_banks(ByteWriter& out, u32 width) {
     return state_write_bytes(out, kStateChunkCartBanks, width, cart_bank_regs);
 }
 
-// The bank registers are written with the state but not read back: the registers, and the
-// banks streamed into the cartridge area, keep what they hold (the state carries no
-// cartridge bytes to go with other values). The save-RAM enable keeps its setting too.
-s32 load_cart_banks(const StateChunk&, u32, StateApply) { return 0; }
+// The bank registers come back with the banks they name: each slot is read from the image
+// as a switch reads it (a slot that holds its bank already reads nothing), before the
+// machine runs on. A bank that cannot be read leaves its slot as it was and is counted
+// (cart_bank_read_failures), for the command to say so; the rest of the state stands. The
+// save-RAM enable keeps its setting: the machine's power-on sets it apart from the register.
+s32 load_cart_banks(const StateChunk& c, u32, StateApply) {
+    cart_bank_regs_restore(c.data.first<kBankRegBytes>());
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------
 // The chips' own chunks: each chip writes and reads its whole chunk

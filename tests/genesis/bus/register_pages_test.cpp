@@ -265,49 +265,70 @@ TEST_F(RegisterPagesTest, BankRegistersKeepWhatIsWritten) {
 }
 
 // A byte to bank register k asks the loader's slot for the bank its value names (its low
-// four bits) in slot k; words and longs only store, and register 0 is the save-RAM enable. A
-// slot whose bytes changed moves its store mark; a reset asks for the own banks of the slots
-// switched to others.
+// four bits) for slot k, unless the slot holds it already; words and longs only store, and
+// register 0 is the save-RAM enable. A slot that took a bank moves its store mark. A read
+// that finds nothing (past the image's end) or fails leaves the slot's bytes; a failure is
+// counted. A reset asks for the own banks of the slots holding others, over zeros.
 TEST_F(RegisterPagesTest, BankRegisterBytesStreamTheirBanks) {
-    static std::vector<std::pair<u32, u64>> asked;  // slot start in cart_rom, image offset
-    static bool changes = true;
+    static std::vector<u64> asked;  // image offsets
+    static s64 placed = kCartBankBytes;
     asked.clear();
     struct Rebind {
         decltype(cart_bank_stream) kept = cart_bank_stream;
         ~Rebind() { cart_bank_stream = kept; }
     } rebind;
-    cart_bank_stream = [](std::span<u8> slot, u64 offset) {
-        asked.emplace_back(static_cast<u32>(slot.data() - cart_rom.data()), offset);
-        EXPECT_EQ(slot.size(), kCartBankBytes);
-        return changes;
+    // Bank b's bytes are all b + 1, as far as `placed` says.
+    cart_bank_stream = [](std::span<u8> bank, u64 offset) {
+        asked.push_back(offset);
+        EXPECT_EQ(bank.size(), kCartBankBytes);
+        if (placed > 0)
+            std::fill_n(bank.begin(), placed, static_cast<u8>(offset / kCartBankBytes + 1));
+        return placed;
     };
-    const auto mark = [](u32 slot) { return s32x_store_marks[cart_mark_of(slot * 0x80000)]; };
+    const auto mark      = [](u32 slot) { return s32x_store_marks[cart_mark_of(slot * 0x80000)]; };
+    const auto slot_byte = [](u32 slot, u32 at) { return cart_rom[slot * kCartBankBytes + at]; };
     const u32 mark2 = mark(2), mark7 = mark(7);
+    const u32 failures = cart_bank_read_failures;
 
     bus_write(1, 0xA130F5, 0x03);        // slot 2: image bytes 0x180000-0x1FFFFF
     bus_write(1, 0xA13FFF, 0x1A);        // the page's last block: slot 7, bank 10
     bus_write(2, 0xA130F6, 0x0005);      // word: register 3 stores
     bus_write(4, 0xA130F2, 0x00090009);  // long: registers 1 and 2 store
     bus_write(1, 0xA130F1, 0x01);        // register 0: the save-RAM enable
-    EXPECT_EQ(asked,
-              (std::vector<std::pair<u32, u64>>{{0x100000, 0x180000}, {0x380000, 0x500000}}));
-    EXPECT_EQ(cart_bank_regs, (std::array<u8, 8>{1, 9, 9, 5, 4, 5, 6, 0x1A}));
+    bus_write(1, 0xA130F5, 0x13);        // slot 2 holds bank 3 already: nothing read
+    EXPECT_EQ(asked, (std::vector<u64>{0x180000, 0x500000}));
+    EXPECT_EQ(cart_bank_regs, (std::array<u8, 8>{1, 9, 0x13, 5, 4, 5, 6, 0x1A}));
     EXPECT_EQ(cart_sram_enable, 0xFFFFFFFFu);
     EXPECT_EQ(mark(2), mark2 + 1);
     EXPECT_EQ(mark(7), mark7 + 1);
+    EXPECT_EQ(slot_byte(2, 0), 4);
+    EXPECT_EQ(slot_byte(7, kCartBankBytes - 1), 11);
 
-    changes = false;  // the same bytes, or none (past the image's end): no mark moves
-    bus_write(1, 0xA130F5, 0x04);
-    EXPECT_EQ(mark(2), mark2 + 1);
+    // Past the image's end, then a failed read: the slot keeps bank 3 and its mark.
+    for (const s64 result : {s64{0}, s64{-1}}) {
+        placed = result;
+        bus_write(1, 0xA130F5, 0x04);
+        EXPECT_EQ(mark(2), mark2 + 1);
+        EXPECT_EQ(slot_byte(2, 0), 4);
+    }
+    EXPECT_EQ(cart_bank_read_failures, failures + 1);
 
-    changes = true;
+    // A bank the image covers in part: the rest of the slot keeps its bytes.
+    placed = 0x20000;
+    bus_write(1, 0xA130F5, 0x05);
+    EXPECT_EQ(slot_byte(2, 0x1FFFF), 6);
+    EXPECT_EQ(slot_byte(2, 0x20000), 4);
+
+    // A reset brings slots 2 and 7 their own banks, over zeros where the image ends.
     asked.clear();
     cart_bank_regs_power_on();
-    EXPECT_EQ(asked,
-              (std::vector<std::pair<u32, u64>>{{0x100000, 0x100000}, {0x380000, 0x380000}}));
+    EXPECT_EQ(asked, (std::vector<u64>{0x100000, 0x380000}));
+    EXPECT_EQ(slot_byte(2, 0), 3);
+    EXPECT_EQ(slot_byte(2, 0x20000), 0);
     asked.clear();
     cart_bank_regs_power_on();
     EXPECT_TRUE(asked.empty()) << "each slot shows its own bank";
+    placed = kCartBankBytes;
 }
 
 TEST_F(RegisterPagesTest, MarsIdOnlyWithA32xImage) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,8 +17,10 @@
 #include "base/endian.h"
 #include "base/speed_paths.h"
 #include "e2e/e2e_machine.h"
+#include "genesis/bus/cart_regs.h"
 #include "genesis/runtime/frame_speed_paths.h"
 #include "genesis/runtime/scheduler.h"
+#include "media/copier_layouts.h"
 #include "media/image_loader.h"
 #include "memory/memory.h"
 #include "support/machine_compare.h"
@@ -116,32 +119,68 @@ TEST_F(SpeedPathsTest, The68000GoesOnThroughTheFmTimersTicks) {
 // below the 4 MB in place and runs code, TST loops and poll loops from slot 1 while its bank
 // changes under them (the same places holding other loops, code switching its own slot and
 // running on in the new bank): the machine is where plain execution has it at every slice end.
-// The banks stream from the image file, opened as a load leaves it.
+// The banks stream from the image file, opened as a load leaves it: as it lies, and in the
+// copier layout, whose banks are kept once read. Every bank read gives the slot what a plain
+// read of the image gives.
 TEST_F(SpeedPathsTest, CodeRunFromSwitchedBanksAlike) {
-    const std::string path      = std::string(VARN_TESTPROG_DIR) + "/media_bank_switch_cart.bin";
-    const std::vector<u8> image = read_file(path);
+    const std::string bin       = std::string(VARN_TESTPROG_DIR) + "/media_bank_switch_cart.bin";
+    const std::vector<u8> image = read_file(bin);
     ASSERT_GT(image.size(), 5u << 20);
     const std::vector<u8> in_place(image.begin(), image.begin() + kCartRomSize);
-    const auto start = [&] {
-        e2e_power_on(in_place);
-        rom_release_source();
-        image_loader.image_source    = kSourceFile;
-        image_loader.image_file      = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        image_loader.image_file_size = image.size();
-        image_loader.load_type       = kLoadPlain;
-        image_loader.load_mode       = kModeGenesis;
+    const std::filesystem::path smd = std::filesystem::temp_directory_path() /
+                                      ("varn-banks-" + std::to_string(::getpid()) + ".smd");
+    {
+        const std::vector<u8> bytes = interleave(image);
+        std::ofstream(smd, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    static const std::vector<u8>* plain = nullptr;
+    static u32 reads = 0, differing = 0;
+    plain = &image;
+    reads = differing = 0;
+    struct Rebind {
+        decltype(cart_bank_stream) kept = cart_bank_stream;
+        ~Rebind() { cart_bank_stream = kept; }
+    } rebind;
+    // Bound again at each start: the power-on binds the loader's own.
+    constexpr auto checked_read = [](std::span<u8> bank, u64 offset) {
+        const s64 placed = rom_stream_bank(bank, offset);
+        ++reads;
+        if (placed > 0 && !std::equal(bank.begin(), bank.begin() + placed,
+                                      plain->begin() + static_cast<std::ptrdiff_t>(offset)))
+            ++differing;
+        return placed;
     };
-    const SpeedPathComparison r = compare_speed_paths(start, 40);
-    rom_release_source();
-    EXPECT_TRUE(r.same) << r.what;
-    EXPECT_EQ(r.frames, 40u);
-    EXPECT_EQ(load_be32(m68k_ram.data() + 0x38), 0x600DD0E5u) << "the checks ran";
-    EXPECT_GE(load_be32(m68k_ram.data() + 0x100), 8u) << "rounds of switched waiting";
-    // A round's records name the banks its routines ran in: 9, 9, 9, 4, 4, 4 (switched to by
-    // code in bank 9), 10.
-    EXPECT_EQ(load_be32(m68k_ram.data() + 0x200), 0x5A170009u);
-    EXPECT_EQ(load_be32(m68k_ram.data() + 0x214), 0x5E1F0004u);
-    EXPECT_EQ(load_be32(m68k_ram.data() + 0x218), 0x0901100Au);
+
+    for (const auto& [path, layout] :
+         {std::pair{bin, kLoadPlain}, std::pair{smd.string(), kLoadInterleaved}}) {
+        SCOPED_TRACE(path);
+        const auto start = [&, path = path, layout = layout] {
+            e2e_power_on(in_place);
+            rom_release_source();
+            image_loader.image_source    = kSourceFile;
+            image_loader.image_file      = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            image_loader.image_file_size = std::filesystem::file_size(path);
+            image_loader.load_type       = layout;
+            image_loader.load_mode       = kModeGenesis;
+            cart_bank_stream             = checked_read;
+        };
+        const SpeedPathComparison r = compare_speed_paths(start, 40);
+        rom_release_source();
+        EXPECT_TRUE(r.same) << r.what;
+        EXPECT_EQ(r.frames, 40u);
+        EXPECT_EQ(load_be32(m68k_ram.data() + 0x38), 0x600DD0E5u) << "the checks ran";
+        EXPECT_GE(load_be32(m68k_ram.data() + 0x100), 8u) << "rounds of switched waiting";
+        // A round's records name the banks its routines ran in: 9, 9, 9, 4, 4, 4 (switched to
+        // by code in bank 9), 10.
+        EXPECT_EQ(load_be32(m68k_ram.data() + 0x200), 0x5A170009u);
+        EXPECT_EQ(load_be32(m68k_ram.data() + 0x214), 0x5E1F0004u);
+        EXPECT_EQ(load_be32(m68k_ram.data() + 0x218), 0x0901100Au);
+    }
+    std::filesystem::remove(smd);
+    EXPECT_GT(reads, 100u);
+    EXPECT_EQ(differing, 0u) << "bank reads that differ from the image";
 }
 
 // Each shared test cartridge, 600 frames with a pad pressed now and then.

@@ -318,9 +318,10 @@ TEST_F(StateTest, Z80BusBitsRoundTrip) {
     }
 }
 
-// The bank registers are saved but not loaded: they keep their values, as the banks in the
-// cartridge area keep theirs.
-TEST_F(StateTest, BankRegistersAreSavedAndKeepTheirValuesOnLoad) {
+// The bank registers are saved and loaded whole (the banks they name are brought back by the
+// cartridge's media; here no image is loaded). The save-RAM enable keeps its setting: the
+// machine sets it apart from the register at power-on.
+TEST_F(StateTest, BankRegistersAreSavedAndLoaded) {
     cart_sram_enable  = 0;
     cart_bank_regs[3] = 0x0C;
     auto chunks       = split_chunks(save());
@@ -328,7 +329,7 @@ TEST_F(StateTest, BankRegistersAreSavedAndKeepTheirValuesOnLoad) {
     chunks[12].data = {0x01, 1, 0x1A, 3, 4, 0x0B, 6, 7};  // slots 0, 2, 3 and 5 other
     ASSERT_EQ(state_load(build_stream(chunks)), 0);
     EXPECT_EQ(Bytes(cart_bank_regs.begin(), cart_bank_regs.end()),
-              (Bytes{0, 1, 2, 0x0C, 4, 5, 6, 7}));
+              (Bytes{0x01, 1, 0x1A, 3, 4, 0x0B, 6, 7}));
     EXPECT_EQ(cart_sram_enable, 0u);
 }
 
