@@ -7,7 +7,7 @@
 //
 // Input: byte 0 the layout (1-4), byte 1 the chunk size (1-256 x 64 bytes), bytes 2-4 the
 // decoded offset of the window (big-endian), byte 5 the file's length (0: the bytes as they
-// are; n: the bytes repeated to n x 64 KB, so that windows reach past the 4 MB the load puts
+// are; n: the bytes repeated to n x 36 KB, so that windows reach past the 4 MB the load puts
 // in place, up to the 8 MB the bank registers reach and beyond); the rest is the file.
 
 #include <sys/mman.h>
@@ -29,7 +29,12 @@ namespace {
 using namespace varn;
 
 constexpr std::size_t kWindow     = 0x10000;
-constexpr std::size_t kLengthStep = 0x10000;
+constexpr std::size_t kLengthStep = 0x9000;  // 255 steps: a little over 9 MB
+
+// Kept from input to input, so that a file of megabytes is not allocated and faulted in anew
+// each time.
+std::vector<u8> file;
+int file_fd = -1;
 
 }  // namespace
 
@@ -39,18 +44,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::size_t chunk = (1 + data[1]) * 64u;
     const u64 offset        = u64{data[2]} << 16 | u64{data[3]} << 8 | data[4];
     const std::span<const u8> input(data + 6, size - 6);
-    std::vector<u8> file(input.begin(), input.end());
+    file.assign(input.begin(), input.end());
     if (data[5] != 0 && !input.empty()) {
+        // Doubling what is there: the filled part stays a whole number of repeats.
         file.resize(data[5] * kLengthStep);
-        for (std::size_t at = input.size(); at < file.size(); at += input.size()) {
-            std::memcpy(file.data() + at, input.data(), std::min(input.size(), file.size() - at));
+        for (std::size_t filled = input.size(); filled < file.size();) {
+            const std::size_t n = std::min(filled, file.size() - filled);
+            std::memcpy(file.data() + filled, file.data(), n);
+            filled += n;
         }
     }
 
-    const int fd = memfd_create("image", 0);
-    if (fd < 0) std::abort();
+    if (file_fd < 0) file_fd = memfd_create("image", 0);
+    const int fd = file_fd;
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(file.size())) != 0) std::abort();
     if (!file.empty() &&
-        ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
+        ::pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size())) {
         std::abort();
     }
 
@@ -86,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
         }
     }
-    rom_release_source();  // closes the file and forgets the banks kept
+    l.image_file = -1;     // the file stays for the next input
+    rom_release_source();  // forgets the banks kept
 
     // Stream form of the same window.
     ImageDecoder decoder;

@@ -61,13 +61,15 @@ constexpr Case kCases[] = {{Kind::kStoredZip, "STORED.ZIP"},
                            {Kind::kRar5, "NEW.RAR"}};
 
 // An archive of one entry GAME.BIN holding `data`, which its headers say has the CRC-32 of
-// `recorded` (the image as it was before any damage). A deflated entry's stream is made from
-// `data`: it inflates without an error to what it holds, and only the CRC-32 tells.
+// `recorded` (the image as it was before any damage) and `size` bytes (its data's size when
+// 0). A deflated entry's stream is made from `data`: it inflates without an error to what it
+// holds, and only the CRC-32 or the size tells.
 std::vector<u8> archive_of(Kind kind, const std::vector<u8>& data, const std::vector<u8>& recorded,
-                           u8 split = 0) {
+                           u8 split = 0, u32 size = 0) {
     test::ZipEntry e{"GAME.BIN", data};
     e.declared_crc = crc32(recorded);
     e.split        = split;
+    if (size != 0) e.declared_size = size;
     switch (kind) {
         case Kind::kStoredZip:
             return test::build_zip({e});
@@ -94,11 +96,13 @@ class ArchiveCheck : public test::MediaTest {
 };
 
 // Whole, each kind loads and its bytes past the first 4 MB come back as a bank; a byte
-// changed past the first 4 MB refuses the load with the damaged-archive message.
+// changed past the first 4 MB, or data that ends past them but short of the recorded size
+// (its CRC-32 that of what it holds), refuses the load with the damaged-archive message.
 TEST_F(ArchiveCheck, DamagePastTheCartridgeAreaRefusesTheLoad) {
     const auto image = genesis_image(kImageBytes);
     auto damaged     = image;
     damaged[kDamageAt] ^= 0x10;
+    const std::vector<u8> short_of(image.begin(), image.begin() + kDamageAt);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.file);
         const auto whole = write(c.file, archive_of(c.kind, image, image));
@@ -110,11 +114,17 @@ TEST_F(ArchiveCheck, DamagePastTheCartridgeAreaRefusesTheLoad) {
         ASSERT_EQ(rom_stream_file(bank, kCartImageLimit), 1u);
         EXPECT_TRUE(std::equal(bank.begin(), bank.end(), image.begin() + kCartImageLimit));
 
-        const auto bad = write(c.file, archive_of(c.kind, damaged, image));
-        ui.messages.clear();
-        EXPECT_EQ(rom_load_file(bad.string(), lang::kFilterGenesis), LoadResult::kRejected);
-        EXPECT_EQ(ui.messages, std::vector<std::string>{damaged_message(bad)});
-        EXPECT_FALSE(running());
+        for (const bool cut : {false, true}) {
+            const auto bad = write(c.file, cut ? archive_of(c.kind, short_of, short_of, 0,
+                                                            static_cast<u32>(kImageBytes))
+                                               : archive_of(c.kind, damaged, image));
+            ui.messages.clear();
+            EXPECT_EQ(rom_load_file(bad.string(), lang::kFilterGenesis), LoadResult::kRejected)
+                << (cut ? "short" : "changed");
+            EXPECT_EQ(ui.messages, std::vector<std::string>{damaged_message(bad)})
+                << (cut ? "short" : "changed");
+            EXPECT_FALSE(running());
+        }
     }
 }
 
