@@ -1,21 +1,25 @@
 // Header tests and decoders on any bytes. The same bytes go through the file form (an
-// in-memory file read by the plain-file readers) and the stream form (the chunk decoder fed
-// in chunks of a size the input chooses); both must place the same bytes, and the header
-// tests must give the same answer on the file and on its first chunk.
+// in-memory file read by the plain-file readers), the bank form (the loader's bank read of a
+// cartridge slot, twice: the second time a copier layout's bank comes from what the reader
+// keeps) and the stream form (the chunk decoder fed in chunks of a size the input chooses);
+// all must place the same bytes, and the header tests must give the same answer on the file
+// and on its first chunk.
 //
-// Input: byte 0 the layout (1-4), byte 1 the chunk size (1-256 x 64 bytes), bytes 2-3 the
-// decoded offset of the window in 16-byte steps; the rest is the file.
+// Input: byte 0 the layout (1-4), byte 1 the chunk size (1-256 x 64 bytes), bytes 2-4 the
+// decoded offset of the window (big-endian), byte 5 the file's length (0: the bytes as they
+// are; n: the bytes repeated to n x 36 KB, so that windows reach past the 4 MB the load puts
+// in place, up to the 8 MB the bank registers reach and beyond); the rest is the file.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "base/endian.h"
 #include "media/image_decoder.h"
 #include "media/image_loader.h"
 #include "media/load_detect.h"
@@ -24,21 +28,38 @@ namespace {
 
 using namespace varn;
 
-constexpr std::size_t kWindow = 0x10000;
+constexpr std::size_t kWindow     = 0x10000;
+constexpr std::size_t kLengthStep = 0x9000;  // 255 steps: a little over 9 MB
+
+// Kept from input to input, so that a file of megabytes is not allocated and faulted in anew
+// each time.
+std::vector<u8> file;
+int file_fd = -1;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4) return 0;
+    if (size < 6) return 0;
     const u32 type          = 1 + data[0] % 4;
     const std::size_t chunk = (1 + data[1]) * 64u;
-    const u64 offset        = u64{load_be16(data + 2)} * 16;
-    const std::span<const u8> file(data + 4, size - 4);
+    const u64 offset        = u64{data[2]} << 16 | u64{data[3]} << 8 | data[4];
+    const std::span<const u8> input(data + 6, size - 6);
+    file.assign(input.begin(), input.end());
+    if (data[5] != 0 && !input.empty()) {
+        // Doubling what is there: the filled part stays a whole number of repeats.
+        file.resize(data[5] * kLengthStep);
+        for (std::size_t filled = input.size(); filled < file.size();) {
+            const std::size_t n = std::min(filled, file.size() - filled);
+            std::memcpy(file.data() + filled, file.data(), n);
+            filled += n;
+        }
+    }
 
-    const int fd = memfd_create("image", 0);
-    if (fd < 0) std::abort();
+    if (file_fd < 0) file_fd = memfd_create("image", 0);
+    const int fd = file_fd;
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(file.size())) != 0) std::abort();
     if (!file.empty() &&
-        ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
+        ::pwrite(fd, file.data(), file.size(), 0) != static_cast<ssize_t>(file.size())) {
         std::abort();
     }
 
@@ -48,22 +69,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // File form.
     std::vector<u8> by_file(kWindow, 0xA5), by_stream(kWindow, 0xA5);
-    image_loader.image_source    = kSourceFile;
-    image_loader.image_file      = fd;
-    image_loader.image_file_size = file.size();
-    image_loader.load_type       = type;
-    const u32 file_ok            = rom_stream_file(by_file, offset);
-    const u64 image_size         = image_loader.image_size;
-    image_loader.image_file      = -1;
-    image_loader.image_source    = kSourceNone;
-    ::close(fd);
+    auto& l              = image_loader;
+    l.image_source       = kSourceFile;
+    l.image_file         = fd;
+    l.image_file_size    = file.size();
+    l.load_type          = type;
+    l.load_mode          = kModeGenesis;
+    const u32 file_ok    = rom_stream_file(by_file, offset);
+    const u64 image_size = l.image_size;
+
+    // Bank form, twice, for the cartridge layouts (a raw CD image is no cartridge): as many
+    // bytes as the image holds from the offset on, the file form's bytes, or -1 when the
+    // file form could not read them.
+    if (type != kLoadRawCd) {
+        const s64 expected =
+            offset >= image_size
+                ? 0
+                : (file_ok != 0 ? static_cast<s64>(std::min<u64>(kWindow, image_size - offset))
+                                : -1);
+        for (int round = 0; round < 2; ++round) {
+            std::vector<u8> bank(kWindow, 0xA5);
+            const s64 placed = rom_stream_bank(bank, offset);
+            if (placed != expected) std::abort();
+            if (placed > 0 && !std::equal(bank.begin(), bank.begin() + placed, by_file.begin()))
+                std::abort();
+        }
+    }
+    l.image_file = -1;     // the file stays for the next input
+    rom_release_source();  // forgets the banks kept
 
     // Stream form of the same window.
     ImageDecoder decoder;
     const u64 window = offset <= image_size ? std::min<u64>(kWindow, image_size - offset) : 0;
     decoder.start(type, file.size(), std::span(by_stream).first(window), offset);
+    const std::span<const u8> whole(file);
     for (std::size_t at = 0;
-         at < file.size() && decoder.feed(file.subspan(at, std::min(chunk, file.size() - at)));
+         at < whole.size() && decoder.feed(whole.subspan(at, std::min(chunk, whole.size() - at)));
          at += chunk) {
     }
     if (decoder.consumed() > decoder.needed() || decoder.needed() > file.size()) std::abort();

@@ -44,8 +44,9 @@ class ZipArchive final : public ImageArchive {
                                                    0) != UNZ_OK) {
                     return false;
                 }
-                size_     = info.uncompressed_size;
-                selected_ = true;
+                size_        = info.uncompressed_size;
+                selected_    = true;
+                check_whole_ = true;
                 return true;
             }
         }
@@ -55,9 +56,14 @@ class ZipArchive final : public ImageArchive {
     u64 entry_size() const override { return selected_ ? size_ : 0; }
 
     bool read(const ChunkSink& sink) override {
+        const bool whole = check_whole_;
+        check_whole_     = false;
         if (!selected_ || zlib_lib.unzOpenCurrentFile(handle_) != UNZ_OK) return false;
         std::vector<u8> buffer(kZipChunkBytes);
-        bool ok = true;
+        bool ok     = true;
+        bool wanted = true;   // the sink takes more
+        bool ended  = false;  // the entry's data was read to its end
+        u64 total   = 0;
         for (;;) {
             const int n = zlib_lib.unzReadCurrentFile(handle_, buffer.data(),
                                                       static_cast<unsigned>(buffer.size()));
@@ -65,12 +71,20 @@ class ZipArchive final : public ImageArchive {
                 ok = false;
                 break;
             }
-            if (n == 0) break;
-            if (!sink(std::span<const u8>(buffer.data(), static_cast<std::size_t>(n)))) break;
+            if (n == 0) {
+                ended = true;
+                break;
+            }
+            total += static_cast<u64>(n);
+            if (wanted)
+                wanted = sink(std::span<const u8>(buffer.data(), static_cast<std::size_t>(n)));
+            if (!wanted && !whole) break;
         }
-        // An entry read to its end is checked against its CRC-32 here: data that does not
-        // match is a damaged archive, not an image.
+        // An entry read to its end is checked against its CRC-32 here (only then: a read that
+        // stopped early closes unchecked), and a deflated stream that ends before the recorded
+        // size, which the library does not count as an error, is short of data.
         const int closed = zlib_lib.unzCloseCurrentFile(handle_);
+        if (ended && total != size_) ok = false;
         return ok && closed == UNZ_OK;
     }
 
@@ -94,8 +108,9 @@ class ZipArchive final : public ImageArchive {
     }
 
     unzFile handle_;
-    bool selected_ = false;
-    u64 size_      = 0;
+    bool selected_    = false;
+    bool check_whole_ = false;  // the next read goes on to the entry's end
+    u64 size_         = 0;
 };
 
 // What a RAR archive records of one entry to check its data against: libarchive unpacks
@@ -104,6 +119,7 @@ struct RarEntryCheck {
     u64 size    = 0;
     u32 crc     = 0;
     bool usable = false;  // a CRC-32 of the whole entry is recorded here
+    bool split  = false;  // the entry is continued from or in another volume
 };
 
 constexpr u8 kRar4Signature[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
@@ -152,8 +168,9 @@ void rar4_entry_checks(std::ifstream& in, u64 position, u64 file_size,
                 packed_size |= u64{packed_high} << 32;
                 unpacked_size |= u64{unpacked_high} << 32;
             }
-            added = packed_size;
-            out.push_back({unpacked_size, crc, (flags & (kSplitBefore | kSplitAfter)) == 0});
+            added            = packed_size;
+            const bool split = (flags & (kSplitBefore | kSplitAfter)) != 0;
+            out.push_back({unpacked_size, crc, !split, split});
         } else if ((flags & kAddedData) != 0) {
             u32 size = 0;
             if (!r.seek(7) || !r.read_le32(size)) return;
@@ -207,10 +224,10 @@ void rar5_entry_checks(std::ifstream& in, u64 position, u64 file_size,
                 return;
             if ((file_flags & kHasTime) != 0 && !r.skip(4)) return;
             if ((file_flags & kHasCrc) != 0 && !r.read_le32(crc)) return;
-            const bool whole = (flags & (kSplitBefore | kSplitAfter)) == 0;
+            const bool split = (flags & (kSplitBefore | kSplitAfter)) != 0;
             out.push_back(
                 {unpacked, crc,
-                 whole && (file_flags & kHasCrc) != 0 && (file_flags & kSizeUnknown) == 0});
+                 !split && (file_flags & kHasCrc) != 0 && (file_flags & kSizeUnknown) == 0, split});
         }
         if (type == kEncryptionHeader || type == kEndHeader) return;
         if (data > file_size) return;
@@ -278,6 +295,66 @@ class RarArchive final : public ImageArchive {
     }
 
     bool select(const std::string& wanted) override {
+        check_whole_ = position(wanted);
+        return check_whole_;
+    }
+
+    u64 entry_size() const override { return selected_ ? size_ : 0; }
+
+    bool read(const ChunkSink& sink) override {
+        const bool whole = check_whole_;
+        check_whole_     = false;
+        // An entry read before is selected again: libarchive reads an archive once through,
+        // and a bank of a cartridge is read from the entry again and again.
+        if (!selected_ && (selected_name_.empty() || !position(selected_name_))) return false;
+        if (handle_ == nullptr) return false;
+        // The entry is read once: the next read selects it again.
+        selected_ = false;
+        // Part of an entry continued from or in another volume is not the entry: only the
+        // volumes together hold it, and this reader opens one file.
+        if (check_.split) {
+            close();
+            return false;
+        }
+        std::vector<u8> buffer(0x10000);
+        bool ok     = true;
+        bool wanted = true;   // the sink takes more
+        bool ended  = false;  // the entry's data was read to its end
+        u64 total   = 0;
+        u32 crc     = 0;
+        for (;;) {
+            // Whole buffers until the entry ends, so the first chunk holds the image's
+            // header area whatever sizes the decompressor hands out.
+            std::size_t filled = 0;
+            while (filled < buffer.size()) {
+                const la_ssize_t n = archive_lib.archive_read_data(handle_, buffer.data() + filled,
+                                                                   buffer.size() - filled);
+                if (n < 0) ok = false;
+                if (n == 0) ended = true;
+                if (n <= 0) break;
+                filled += static_cast<std::size_t>(n);
+            }
+            if (!ok || filled == 0) break;
+            const std::span<const u8> chunk(buffer.data(), filled);
+            crc = crc32_update(crc, chunk);
+            total += filled;
+            // A read that stops early stops at the recorded size without asking for more; the
+            // checking read asks on, so that the library's own end-of-entry checks run too.
+            if (!whole && size_known_ && total >= size_) ended = true;
+            if (wanted) wanted = sink(chunk);
+            if (ended || (!wanted && !whole)) break;
+        }
+        // An entry read to its end is checked against its size and CRC-32 here: data that
+        // does not match is a damaged archive, not an image.
+        if (ok && ended && check_.usable && (total != check_.size || crc != check_.crc)) ok = false;
+        if (ok && ended && whole && size_known_ && total != size_) ok = false;
+        close();
+        return ok;
+    }
+
+  private:
+    // Opens the archive anew and reads on to the entry named `wanted`.
+    bool position(const std::string& wanted) {
         selected_ = false;
         if (!open()) return false;
         archive_entry* entry = nullptr;
@@ -301,47 +378,6 @@ class RarArchive final : public ImageArchive {
         return false;
     }
 
-    u64 entry_size() const override { return selected_ ? size_ : 0; }
-
-    bool read(const ChunkSink& sink) override {
-        // An entry read before is selected again: libarchive reads an archive once through,
-        // and a bank of a cartridge is read from the entry again and again.
-        if (!selected_ && (selected_name_.empty() || !select(selected_name_))) return false;
-        if (handle_ == nullptr) return false;
-        std::vector<u8> buffer(0x10000);
-        bool ok    = true;
-        bool ended = false;  // the entry's data was read to its end
-        u64 total  = 0;
-        u32 crc    = 0;
-        for (;;) {
-            // Whole buffers until the entry ends, so the first chunk holds the image's
-            // header area whatever sizes the decompressor hands out.
-            std::size_t filled = 0;
-            while (filled < buffer.size()) {
-                const la_ssize_t n = archive_lib.archive_read_data(handle_, buffer.data() + filled,
-                                                                   buffer.size() - filled);
-                if (n < 0) ok = false;
-                if (n == 0) ended = true;
-                if (n <= 0) break;
-                filled += static_cast<std::size_t>(n);
-            }
-            if (!ok || filled == 0) break;
-            const std::span<const u8> chunk(buffer.data(), filled);
-            crc = crc32_update(crc, chunk);
-            total += filled;
-            if (size_known_ && total >= size_) ended = true;
-            if (!sink(chunk) || ended) break;
-        }
-        // An entry read to its end is checked against its CRC-32 here: data that does not
-        // match is a damaged archive, not an image.
-        if (ok && ended && check_.usable && (total != check_.size || crc != check_.crc)) ok = false;
-        // The entry is read once: the next read selects it again.
-        selected_ = false;
-        close();
-        return ok;
-    }
-
-  private:
     void close() {
         if (handle_ != nullptr) archive_lib.archive_read_free(handle_);
         handle_ = nullptr;
@@ -359,10 +395,11 @@ class RarArchive final : public ImageArchive {
 
     std::string path_;
     std::string selected_name_;  // the entry last selected (read again, it is selected again)
-    archive* handle_ = nullptr;
-    bool selected_   = false;
-    bool size_known_ = false;
-    u64 size_        = 0;
+    archive* handle_  = nullptr;
+    bool selected_    = false;
+    bool size_known_  = false;
+    bool check_whole_ = false;  // the next read goes on to the entry's end
+    u64 size_         = 0;
     std::vector<RarEntryCheck> checks_;
     bool checks_read_ = false;
     RarEntryCheck check_;

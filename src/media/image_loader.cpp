@@ -279,7 +279,10 @@ LoadResult load_archive(const std::string& path, u32 filter_index, u8 source) {
     image_loader.image_file_name = std::string(file_base_name(*chosen));
     rom_detect_load_type(file_extension(*chosen), filter_index);
     image_loader.stream_failed = false;
-    const u32 streamed         = rom_stream_file(cart_rom, 0);
+    // The first read after the selection checks the entry whole (archive.h): it unpacks on
+    // past the cartridge area to the entry's end and compares the recorded CRC-32, so damage
+    // in the banks that later reads take from the entry refuses the image here, once.
+    const u32 streamed = rom_stream_file(cart_rom, 0);
     if (image_loader.stream_failed) {
         // The sink refused the stream and said why.
         image_loader.image_file_name.clear();

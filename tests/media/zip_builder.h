@@ -1,7 +1,7 @@
 #pragma once
-// A ZIP file of stored (uncompressed) entries, written byte by byte, so that tests can make
-// archives with the names and sizes they need, hostile ones included. `declared_size`
-// lets an entry claim a size other than its data's.
+// A ZIP file of stored (uncompressed) or deflated entries, written byte by byte, so that tests
+// can make archives with the names and sizes they need, hostile ones included.
+// `declared_size` and `declared_crc` let an entry claim a size or CRC-32 other than its data's.
 
 #include <optional>
 #include <string>
@@ -17,7 +17,15 @@ struct ZipEntry {
     std::string name;
     std::vector<u8> data;
     std::optional<u32> declared_size = std::nullopt;  // what the headers say it holds
+    std::optional<u32> declared_crc  = std::nullopt;  // what the headers say its CRC-32 is
+    // ZIP: the data as a raw deflate stream the test made (method 8); stored when absent.
+    std::optional<std::vector<u8>> deflated = std::nullopt;
+    // RAR: the entry is continued from (kSplitBefore) or in (kSplitAfter) another volume.
+    u8 split = 0;
 };
+
+inline constexpr u8 kSplitBefore = 1;
+inline constexpr u8 kSplitAfter  = 2;
 
 inline std::vector<u8> build_zip(const std::vector<ZipEntry>& entries) {
     std::vector<u8> out, central;
@@ -30,33 +38,37 @@ inline std::vector<u8> build_zip(const std::vector<ZipEntry>& entries) {
         put16(v, x >> 16);
     };
     for (const auto& e : entries) {
-        const u32 offset = static_cast<u32>(out.size());
-        const u32 crc    = crc32(e.data);
-        const u32 size   = e.declared_size.value_or(static_cast<u32>(e.data.size()));
+        const u32 offset      = static_cast<u32>(out.size());
+        const u32 crc         = e.declared_crc.value_or(crc32(e.data));
+        const u32 size        = e.declared_size.value_or(static_cast<u32>(e.data.size()));
+        const auto& packed    = e.deflated ? *e.deflated : e.data;
+        const u32 packed_size = e.deflated ? static_cast<u32>(packed.size()) : size;
+        const u32 method      = e.deflated ? 8 : 0;
+        const u32 version     = e.deflated ? 20 : 10;
         // Local header.
         put32(out, 0x04034B50);
-        put16(out, 10);    // version needed
-        put16(out, 0);     // flags
-        put16(out, 0);     // stored
+        put16(out, version);  // version needed
+        put16(out, 0);        // flags
+        put16(out, method);
         put16(out, 0);     // time
         put16(out, 0x21);  // date
         put32(out, crc);
-        put32(out, size);
+        put32(out, packed_size);
         put32(out, size);
         put16(out, static_cast<u32>(e.name.size()));
         put16(out, 0);
         out.insert(out.end(), e.name.begin(), e.name.end());
-        out.insert(out.end(), e.data.begin(), e.data.end());
+        out.insert(out.end(), packed.begin(), packed.end());
         // Central directory record.
         put32(central, 0x02014B50);
         put16(central, 20);
-        put16(central, 10);
+        put16(central, version);
         put16(central, 0);
-        put16(central, 0);
+        put16(central, method);
         put16(central, 0);
         put16(central, 0x21);
         put32(central, crc);
-        put32(central, size);
+        put32(central, packed_size);
         put32(central, size);
         put16(central, static_cast<u32>(e.name.size()));
         put16(central, 0);  // extra
