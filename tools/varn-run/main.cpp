@@ -569,15 +569,16 @@ int run(const Options& options) {
         if (!loaded) return fail(media_error(loaded, options.load_state_path));
     }
 
-    const auto start  = std::chrono::steady_clock::now();
-    bool halted       = false;
-    u32 bank_failures = cart_bank_read_failures;
+    const auto start               = std::chrono::steady_clock::now();
+    bool halted                    = false;
+    bool bank_failure_said         = false;
+    const u32 bank_failures_before = cart_bank_read_failures;
     for (u64 i = 0; i < options.frames && stop_signal == 0; ++i) {
         const u64 drawn    = host.frames_drawn();
         const bool stopped = machine.run_frame() == FrameResult::kHalted;
-        if (cart_bank_read_failures != bank_failures) {
-            // The game runs on with the slot as it was: say so, once a frame.
-            bank_failures = cart_bank_read_failures;
+        if (cart_bank_read_failures != bank_failures_before && !bank_failure_said) {
+            // The game runs on with the slot as it was: said at the first, counted at the end.
+            bank_failure_said = true;
             std::fprintf(stderr,
                          "varn-run: frame %llu: a cartridge bank could not be read from %s; "
                          "its slot keeps what it held\n",
@@ -606,6 +607,8 @@ int run(const Options& options) {
                     seconds > 0 ? static_cast<double>(run_stats.frames) / seconds : 0.0);
     }
 
+    if (const u32 failed = cart_bank_read_failures - bank_failures_before; failed > 1)
+        std::fprintf(stderr, "varn-run: %u cartridge bank reads failed in all\n", failed);
     int status = halted ? kExitHalted : kExitOk;
     if (halted) std::fprintf(stderr, "varn-run: %s\n", machine.halt_text());
     const u32 width  = std::min(screen_width, host.image().width());
