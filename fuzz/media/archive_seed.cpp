@@ -30,24 +30,6 @@ std::vector<u8> genesis_image(std::size_t size, bool sparse) {
     return image;
 }
 
-std::vector<u8> deflate_raw(const std::vector<u8>& data) {
-    z_stream z{};
-    if (zlib_lib.deflateInit2_ == nullptr || zlib_lib.deflateBound == nullptr ||
-        zlib_lib.deflateInit2_(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
-                               static_cast<int>(sizeof z)) != Z_OK) {
-        return {};
-    }
-    std::vector<u8> out(zlib_lib.deflateBound(&z, static_cast<uLong>(data.size())));
-    z.next_in    = const_cast<u8*>(data.data());
-    z.avail_in   = static_cast<uInt>(data.size());
-    z.next_out   = out.data();
-    z.avail_out  = static_cast<uInt>(out.size());
-    const int rc = zlib_lib.deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    zlib_lib.deflateEnd(&z);
-    return rc == Z_STREAM_END ? out : std::vector<u8>{};
-}
-
 // The seed: ZIP or RAR, windows A and B in 64 KB steps, then the archive.
 bool write_seed(const std::string& path, bool rar, u8 window_a, u8 window_b,
                 const std::vector<u8>& archive) {
@@ -73,7 +55,7 @@ int main(int argc, char** argv) {
     const test::ZipEntry notes{"README.TXT", {'h', 'i', '\n'}};
 
     test::ZipEntry big{"BIG.BIN", genesis_image(0x420000, true)};
-    big.deflated = deflate_raw(big.data);
+    big.deflated = test::deflate_raw(big.data, 9);
     if (big.deflated->empty()) return 1;
     // The builder takes the CRC-32 and size from these: the unpacked data need not be kept.
     big.declared_crc  = crc32(big.data);

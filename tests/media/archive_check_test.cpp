@@ -31,24 +31,6 @@ std::vector<u8> genesis_image(std::size_t size) {
     return image;
 }
 
-// `data` as a raw deflate stream, made with the bound zlib.
-std::vector<u8> deflate_raw(const std::vector<u8>& data) {
-    z_stream z{};
-    if (zlib_lib.deflateInit2_(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
-                               static_cast<int>(sizeof z)) != Z_OK) {
-        return {};
-    }
-    std::vector<u8> out(zlib_lib.deflateBound(&z, static_cast<uLong>(data.size())));
-    z.next_in    = const_cast<u8*>(data.data());
-    z.avail_in   = static_cast<uInt>(data.size());
-    z.next_out   = out.data();
-    z.avail_out  = static_cast<uInt>(out.size());
-    const int rc = zlib_lib.deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    zlib_lib.deflateEnd(&z);
-    return rc == Z_STREAM_END ? out : std::vector<u8>{};
-}
-
 enum class Kind { kStoredZip, kDeflatedZip, kRar4, kRar5 };
 
 struct Case {
@@ -74,7 +56,7 @@ std::vector<u8> archive_of(Kind kind, const std::vector<u8>& data, const std::ve
         case Kind::kStoredZip:
             return test::build_zip({e});
         case Kind::kDeflatedZip:
-            e.deflated = deflate_raw(data);
+            e.deflated = test::deflate_raw(data);
             return test::build_zip({e});
         case Kind::kRar4:
             return test::build_rar4({e});

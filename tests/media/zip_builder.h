@@ -10,8 +10,29 @@
 #include "base/crc32.h"
 #include "base/endian.h"
 #include "base/types.h"
+#include "media/optional_libs.h"
 
 namespace varn::test {
+
+// `data` as a raw deflate stream (a ZIP entry's method 8 data) at compression `level`, made
+// with the bound zlib; empty when zlib is not bound or the stream cannot be made.
+inline std::vector<u8> deflate_raw(const std::vector<u8>& data, int level = 6) {
+    z_stream z{};
+    if (zlib_lib.deflateInit2_ == nullptr || zlib_lib.deflateBound == nullptr ||
+        zlib_lib.deflateInit2_(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                               static_cast<int>(sizeof z)) != Z_OK) {
+        return {};
+    }
+    std::vector<u8> out(zlib_lib.deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in    = const_cast<u8*>(data.data());
+    z.avail_in   = static_cast<uInt>(data.size());
+    z.next_out   = out.data();
+    z.avail_out  = static_cast<uInt>(out.size());
+    const int rc = zlib_lib.deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    zlib_lib.deflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::vector<u8>{};
+}
 
 struct ZipEntry {
     std::string name;
