@@ -23,9 +23,6 @@ inline std::vector<u8> build_rar5(const std::vector<ZipEntry>& entries) {
         }
         v.push_back(static_cast<u8>(x));
     };
-    auto put32 = [](std::vector<u8>& v, u32 x) {
-        for (int i = 0; i < 4; ++i) v.push_back(static_cast<u8>(x >> (8 * i)));
-    };
     std::vector<u8> out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01, 0x00};
     // A header: its CRC-32 over the size field and the fields themselves.
     auto header = [&](const std::vector<u8>& fields) {
@@ -63,14 +60,6 @@ inline std::vector<u8> build_rar5(const std::vector<ZipEntry>& entries) {
 // RAR 1.5 to 4: blocks {CRC-16 (the low half of the CRC-32 of the rest of the header), type,
 // flags, header size}, a file block's data after its header.
 inline std::vector<u8> build_rar4(const std::vector<ZipEntry>& entries) {
-    auto put16 = [](std::vector<u8>& v, u32 x) {
-        v.push_back(static_cast<u8>(x));
-        v.push_back(static_cast<u8>(x >> 8));
-    };
-    auto put32 = [&](std::vector<u8>& v, u32 x) {
-        put16(v, x & 0xFFFF);
-        put16(v, x >> 16);
-    };
     std::vector<u8> out = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
     // A block: its check, then the type and flags, the header's size and `rest`.
     auto block = [&](u8 type, u32 flags, const std::vector<u8>& rest) {

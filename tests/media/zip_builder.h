@@ -48,16 +48,18 @@ struct ZipEntry {
 inline constexpr u8 kSplitBefore = 1;
 inline constexpr u8 kSplitAfter  = 2;
 
+// Little-endian numbers appended to an archive being built.
+inline void put16(std::vector<u8>& v, u32 x) {
+    v.push_back(static_cast<u8>(x));
+    v.push_back(static_cast<u8>(x >> 8));
+}
+inline void put32(std::vector<u8>& v, u32 x) {
+    put16(v, x & 0xFFFF);
+    put16(v, x >> 16);
+}
+
 inline std::vector<u8> build_zip(const std::vector<ZipEntry>& entries) {
     std::vector<u8> out, central;
-    auto put16 = [](std::vector<u8>& v, u32 x) {
-        v.push_back(static_cast<u8>(x));
-        v.push_back(static_cast<u8>(x >> 8));
-    };
-    auto put32 = [&](std::vector<u8>& v, u32 x) {
-        put16(v, x & 0xFFFF);
-        put16(v, x >> 16);
-    };
     for (const auto& e : entries) {
         const u32 offset      = static_cast<u32>(out.size());
         const u32 crc         = e.declared_crc.value_or(crc32(e.data));
