@@ -35,6 +35,7 @@ done
 # Inside the server's session: the display is opened (the file "opened" says so), the
 # command runs; when it failed, the file "lost" says so if that was for want of the display
 # (its program said so, or the display can no longer be opened).
+# shellcheck disable=SC2016  # expanded by the shell inside the server's session
 inside='
   work=$1 probe=$2
   shift 2
