@@ -13,6 +13,7 @@
 #include "media/file_commands.h"
 #include "media/image_loader.h"
 #include "media/machine_boot.h"
+#include "media/state_file.h"
 #include "media/system_roms.h"
 #include "runtime/machine_table.h"
 #include "runtime/thread_link.h"
@@ -136,6 +137,7 @@ void compose_varn() {
     emu_components_init();
     emu_thread_procedure = emu_thread_main;
     demo_restart_slot    = nullptr;  // a demo starts from a reboot of the loaded image
+    gs_registers_slot    = gs_state_load_registers;  // Genecyst states: this program's CPUs
     // The media boot: the thread link's reboot and RAM-file writes; the cartridge's bank
     // registers stream their banks from the loaded image.
     media_bind_slots();

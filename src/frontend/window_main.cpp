@@ -50,9 +50,9 @@ void print_usage(std::FILE* out) {
                  "%s\n"
                  "Profile folder (settings %s, system ROMs, save RAM, states, screenshots):\n"
                  "  %s\n"
-                 "Without a display, varn-run runs an image headless.\n",
+                 "Without a display, %s runs an image headless.\n",
                  program->name, program->description, varn::kIniFileName,
-                 varn::profile_folder(program->profile_name).c_str());
+                 varn::profile_folder(program->profile_name).c_str(), program->runner_command);
 }
 
 // Qt ends the program with a core dump when it finds no display; the platform's start-up is

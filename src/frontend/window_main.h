@@ -18,7 +18,8 @@ struct WindowProgram {
     const char* description;  // the usage text after the usage line
     std::string_view profile_name;
     std::function<std::unique_ptr<EmuApp>()> make_app;
-    // The headless runner's command that runs the same machine, for the no-display hint.
+    // The headless runner's command that runs the same machine, for the help text and the
+    // no-display hint.
     const char* runner_command = "varn-run";
 };
 

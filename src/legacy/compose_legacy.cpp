@@ -3,6 +3,7 @@
 #include "genesis/runtime/power_on.h"
 #include "legacy/emu_thread_v024.h"
 #include "legacy/genesis_v024.h"
+#include "legacy/gs_state_v024.h"
 #include "legacy/m68k/m68k_v024.h"
 #include "legacy/m68k_map_v024.h"
 #include "legacy/s32x_record_v024.h"
@@ -11,6 +12,7 @@
 #include "media/file_commands.h"
 #include "media/machine_boot.h"
 #include "media/media_ui.h"
+#include "media/state_file.h"
 #include "sh2/sh2.h"
 
 namespace varn {
@@ -62,6 +64,8 @@ void compose_varn_legacy() {
     media_bind_slots();
     // A demo starts from the power-on of the machine in memory.
     demo_restart_slot = emu_power_on_by_system_v024;
+    // Genecyst states load into the earlier machine's own CPUs.
+    gs_registers_slot = legacy_gs_load_registers;
 
     machine_table_clear();
     static const MachineRecord genesis = legacy_genesis_side(kMachineGenesis);

@@ -34,7 +34,7 @@ inline constexpr const char* kLegacyNoStatesText =
 MachineRecord legacy_genesis_side(u32 kind);
 
 // Binds the earlier program's units and places its records in the machine table (which
-// it empties first). Safe to call again.
+// it empties first); Genecyst states then load into its own CPUs. Safe to call again.
 void compose_varn_legacy();
 
 }  // namespace varn

@@ -23,8 +23,9 @@ std::optional<std::string> HeadlessUi::choose_entry(const std::string& title,
                                                     const std::vector<std::string>& entries) {
     if (entry && std::find(entries.begin(), entries.end(), *entry) != entries.end()) return entry;
     // Nobody to ask, or an answer that is not among the entries: say what could have been
-    // chosen and choose nothing.
-    if (entry) std::fprintf(stderr, "no entry named %s\n", entry->c_str());
+    // chosen and choose nothing. The refusal is a message like any other (a program's own
+    // message_box names the program); the list follows it.
+    if (entry) message_box("no entry named " + *entry);
     std::fprintf(stderr, "%s:\n", title.c_str());
     for (const auto& name : entries) std::fprintf(stderr, "  %s\n", name.c_str());
     return std::nullopt;

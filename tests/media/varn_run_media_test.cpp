@@ -92,7 +92,7 @@ TEST(VarnRunMedia, ChoicesAndRefusalsExitWithAMessage) {
     for (const auto& archive : {zip, one}) {
         r = run_varn("--frames 1 --fake-clock --entry C.BIN " + archive.string());
         EXPECT_EQ(r.status, 2) << r.output;
-        EXPECT_NE(r.output.find("no entry named C.BIN"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("varn-run: no entry named C.BIN\n"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("  A.BIN\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("notes.txt"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("frames "), std::string::npos) << r.output;

@@ -35,6 +35,7 @@
 #include "genesis/vdp/vdp.h"
 #include "legacy/compose_legacy.h"
 #include "legacy/frontend/legacy_config.h"
+#include "legacy/gs_state_v024.h"
 #include "media/demo_file.h"
 #include "media/image_loader.h"
 #include "media/ips_patch.h"
@@ -135,7 +136,8 @@ const std::vector<OptionDef>& option_table() {
          }},
         {"--legacy", nullptr,
          "run the image on the earlier release's machine (Genesis, 32X and Sega CD; it makes no "
-         "sound and saves no states)",
+         "sound and saves no states, and --load-state takes a Genecyst state file as "
+         "winvarn-legacy's Load State does)",
          [](Options& o, const std::string&) {
              o.legacy = true;
              return std::string();
@@ -201,7 +203,9 @@ const std::vector<OptionDef>& option_table() {
              o.dump_frame_path = v;
              return std::string();
          }},
-        {"--load-state", "FILE", "load a saved state after the power-on, before the frames",
+        {"--load-state", "FILE",
+         "load a saved state after the power-on, before the frames (with --legacy a Genecyst "
+         "state, .GS0 to .GSF, into a Genesis)",
          [](Options& o, const std::string& v) {
              o.load_state_path = v;
              return std::string();
@@ -565,7 +569,9 @@ int run(const Options& options) {
     scheduler_reset();
     pace_rebase(host.now_ms());
     if (!options.load_state_path.empty()) {
-        const auto loaded = state_file_load(options.load_state_path);
+        // The earlier release's Load State reads Genecyst states only, into its own CPUs.
+        const auto loaded = options.legacy ? legacy_gs_state_file_load(options.load_state_path)
+                                           : state_file_load(options.load_state_path);
         if (!loaded) return fail(media_error(loaded, options.load_state_path));
     }
 

@@ -26,6 +26,9 @@ LoadFileDialog::LoadFileDialog(QWidget* owner, std::string type_text,
     resize(500, 240);
 
     for (const std::string& entry : entries_) list_->addItem(QString::fromStdString(entry));
+    // The first entry is chosen from the start, as the focus frame shows it: Enter (or OK)
+    // loads it rather than nothing.
+    if (list_->count() > 0) list_->setCurrentRow(0);
     set_texts();
 }
 

@@ -14,7 +14,6 @@
 #include "legacy/genesis_v024.h"
 #include "media/file_commands.h"
 #include "media/optional_libs.h"
-#include "media/state_file.h"
 #include "settings/config_paths.h"
 #include "settings/lang_file.h"
 #include "settings/option_model.h"
@@ -43,11 +42,7 @@ void LegacyApp::refresh_own_checks() {
                                  (cfg(legacy_scd_cartridge_brms) & 1) != 0);
 }
 
-void LegacyApp::compose() {
-    compose_varn_legacy();
-    // Genecyst states load into the earlier machine's own CPUs.
-    gs_registers_slot = legacy_gs_load_registers;
-}
+void LegacyApp::compose() { compose_varn_legacy(); }
 
 void LegacyApp::lang_load() {
     if (frame() != nullptr)

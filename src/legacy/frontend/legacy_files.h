@@ -7,12 +7,12 @@
 
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
 #include "base/host.h"
 #include "base/types.h"
+#include "legacy/gs_state_v024.h"
 #include "media/media_file.h"
 #include "media/media_ui.h"
 
@@ -27,19 +27,11 @@ void legacy_rom_load_dialog();
 // Load State: the automatic name (`ANGSS`: folder, game name, ".GS" and the slot as one
 // hexadecimal digit) or a file chosen under the Genecyst filter, whose last character read
 // as a hexadecimal digit becomes the state slot (GAME.GSA is slot 10; not a digit: slot 0).
+// The file is read by legacy_gs_state_file_load (legacy/gs_state_v024.h).
 void legacy_state_load_dialog();
 u32 legacy_state_slot_from_name(std::string_view name);
 std::filesystem::path legacy_state_automatic_name(const std::filesystem::path& folder,
                                                   std::string_view game_name, u32 slot);
-// Reads a Genecyst file as the earlier release does: at most 140,408 bytes, a shorter file
-// read as if zeros followed it; then imports it into the running Genesis. A file too short
-// to hold the registers is refused, the machine unchanged.
-MediaResult legacy_gs_state_file_load(const std::filesystem::path& path);
-
-// The registers of the earlier machine from a Genecyst image: its own 68000, Z80 and VDP
-// register layers. False, nothing changed, when the image is too short or its PC has no code.
-bool legacy_gs_load_registers(std::span<const u8> image);
-
 // Save State: writes nothing; the user is told so (kLegacyNoStatesText).
 void legacy_state_save_stub();
 

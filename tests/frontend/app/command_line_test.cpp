@@ -42,11 +42,23 @@ TEST(WinvarnCommandLine, WithoutADisplayItSaysSoAndExits1) {
 }
 
 TEST(WinvarnCommandLine, HelpAndUnknownOptions) {
-    auto r = winvarn("-u DISPLAY", "--help");
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output.rfind("usage: winvarn [IMAGE]\n", 0), 0u) << r.output;
-    EXPECT_NE(r.output.find("VARN.INI"), std::string::npos) << r.output;
-    r = winvarn("-u DISPLAY", "-h");
+    // Each program's help names the runner's command that runs its own machine.
+    struct Help {
+        const char* path;
+        const char* usage;
+        const char* runner;
+    };
+    for (const Help& h :
+         {Help{WINVARN_PATH, "usage: winvarn [IMAGE]\n", "\nWithout a display, varn-run runs"},
+          Help{WINVARN_LEGACY_PATH, "usage: winvarn-legacy [IMAGE]\n",
+               "\nWithout a display, varn-run --legacy runs"}}) {
+        const auto r = winvarn("-u DISPLAY", "--help", h.path);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.rfind(h.usage, 0), 0u) << r.output;
+        EXPECT_NE(r.output.find("VARN.INI"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(h.runner), std::string::npos) << r.output;
+    }
+    auto r = winvarn("-u DISPLAY", "-h");
     EXPECT_EQ(r.status, 0) << r.output;
 
     r = winvarn("QT_QPA_PLATFORM=offscreen", "--fullscreen");

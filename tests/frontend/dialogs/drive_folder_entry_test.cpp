@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +248,15 @@ TEST_F(DialogTest, ArchiveEntryChoiceAndCancel) {
         dialog.accept();
     });
     EXPECT_EQ(dialog.run_and_get_choice(), std::nullopt);
+
+    // It opens with the first entry chosen, where the focus frame is: Enter loads it.
+    LoadFileDialog fresh(nullptr, "Genesis", entries);
+    EXPECT_EQ(fresh.list()->currentRow(), 0);
+    QTimer::singleShot(0, &fresh, [&] {
+        QTest::keyClick(fresh.list(), Qt::Key_Return);
+        if (fresh.isVisible()) fresh.reject();  // Enter did not close it: no choice
+    });
+    EXPECT_EQ(fresh.run_and_get_choice(), entries[0]);
 
     lang_file_loaded = 1;
     lang_set_text(lang::DBX_FIO_FSD, "Fichier");

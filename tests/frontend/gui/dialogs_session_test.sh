@@ -83,8 +83,7 @@ close_with() {  # close_with WINDOW KEY
 }
 closed() { wait_for "\"$1\" did not close" windows_exactly 1; }
 
-SDL_AUDIODRIVER=dummy "$winvarn" &
-pid=$!
+gui_program_start env SDL_AUDIODRIVER=dummy "$winvarn"
 wait_for "no window appeared" windows_at_least 1
 main=$(windows | head -n1)
 sleep 1

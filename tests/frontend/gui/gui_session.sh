@@ -2,6 +2,12 @@
 #   gui_session_start TOOL...   skips (exit 77) unless the tools are there; makes the work
 #                               folder $work (removed at exit, with winvarn killed) and an
 #                               empty profile of its own under $work/config; clears $shots
+#   gui_program_start COMMAND...  starts the program in the background ($pid); what it
+#                               writes on its standard output and error goes to
+#                               $program_log (one log per start), which a failing session
+#                               prints at exit: a window that never came is explained there.
+#                               A session whose program could not open the display exits
+#                               75, for own_display.sh to start it again on another server
 #   windows, window_count, windows_at_least N, windows_exactly N   the program's windows
 #   game_running                a game has booted (its name is in the window's title)
 #   wait_for WHAT COMMAND...    until the command succeeds, else fails with WHAT
@@ -42,6 +48,7 @@ gui_session_start() {
   done
   work=$(mktemp -d)
   pid=
+  program_log=$work/program.log
   trap gui_session_cleanup EXIT
   rm -rf "$shots"
   mkdir -p "$shots"
@@ -49,8 +56,22 @@ gui_session_start() {
   mkdir -p "$XDG_CONFIG_HOME/varn"
 }
 gui_session_cleanup() {
+  local status=$?
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  local no_display=
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ -e "$program_log" ]; then
+    echo "--- what the program said on its standard output and error (DISPLAY=${DISPLAY:-}):"
+    cat "$program_log"
+    echo "---"
+    grep -q "needs a display" "$program_log" && no_display=1
+  fi
   rm -rf "$work"
+  [ -z "$no_display" ] || exit 75
+}
+
+gui_program_start() {
+  "$@" >"$program_log" 2>&1 &
+  pid=$!
 }
 
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null || true; }

@@ -20,8 +20,7 @@ gui_session_start xdotool import compare convert identify
 "$varn_run" --frames 300 --fake-clock --dump-frame "$work/idle.ppm" "$image" >/dev/null
 convert "$work/idle.ppm" "$work/idle.png"
 
-SDL_AUDIODRIVER=dummy "$winvarn" "$image" &
-pid=$!
+gui_program_start env SDL_AUDIODRIVER=dummy "$winvarn" "$image"
 wait_for "no window appeared" windows_at_least 1
 main=$(windows | head -n1)
 # Without a window manager the focus is given by hand, as a click into the window would.

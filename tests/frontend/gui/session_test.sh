@@ -31,8 +31,7 @@ convert "$work/expected.ppm" "$work/expected.png"
 # shellcheck source=picture_match.sh
 . "$(dirname "$0")/picture_match.sh"
 
-SDL_AUDIODRIVER=dummy "$winvarn" &
-pid=$!
+gui_program_start env SDL_AUDIODRIVER=dummy "$winvarn"
 wait_for "no window appeared" windows_at_least 1
 main=$(windows | head -n1)
 sleep 1

@@ -25,16 +25,15 @@ put 0x100 'SEGA GENESIS    '
 put 0x1B0 'RA\xF8\x20\x00\x20\x00\x01\x00\x20\x3F\xFF'
 put 0x200 '\x60\xFE'
 
-SDL_AUDIODRIVER=dummy "$winvarn" "$cart" 2>"$work/stderr" &
-pid=$!
-(wait_for "no window appeared" windows_at_least 1) || { cat "$work/stderr"; exit 1; }
+gui_program_start env SDL_AUDIODRIVER=dummy "$winvarn" "$cart"
+wait_for "no window appeared" windows_at_least 1
 # The boot names the game in the title; a box at start would come before it.
-(wait_for "the cartridge did not boot" game_running) || { cat "$work/stderr"; exit 1; }
+wait_for "the cartridge did not boot" game_running
 windows_exactly 1 || { shoot root "$shots/01-start.png"; fail "a box opened at start"; }
 
 kill -TERM "$pid"
 wait_for_exit "SIGTERM did not end the program when the save RAM could not be written"
-cat "$work/stderr"
-grep -q "SAVES.BRM" "$work/stderr" || fail "the failed save RAM write was not reported"
+cat "$program_log"
+grep -q "SAVES.BRM" "$program_log" || fail "the failed save RAM write was not reported"
 [ "$(wc -l <"$ini")" -gt 2 ] || fail "the settings file was not written at exit"
 echo "PASS"

@@ -23,9 +23,8 @@ box_case() {  # NAME SIGNAL ENV... -- ARGS...
   while [ "$1" != -- ]; do env+=("$1"); shift; done
   shift
   rm -f "$XDG_CONFIG_HOME/varn/VARN.INI"
-  env "${env[@]}" "$winvarn" "$@" 2>"$work/stderr" &
-  pid=$!
-  (wait_for "$name: the box did not appear" windows_at_least 2) || { cat "$work/stderr"; exit 1; }
+  gui_program_start env "${env[@]}" "$winvarn" "$@"
+  wait_for "$name: the box did not appear" windows_at_least 2
   shoot root "$shots/$name.png"
   kill "-$signal" "$pid"
   wait_for_exit "$name: SIG$signal did not end the program while the box was open"

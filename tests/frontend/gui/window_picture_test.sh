@@ -17,9 +17,20 @@ done
 
 work=$(mktemp -d)
 pid=
+# What the program says on its standard output and error is printed when the test fails;
+# when it could not open the display, the test exits 75 (own_display.sh starts it again on
+# another server).
 cleanup() {
+  local status=$? no_display=
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ -e "$work/program.log" ]; then
+    echo "--- what winvarn said on its standard output and error (DISPLAY=${DISPLAY:-}):"
+    cat "$work/program.log"
+    echo "---"
+    grep -q "needs a display" "$work/program.log" && no_display=1
+  fi
   rm -rf "$work"
+  [ -z "$no_display" ] || exit 75
 }
 trap cleanup EXIT
 
@@ -32,7 +43,7 @@ printf '[Graphics]\nScreenSize=1\n' >"$XDG_CONFIG_HOME/varn/VARN.INI"
 "$varn_run" --frames 300 --fake-clock --dump-frame "$work/expected.ppm" "$image" >/dev/null
 convert "$work/expected.ppm" -scale 200% "$work/expected.png"
 
-SDL_AUDIODRIVER=dummy "$winvarn" "$image" &
+SDL_AUDIODRIVER=dummy "$winvarn" "$image" >"$work/program.log" 2>&1 &
 pid=$!
 window=
 for _ in $(seq 1200); do

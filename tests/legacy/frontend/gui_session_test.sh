@@ -25,8 +25,7 @@ shot() { shoot "$main" "$shots/$1.png"; }
 "$varn_run" --legacy --frames 300 --fake-clock --dump-frame "$work/expected.ppm" "$image" >/dev/null
 convert "$work/expected.ppm" "$work/expected.png"
 
-"$program" &
-pid=$!
+gui_program_start "$program"
 wait_for "no window appeared" windows_at_least 1
 main=$(windows | head -n1)
 sleep 1
