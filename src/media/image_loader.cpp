@@ -414,8 +414,8 @@ s64 rom_stream_bank(std::span<u8> bank, u64 offset) {
     if (offset >= size) return 0;
     const auto placed = static_cast<std::size_t>(std::min<u64>(bank.size(), size - offset));
     if (const std::vector<u8>* kept = bank_cache.find(offset)) {
-        std::copy_n(kept->begin(), std::min(placed, kept->size()), bank.begin());
-        return static_cast<s64>(placed);
+        std::copy(kept->begin(), kept->end(), bank.begin());  // kept as placed: `placed` bytes
+        return static_cast<s64>(kept->size());
     }
     if (rom_stream_file(bank.first(placed), offset) == 0) return -1;
     if (l.image_source != kSourceFile || l.load_type == kLoadInterleaved ||

@@ -48,30 +48,28 @@ void store_register(u32 k, u32 v) {
 
 // Brings bank `bank` into slot k. The image's bytes are read aside, over zeros for a slot
 // brought back as the load left it, and reach the slot only when the read went through: a
-// source gone, cut short or damaged leaves the slot whole. Where the image does not reach,
-// a switch leaves the slot's bytes and a slot brought back gets zeros. False when the read
-// failed.
+// source gone, cut short or damaged leaves the slot whole and is counted. Where the image
+// does not reach, a switch leaves the slot's bytes and a slot brought back gets zeros.
 //
 // The CPUs read the slot as it stands; of what the speed paths keep, only the SH-2 waiting
 // loops take code or reads of the cartridge as holding without looking (the 68000's wait
 // loops and the SH-2's generated code compare their bytes, the Z80 runs code from its own
 // RAM), and the slot's store mark tells them.
-bool read_into_slot(u32 k, u32 bank, bool as_loaded) {
-    if (cart_bank_stream == nullptr) return true;
+void read_into_slot(u32 k, u32 bank, bool as_loaded) {
+    if (cart_bank_stream == nullptr) return;
     static std::vector<u8> aside(kCartBankBytes);
     const s64 placed = cart_bank_stream(aside, cart_bank_image_offset(bank));
     if (placed < 0) {
         ++cart_bank_read_failures;
-        return false;
+        return;
     }
-    if (placed == 0 && !as_loaded) return true;  // nothing of the image there
+    if (placed == 0 && !as_loaded) return;  // nothing of the image there
     const auto n             = static_cast<std::ptrdiff_t>(placed);
     const std::span<u8> slot = bank_slot(k);
     std::copy(aside.begin(), aside.begin() + n, slot.begin());
     if (as_loaded) std::fill(slot.begin() + n, slot.end(), u8{0});
     slot_banks[k] = static_cast<u8>(bank);
     mark_cart_slot_switched(k);
-    return true;
 }
 
 // A byte written to bank register k (1-7) also brings the bank it names into the slot,
@@ -133,14 +131,12 @@ void cart_bank_regs_power_on() {
     cart_bank_slots_restore();
 }
 
-bool cart_bank_regs_restore(std::span<const u8, 8> regs) {
+void cart_bank_regs_restore(std::span<const u8, 8> regs) {
     std::copy(regs.begin(), regs.end(), cart_bank_regs.begin());
-    bool whole = true;
     for (u32 k = 1; k < cart_bank_regs.size(); ++k) {
         const u32 bank = cart_bank_regs[k] & 0xFu;
-        if (slot_banks[k] != bank && !read_into_slot(k, bank, false)) whole = false;
+        if (slot_banks[k] != bank) read_into_slot(k, bank, false);
     }
-    return whole;
 }
 
 void cart_bank_slots_forget() { slot_banks = kOwnBanks; }

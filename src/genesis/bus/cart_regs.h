@@ -38,8 +38,8 @@ void cart_bank_regs_power_on();
 void cart_bank_slots_restore();
 // A saved machine's eight registers (0xA130F1 first; the save-RAM enable keeps its
 // setting), and each slot 1-7 brought the bank its register names, read as a switch reads
-// it. False when a slot's bank could not be read: that slot keeps its bytes.
-bool cart_bank_regs_restore(std::span<const u8, 8> regs);
+// it. A slot whose bank cannot be read keeps its bytes (cart_bank_read_failures counts it).
+void cart_bank_regs_restore(std::span<const u8, 8> regs);
 // The image the slots were switched from is gone (the machine close clears the cartridge
 // area): no slot is to be brought back from the next image.
 void cart_bank_slots_forget();

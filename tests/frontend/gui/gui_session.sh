@@ -8,6 +8,8 @@
 #                               prints at exit: a window that never came is explained there.
 #                               A session whose program could not open the display exits
 #                               75, for own_display.sh to start it again on another server
+#   gui_program_said STATUS     prints $program_log for a failed session; fails when the
+#                               program could not open the display
 #   windows, window_count, windows_at_least N, windows_exactly N   the program's windows
 #   game_running                a game has booted (its name is in the window's title)
 #   wait_for WHAT COMMAND...    until the command succeeds, else fails with WHAT
@@ -56,17 +58,22 @@ gui_session_start() {
   mkdir -p "$XDG_CONFIG_HOME/varn"
 }
 gui_session_cleanup() {
-  local status=$?
+  local status=$? display_lost=0
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  local no_display=
-  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ -e "$program_log" ]; then
-    echo "--- what the program said on its standard output and error (DISPLAY=${DISPLAY:-}):"
-    cat "$program_log"
-    echo "---"
-    grep -q "needs a display" "$program_log" && no_display=1
-  fi
+  gui_program_said "$status" || display_lost=1
   rm -rf "$work"
-  [ -z "$no_display" ] || exit 75
+  [ "$display_lost" -eq 0 ] || exit 75
+}
+
+# gui_program_said STATUS: for a session ending with STATUS other than success or skip,
+# prints what the program wrote to $program_log; fails when the program said it could not
+# open the display.
+gui_program_said() {
+  [ "$1" -ne 0 ] && [ "$1" -ne 77 ] && [ -e "$program_log" ] || return 0
+  echo "--- what the program said on its standard output and error (DISPLAY=${DISPLAY:-}):"
+  cat "$program_log"
+  echo "---"
+  ! grep -q "needs a display" "$program_log"
 }
 
 gui_program_start() {

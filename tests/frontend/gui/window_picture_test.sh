@@ -15,22 +15,19 @@ for tool in xdotool import convert compare; do
 done
 [ -f "$image" ] || { echo "SKIP: $image is not there"; exit 77; }
 
+. "$(dirname "$0")/gui_session.sh"
 work=$(mktemp -d)
 pid=
+program_log=$work/program.log
 # What the program says on its standard output and error is printed when the test fails;
 # when it could not open the display, the test exits 75 (own_display.sh starts it again on
 # another server).
 cleanup() {
-  local status=$? no_display=
+  local status=$? display_lost=0
   [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ -e "$work/program.log" ]; then
-    echo "--- what winvarn said on its standard output and error (DISPLAY=${DISPLAY:-}):"
-    cat "$work/program.log"
-    echo "---"
-    grep -q "needs a display" "$work/program.log" && no_display=1
-  fi
+  gui_program_said "$status" || display_lost=1
   rm -rf "$work"
-  [ -z "$no_display" ] || exit 75
+  [ "$display_lost" -eq 0 ] || exit 75
 }
 trap cleanup EXIT
 
@@ -43,8 +40,7 @@ printf '[Graphics]\nScreenSize=1\n' >"$XDG_CONFIG_HOME/varn/VARN.INI"
 "$varn_run" --frames 300 --fake-clock --dump-frame "$work/expected.ppm" "$image" >/dev/null
 convert "$work/expected.ppm" -scale 200% "$work/expected.png"
 
-SDL_AUDIODRIVER=dummy "$winvarn" "$image" >"$work/program.log" 2>&1 &
-pid=$!
+gui_program_start env SDL_AUDIODRIVER=dummy "$winvarn" "$image"
 window=
 for _ in $(seq 1200); do
   window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n1 || true)
